@@ -1,0 +1,35 @@
+# Thin wrapper over CMake presets; the real build lives in CMakeLists.txt.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: deps build run test test-asan bench fmt fmt-check clean
+
+deps:
+	scripts/install-deps
+
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+run: build
+	./build/release/ridgeline $(ARGS)
+
+test: build
+	ctest --preset release
+
+test-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+bench: build
+	./build/release/bench/ridgeline_bench
+
+fmt:
+	clang-format -i $$(git ls-files '*.h' '*.cc')
+
+fmt-check:
+	clang-format --dry-run --Werror $$(git ls-files '*.h' '*.cc')
+
+clean:
+	rm -rf build

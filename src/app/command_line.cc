@@ -1,0 +1,94 @@
+#include "app/command_line.h"
+
+#include <charconv>
+
+#include "platform/engine/application.h"
+
+namespace rl {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T* out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: ridgeline [options]\n"
+         "\n"
+         "  --headless          run without a window or sound, as fast as the machine allows\n"
+         "  --scene NAME        start in scene NAME (content/scenes/NAME.json) instead of the\n"
+         "                      start-up scene\n"
+         "  --frames N          stop after N frames\n"
+         "  --seconds S         stop after S seconds of game time\n"
+         "  --data-dir DIR      keep progress, preferences and the log in DIR\n"
+         "                      (default $XDG_DATA_HOME/ridgeline, i.e. ~/.local/share/ridgeline)\n"
+         "  --content-dir DIR   read scenes and templates from DIR (default: beside the program)\n"
+         "  --platform NAME     desktop, android or ios: which platform's controls the game uses\n"
+         "  --log FILE          write the log to FILE (default: ridgeline.log in the data folder)\n"
+         "  --fixed-step S      seconds per physics step (default 0.02)\n"
+         "  --version           print the version and exit\n"
+         "  --help              print this text and exit\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* v) {
+      if (i + 1 >= args.size()) {
+        *error = a + " needs a value";
+        return false;
+      }
+      *v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      out->headless = true;
+    } else if (a == "--help" || a == "-h") {
+      out->help = true;
+    } else if (a == "--version") {
+      out->version = true;
+    } else if (a == "--scene") {
+      if (!value(&out->scene)) return false;
+    } else if (a == "--frames") {
+      long n = 0;
+      if (!value(&v)) return false;
+      if (!ParseNumber(v, &n) || n < 0) return *error = "--frames: not a frame count: " + v, false;
+      out->frames = n;
+    } else if (a == "--seconds") {
+      if (!value(&v)) return false;
+      double s = 0;
+      if (!ParseNumber(v, &s) || s < 0) return *error = "--seconds: not a duration: " + v, false;
+      out->seconds = s;
+    } else if (a == "--fixed-step") {
+      if (!value(&v)) return false;
+      float s = 0;
+      if (!ParseNumber(v, &s) || s <= 0 || s > 0.1f)
+        return *error = "--fixed-step: expected seconds in (0, 0.1]: " + v, false;
+      out->fixed_step = s;
+    } else if (a == "--data-dir") {
+      if (!value(&out->data_dir)) return false;
+    } else if (a == "--content-dir") {
+      if (!value(&out->content_dir)) return false;
+    } else if (a == "--log") {
+      if (!value(&out->log_file)) return false;
+    } else if (a == "--platform") {
+      if (!value(&out->platform)) return false;
+      RuntimePlatform p;
+      if (!ParseRuntimePlatform(out->platform, &p))
+        return *error =
+                   "--platform: unknown platform '" + out->platform + "' (desktop, android, ios)",
+               false;
+    } else {
+      *error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace rl

@@ -1,0 +1,28 @@
+#pragma once
+// The ridgeline command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rl {
+
+struct CommandLine {
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  std::string scene;              // empty: the start-up scene
+  std::optional<long> frames;     // stop after this many frames
+  std::optional<double> seconds;  // stop after this much game time
+  std::string data_dir;           // empty: $XDG_DATA_HOME/ridgeline
+  std::string content_dir;        // empty: beside the executable
+  std::string platform = "desktop";
+  std::string log_file;      // empty: ridgeline.log in the data folder
+  float fixed_step = 0.02f;  // seconds per physics step
+};
+
+// Parses argv; false with *error naming the bad argument.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
+std::string UsageText();
+
+}  // namespace rl

@@ -1,0 +1,113 @@
+#include "core/log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace rl {
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<LogSink>> sinks;
+  std::atomic<bool> to_stderr{true};
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+const char* Prefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::kWarning:
+      return "warning: ";
+    case LogLevel::kError:
+      return "error: ";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view line) {
+  LogState& state = State();
+  std::vector<std::shared_ptr<LogSink>> sinks;
+  {
+    std::lock_guard lock(state.mutex);
+    sinks = state.sinks;
+  }
+  if (state.to_stderr) {
+    std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
+  }
+  for (const auto& sink : sinks) sink->Write(level, line);
+}
+
+void Log::AddSink(std::shared_ptr<LogSink> sink) {
+  std::lock_guard lock(State().mutex);
+  State().sinks.push_back(std::move(sink));
+}
+
+void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
+  std::lock_guard lock(State().mutex);
+  auto& sinks = State().sinks;
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+}
+
+void Log::SetStderrEnabled(bool enabled) {
+  State().to_stderr = enabled;
+}
+
+void CapturingLogSink::Write(LogLevel level, std::string_view line) {
+  std::lock_guard lock(mutex_);
+  lines_.emplace_back(level, std::string(line));
+}
+
+std::vector<std::string> CapturingLogSink::Lines() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.reserve(lines_.size());
+  for (const auto& [level, text] : lines_) out.push_back(text);
+  return out;
+}
+
+bool CapturingLogSink::Contains(std::string_view text) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const auto& l) { return l.second.find(text) != std::string::npos; });
+}
+
+int CapturingLogSink::Count(std::string_view text) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(
+      std::count_if(lines_.begin(), lines_.end(), [&](const auto& l) { return l.second == text; }));
+}
+
+void CapturingLogSink::Clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
+ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<CapturingLogSink>()) {
+  Log::AddSink(sink_);
+}
+
+ScopedLogCapture::~ScopedLogCapture() {
+  Log::RemoveSink(sink_);
+}
+
+FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
+
+FileLogSink::~FileLogSink() {
+  if (file_) std::fclose(file_);
+}
+
+void FileLogSink::Write(LogLevel level, std::string_view line) {
+  if (!file_) return;
+  std::lock_guard lock(mutex_);
+  std::fprintf(file_, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
+  std::fflush(file_);
+}
+
+}  // namespace rl

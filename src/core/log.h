@@ -1,0 +1,75 @@
+#pragma once
+// The game's log: one line per message, written by the main thread and by workers alike.
+// Sinks receive whole lines; tests install a CapturingLogSink to read what the game said.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rl {
+
+enum class LogLevel { kInfo, kWarning, kError };
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Write(LogLevel level, std::string_view line) = 0;
+};
+
+class Log {
+ public:
+  static void Info(std::string_view line) { Write(LogLevel::kInfo, line); }
+  static void Warning(std::string_view line) { Write(LogLevel::kWarning, line); }
+  static void Error(std::string_view line) { Write(LogLevel::kError, line); }
+  static void Write(LogLevel level, std::string_view line);
+
+  // Sinks are shared so a worker that is writing keeps its sink alive while the main thread
+  // removes it. The default sink writes to stderr.
+  static void AddSink(std::shared_ptr<LogSink> sink);
+  static void RemoveSink(const std::shared_ptr<LogSink>& sink);
+  static void SetStderrEnabled(bool enabled);
+};
+
+// Keeps every line in memory; used by tests and by the headless runner's checks.
+class CapturingLogSink : public LogSink {
+ public:
+  void Write(LogLevel level, std::string_view line) override;
+  std::vector<std::string> Lines() const;
+  bool Contains(std::string_view text) const;  // any line containing text
+  int Count(std::string_view text) const;      // lines equal to text
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<LogLevel, std::string>> lines_;
+};
+
+// Installs a capturing sink for its lifetime.
+class ScopedLogCapture {
+ public:
+  ScopedLogCapture();
+  ~ScopedLogCapture();
+  ScopedLogCapture(const ScopedLogCapture&) = delete;
+  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+  CapturingLogSink& sink() { return *sink_; }
+
+ private:
+  std::shared_ptr<CapturingLogSink> sink_;
+};
+
+// Appends lines to a file, flushing each so nothing is lost when the process dies.
+class FileLogSink : public LogSink {
+ public:
+  explicit FileLogSink(const std::string& path);
+  ~FileLogSink() override;
+  bool ok() const { return file_ != nullptr; }
+  void Write(LogLevel level, std::string_view line) override;
+
+ private:
+  std::mutex mutex_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace rl

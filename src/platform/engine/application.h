@@ -1,0 +1,54 @@
+#pragma once
+// What the game asks of the application around it: which platform it runs on, the data
+// folder, the frame-rate target, opening a link, quitting.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rl {
+
+// A desktop run takes every branch meant for a development run on a desktop (keyboard axes,
+// space bar, mouse, scroll wheel); the device platforms take the touch, tilt and pinch branches.
+enum class RuntimePlatform { kDesktop, kAndroid, kIOS };
+
+// Parses "desktop", "linux", "android", "ios"; false for anything else.
+bool ParseRuntimePlatform(std::string_view text, RuntimePlatform* out);
+std::string_view RuntimePlatformName(RuntimePlatform platform);
+
+struct ApplicationState {
+  RuntimePlatform platform = RuntimePlatform::kDesktop;
+  int target_frame_rate = -1;  // -1: the backend's default pacing
+  int screen_width = 1280;     // pixels of the window or the headless target
+  int screen_height = 720;
+  bool quit_requested = false;
+  bool paused = false;
+  std::filesystem::path data_dir = ".";
+  std::filesystem::path content_dir = "content";
+  // Opens a link in the system's handler; the SDL backend installs one. Headless runs record
+  // the links instead, so tests can see them.
+  std::function<bool(const std::string&)> url_opener;
+  std::vector<std::string> opened_urls;
+};
+
+class Application {
+ public:
+  static RuntimePlatform platform();
+  static bool isMobilePlatform();
+  // True on the desktop: the game's development-run branches.
+  static bool isEditor();
+  static int targetFrameRate();
+  static void set_targetFrameRate(int fps);
+  static std::string version();
+  static std::filesystem::path persistentDataPath();
+  static std::filesystem::path contentPath();
+  // Only links whose scheme is on the allow-list (http, https, market, itms-apps, mailto) open;
+  // anything else is logged and refused. Returns whether the link was handed on.
+  static bool OpenURL(std::string_view url);
+  static void Quit();
+  static bool quitRequested();
+};
+
+}  // namespace rl

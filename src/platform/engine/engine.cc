@@ -1,0 +1,438 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/log.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/scene_file.h"
+#include "platform/engine/scene_manager.h"
+
+namespace rl {
+namespace {
+Engine* g_current = nullptr;
+}  // namespace
+
+Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
+  time_.fixed_delta = settings_.fixed_delta;
+  time_.max_fixed_steps = settings_.max_fixed_steps;
+  application_.platform = settings_.platform;
+  application_.data_dir = settings_.data_dir;
+  application_.content_dir = settings_.content_dir;
+  application_.screen_width = settings_.screen_width;
+  application_.screen_height = settings_.screen_height;
+  scenes_ = std::make_unique<SceneManager>(*this, settings_.content_dir / "scenes");
+  templates_ = std::make_unique<TemplateCache>(settings_.content_dir / "templates");
+  previous_current_ = g_current;
+  g_current = this;
+}
+
+Engine::~Engine() {
+  // Objects go first, while the systems they register with still exist.
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_)
+    if (!o->transform().parent_) roots.push_back(o.get());
+  FreeObjects(roots, true);
+  systems_.clear();
+  if (g_current == this) g_current = previous_current_;
+}
+
+Engine* Engine::Current() {
+  return g_current;
+}
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
+  objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, std::move(name))));
+  GameObject* object = objects_.back().get();
+  if (parent) object->transform().SetParent(parent, false);
+  return object;
+}
+
+void Engine::OnComponentAttached(Component* c) {
+  components_.emplace_back(c);
+  if (load_depth_ > 0) {
+    c->wake_deferred_ = true;
+    pending_wake_.emplace_back(c);
+    return;
+  }
+  Sync(c);
+}
+
+void Engine::OnActiveChanged(GameObject* object) {
+  SyncHierarchy(object);
+}
+
+void Engine::OnEnabledChanged(Component* c) {
+  Sync(c);
+}
+
+void Engine::SyncHierarchy(GameObject* object) {
+  std::vector<GameObject*> objects;
+  CollectHierarchy(object, objects);
+  std::vector<Handle<Component>> comps;
+  for (GameObject* o : objects)
+    for (const auto& c : o->components_) comps.emplace_back(c.get());
+  // Handles, because a callback may destroy or free what comes later in the list.
+  for (const auto& h : comps)
+    if (Component* c = h.get()) Sync(c);
+}
+
+void Engine::Sync(Component* c) {
+  if (c->wake_deferred_) return;
+  GameObject* o = c->game_object_;
+  Handle<Component> self(c);
+  if (!o->activeInHierarchy() || c->destroying_) {
+    if (c->enable_delivered_) {
+      c->enable_delivered_ = false;
+      c->OnDisable();
+    }
+    return;
+  }
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+    if (!self) return;
+  }
+  const bool should = c->enabled_ && o->activeInHierarchy() && !c->destroying_;
+  if (should && !c->enable_delivered_) {
+    c->enable_delivered_ = true;
+    if (!c->started_) pending_start_.emplace_back(c);
+    c->OnEnable();
+  } else if (!should && c->enable_delivered_) {
+    c->enable_delivered_ = false;
+    c->OnDisable();
+  }
+}
+
+void Engine::BeginLoad() {
+  ++load_depth_;
+}
+
+void Engine::EndLoad() {
+  if (load_depth_ == 0 || --load_depth_ > 0) return;
+  std::vector<Handle<Component>> wake;
+  wake.swap(pending_wake_);
+  for (const auto& h : wake)
+    if (Component* c = h.get()) c->wake_deferred_ = false;
+  for (const auto& h : wake)
+    if (Component* c = h.get()) Sync(c);
+}
+
+void Engine::AbandonLoad(const std::vector<GameObject*>& built_roots) {
+  std::vector<GameObject*> doomed;
+  for (GameObject* root : built_roots) CollectHierarchy(root, doomed);
+  std::unordered_set<GameObject*> set(doomed.begin(), doomed.end());
+  pending_wake_.erase(
+      std::remove_if(pending_wake_.begin(), pending_wake_.end(),
+                     [&](const Handle<Component>& h) { return !h || set.count(h->gameObject()); }),
+      pending_wake_.end());
+  FreeObjects(built_roots, false);
+  EndLoad();
+}
+
+void Engine::RunPendingStarts() {
+  for (size_t i = 0; i < pending_start_.size(); ++i) {
+    Component* c = pending_start_[i].get();
+    if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    c->Start();
+  }
+  pending_start_.clear();
+}
+
+void Engine::Frame(float real_delta) {
+  if (real_delta < 0) real_delta = 0;
+  time_.unscaled_delta = real_delta;
+  time_.unscaled_time += real_delta;
+  time_source_.Advance(real_delta);
+  time_.delta = std::min(real_delta, time_.maximum_delta) * time_.time_scale;
+  ++time_.frame_count;
+
+  input_.BeginFrame(time_.unscaled_delta);
+  for (auto& s : systems_) s->BeforeFixedSteps();
+
+  accumulator_ += time_.delta;
+  int steps = 0;
+  while (accumulator_ >= time_.fixed_delta && steps < time_.max_fixed_steps) {
+    FixedStep();
+    accumulator_ -= time_.fixed_delta;
+    ++steps;
+  }
+  // Past the cap the backlog is dropped: a stall slows game time instead of bursting steps.
+  if (accumulator_ >= time_.fixed_delta) accumulator_ = 0;
+
+  time_.time += time_.delta;
+  RunPendingStarts();
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i].get();
+    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+  }
+  scheduler_.RunDue(time_.time);
+  RunDelayedDestroys();
+  const size_t m = components_.size();
+  for (size_t i = 0; i < m; ++i) {
+    Component* c = components_[i].get();
+    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+  }
+  FreePendingDestructions();
+  for (auto& s : systems_) s->AfterLateUpdate();
+  scenes_->AdvanceLoads();
+  FreePendingDestructions();
+  for (auto& s : systems_) s->Render();
+}
+
+void Engine::RunFrames(int count, float real_delta) {
+  for (int i = 0; i < count && !application_.quit_requested; ++i) Frame(real_delta);
+}
+
+void Engine::FixedStep() {
+  time_.in_fixed_step = true;
+  time_.fixed_time += time_.fixed_delta;
+  RunPendingStarts();
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i].get();
+    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+  }
+  for (auto& s : systems_) s->FixedStep(time_.fixed_delta);
+  time_.in_fixed_step = false;
+}
+
+void Engine::Destroy(GameObject* object, float delay_seconds) {
+  if (!object || object->destroying_) return;
+  if (delay_seconds > 0) {
+    delayed_destroy_.emplace_back(object, time_.time + delay_seconds);
+    return;
+  }
+  MarkDestroying(object);
+  pending_destroy_.emplace_back(object);
+}
+
+void Engine::MarkDestroying(GameObject* object) {
+  std::vector<GameObject*> objects;
+  CollectHierarchy(object, objects);
+  std::vector<Handle<Component>> comps;
+  for (GameObject* o : objects) {
+    o->destroying_ = true;
+    for (const auto& c : o->components_) comps.emplace_back(c.get());
+  }
+  for (const auto& h : comps) {
+    Component* c = h.get();
+    if (!c) continue;
+    c->destroying_ = true;
+    Sync(c);
+  }
+}
+
+void Engine::Destroy(Component* c) {
+  if (!c || c->destroying_) return;
+  c->destroying_ = true;
+  Sync(c);
+  pending_component_destroy_.emplace_back(c);
+}
+
+void Engine::DestroyImmediate(GameObject* object) {
+  if (!object) return;
+  FreeObjects({object}, true);
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  if (object->transform().parent_) object->transform().SetParent(nullptr, true);
+  object->persistent_ = true;
+}
+
+void Engine::RunDelayedDestroys() {
+  if (delayed_destroy_.empty()) return;
+  std::vector<std::pair<Handle<GameObject>, double>> due;
+  auto split = std::stable_partition(delayed_destroy_.begin(), delayed_destroy_.end(),
+                                     [&](const auto& d) { return d.second > time_.time; });
+  due.assign(split, delayed_destroy_.end());
+  delayed_destroy_.erase(split, delayed_destroy_.end());
+  for (const auto& [h, when] : due) Destroy(h.get());
+}
+
+void Engine::FreePendingDestructions() {
+  // OnDestroy may destroy more; loop until nothing is left.
+  while (!pending_destroy_.empty() || !pending_component_destroy_.empty()) {
+    std::vector<Handle<Component>> comps;
+    comps.swap(pending_component_destroy_);
+    for (const auto& h : comps) {
+      Component* c = h.get();
+      if (!c) continue;
+      if (c->awoken_) c->OnDestroy();
+      scheduler_.Cancel(c);
+      auto& list = c->game_object_->components_;
+      list.erase(
+          std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
+          list.end());
+      components_dirty_ = true;
+    }
+    std::vector<Handle<GameObject>> objs;
+    objs.swap(pending_destroy_);
+    std::vector<GameObject*> roots;
+    for (const auto& h : objs)
+      if (GameObject* o = h.get()) roots.push_back(o);
+    FreeObjects(roots, true);
+  }
+  if (components_dirty_) {
+    components_.erase(
+        std::remove_if(components_.begin(), components_.end(), [](const auto& h) { return !h; }),
+        components_.end());
+    components_dirty_ = false;
+  }
+}
+
+void Engine::CollectHierarchy(GameObject* object, std::vector<GameObject*>& out) const {
+  out.push_back(object);
+  for (size_t i = out.size() - 1; i < out.size(); ++i)
+    for (GameObject* child : out[i]->transform().children_) out.push_back(child);
+}
+
+void Engine::FreeObjects(const std::vector<GameObject*>& roots, bool callbacks) {
+  std::vector<GameObject*> doomed;
+  std::vector<Handle<GameObject>> root_handles(roots.begin(), roots.end());
+  for (const auto& h : root_handles) {
+    GameObject* root = h.get();
+    if (!root) continue;
+    if (std::find(doomed.begin(), doomed.end(), root) != doomed.end()) continue;
+    const size_t first = doomed.size();
+    CollectHierarchy(root, doomed);
+    if (callbacks) {
+      std::vector<Handle<Component>> comps;
+      for (size_t i = first; i < doomed.size(); ++i) {
+        doomed[i]->destroying_ = true;
+        for (const auto& c : doomed[i]->components_) comps.emplace_back(c.get());
+      }
+      for (const auto& ch : comps) {
+        Component* c = ch.get();
+        if (!c) continue;
+        if (c->enable_delivered_) {
+          c->enable_delivered_ = false;
+          c->OnDisable();
+        }
+        if (c->awoken_ && ch) c->OnDestroy();
+      }
+    }
+  }
+  if (doomed.empty()) return;
+  std::unordered_set<GameObject*> set(doomed.begin(), doomed.end());
+  for (GameObject* o : doomed) {
+    for (const auto& c : o->components_) scheduler_.Cancel(c.get());
+    GameObject* parent = o->transform().parent_;
+    if (parent && !set.count(parent)) {
+      auto& siblings = parent->transform().children_;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
+    }
+  }
+  auto dying = std::stable_partition(objects_.begin(), objects_.end(),
+                                     [&](const auto& o) { return !set.count(o.get()); });
+  std::vector<std::unique_ptr<GameObject>> freed(std::make_move_iterator(dying),
+                                                 std::make_move_iterator(objects_.end()));
+  objects_.erase(dying, objects_.end());
+  // Newest first, so children go before the parents their transforms point to.
+  while (!freed.empty()) freed.pop_back();
+  components_dirty_ = true;
+}
+
+void Engine::UnloadSceneObjects() {
+  for (auto& s : systems_) s->BeforeSceneUnload();
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_)
+    if (!o->transform().parent_ && !o->persistent_) roots.push_back(o.get());
+  FreeObjects(roots, true);
+  components_.erase(
+      std::remove_if(components_.begin(), components_.end(), [](const auto& h) { return !h; }),
+      components_.end());
+  components_dirty_ = false;
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o->name_ == name && !o->destroying_ && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (o->tag_ == tag && !o->destroying_ && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o->tag_ == tag && !o->destroying_ && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+GameObject* Engine::Instantiate(std::string_view template_path, Transform* parent) {
+  std::string error;
+  const Json* doc = templates_->Get(std::string(template_path), &error);
+  if (!doc) {
+    Log::Error(error);
+    return nullptr;
+  }
+  SceneBuilder builder(*this, templates_->FileFor(std::string(template_path)).string());
+  builder.set_root_suffix("(Clone)");
+  std::vector<GameObject*> roots;
+  if (!builder.Build(*doc, parent, &roots, &error) || roots.empty()) {
+    Log::Error(error);
+    return nullptr;
+  }
+  return roots.front();
+}
+
+GameObject* Engine::Instantiate(std::string_view template_path, const Vector3& position,
+                                const Quaternion& rotation) {
+  // Placed before it wakes, so Awake already sees the spawn pose.
+  std::string error;
+  const Json* doc = templates_->Get(std::string(template_path), &error);
+  if (!doc) {
+    Log::Error(error);
+    return nullptr;
+  }
+  Json placed = *doc;
+  Json& root = placed["objects"][0];
+  root["position"] = {position.x, position.y, position.z};
+  root["rotation"] = {rotation.x, rotation.y, rotation.z, rotation.w};
+  SceneBuilder builder(*this, templates_->FileFor(std::string(template_path)).string());
+  builder.set_root_suffix("(Clone)");
+  std::vector<GameObject*> roots;
+  if (!builder.Build(placed, nullptr, &roots, &error) || roots.empty()) {
+    Log::Error(error);
+    return nullptr;
+  }
+  return roots.front();
+}
+
+GameObject* Engine::Instantiate(GameObject* original, Transform* parent) {
+  if (!original) return nullptr;
+  Json doc = SerializeHierarchy(*original);
+  SceneBuilder builder(*this, "copy of " + original->Path());
+  builder.set_root_suffix("(Clone)");
+  std::vector<GameObject*> roots;
+  std::string error;
+  if (!builder.Build(doc, parent, &roots, &error) || roots.empty()) {
+    Log::Error(error);
+    return nullptr;
+  }
+  return roots.front();
+}
+
+void Engine::PauseApplication(bool paused) {
+  application_.paused = paused;
+  std::vector<Handle<Component>> comps(components_.begin(), components_.end());
+  for (const auto& h : comps)
+    if (Component* c = h.get(); c && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+}
+
+void Engine::QuitApplication() {
+  std::vector<Handle<Component>> comps(components_.begin(), components_.end());
+  for (const auto& h : comps)
+    if (Component* c = h.get(); c && c->isActiveAndEnabled()) c->OnApplicationQuit();
+  application_.quit_requested = true;
+}
+
+}  // namespace rl

@@ -1,0 +1,173 @@
+#pragma once
+// The engine runtime: it owns every scene object and drives the frame loop.
+//
+// One frame, in this order:
+//   input poll -> systems' BeforeFixedSteps -> 0..max_fixed_steps fixed steps (pending Starts,
+//   every FixedUpdate, systems' FixedStep = physics and its callbacks) -> pending Starts ->
+//   Update -> due delayed invocations -> LateUpdate -> pending destructions -> systems'
+//   AfterLateUpdate -> scene activation -> systems' Render.
+// Game time only moves through Frame(), so the same scene and the same recorded input give
+// the same results in a fresh run.
+//
+// Engine::Current() is the engine that static helpers (GameObject::Find, Time, Input, ...)
+// reach; the most recently constructed live engine.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/handle.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine_system.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/input.h"
+#include "platform/engine/scheduler.h"
+#include "platform/engine/time.h"
+
+namespace rl {
+
+class SceneManager;
+class TemplateCache;
+
+struct EngineSettings {
+  float fixed_delta = 0.02f;
+  int max_fixed_steps = 8;
+  std::filesystem::path content_dir = "content";
+  std::filesystem::path data_dir = ".";
+  RuntimePlatform platform = RuntimePlatform::kDesktop;
+  int screen_width = 1280;
+  int screen_height = 720;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineSettings settings = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current();
+
+  // Runs one frame of real_delta seconds (clipped to the maximum frame time, then scaled).
+  void Frame(float real_delta);
+  void RunFrames(int count, float real_delta = 1.0f / 60.0f);
+
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  void Destroy(GameObject* object, float delay_seconds = 0);
+  void Destroy(Component* component);
+  // Immediately, without waiting for the frame's end; for teardown and failed loads.
+  void DestroyImmediate(GameObject* object);
+  void DontDestroyOnLoad(GameObject* object);
+
+  GameObject* Find(std::string_view name) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    for (const auto& o : objects_)
+      if (!o->destroyed() && o->activeInHierarchy())
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (const auto& o : objects_)
+      if (!o->destroyed() && o->activeInHierarchy())
+        for (T* t : o->GetComponents<T>()) out.push_back(t);
+    return out;
+  }
+  // Every live object in creation order (roots and children alike).
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+  // Copies a template from content/templates/<path>.json; the copy's root is named
+  // "<root name>(Clone)". nullptr, with the file's error logged, if it cannot be built.
+  GameObject* Instantiate(std::string_view template_path, Transform* parent = nullptr);
+  GameObject* Instantiate(std::string_view template_path, const Vector3& position,
+                          const Quaternion& rotation);
+  // Copies a live hierarchy; references inside it point at the copy, others stay as they are.
+  GameObject* Instantiate(GameObject* original, Transform* parent = nullptr);
+
+  // While a load is open, new components do not wake; EndLoad wakes everything created in it
+  // (all Awake/OnEnable first, Starts later). Loads nest.
+  void BeginLoad();
+  void EndLoad();
+  // Ends a failed load: frees what it built (these roots and below) without any callbacks.
+  void AbandonLoad(const std::vector<GameObject*>& built_roots);
+
+  template <class T>
+  T* AddSystem(std::unique_ptr<T> system) {
+    T* raw = system.get();
+    systems_.push_back(std::move(system));
+    system_index_[typeid(T)] = raw;
+    return raw;
+  }
+  template <class T>
+  T* GetSystem() const {
+    auto it = system_index_.find(typeid(T));
+    return it == system_index_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  const TimeSource& time_source() const { return time_source_; }
+  Input& input() { return input_; }
+  Scheduler& scheduler() { return scheduler_; }
+  SceneManager& scenes() { return *scenes_; }
+  TemplateCache& templates() { return *templates_; }
+  ApplicationState& application() { return application_; }
+  const EngineSettings& settings() const { return settings_; }
+
+  void PauseApplication(bool paused);
+  // Tells every component the application is quitting; the caller then stops calling Frame.
+  void QuitApplication();
+
+  // Lifecycle hooks used by GameObject and Component.
+  void OnComponentAttached(Component* component);
+  void OnActiveChanged(GameObject* object);
+  void OnEnabledChanged(Component* component);
+  // Destroys every object that does not survive scene loads (scene replacement).
+  void UnloadSceneObjects();
+
+ private:
+  // Brings a component's delivered state (awake, enabled) in line with its flags and its
+  // object's activity, calling Awake/OnEnable/OnDisable as needed.
+  void Sync(Component* c);
+  void SyncHierarchy(GameObject* object);
+  void RunPendingStarts();
+  void FixedStep();
+  void FreePendingDestructions();
+  void FreeObjects(const std::vector<GameObject*>& roots, bool callbacks);
+  void MarkDestroying(GameObject* object);
+  void RunDelayedDestroys();
+  void CollectHierarchy(GameObject* object, std::vector<GameObject*>& out) const;
+
+  EngineSettings settings_;
+  Engine* previous_current_ = nullptr;
+  TimeState time_;
+  EngineTimeSource time_source_;
+  Input input_;
+  Scheduler scheduler_;
+  ApplicationState application_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<TemplateCache> templates_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unordered_map<std::type_index, EngineSystem*> system_index_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+  std::vector<Handle<Component>> components_;         // creation order, for the update passes
+  std::vector<Handle<Component>> pending_start_;
+  std::vector<Handle<Component>> pending_wake_;  // created while a load is open
+  std::vector<Handle<GameObject>> pending_destroy_;
+  std::vector<Handle<Component>> pending_component_destroy_;
+  std::vector<std::pair<Handle<GameObject>, double>> delayed_destroy_;
+  double accumulator_ = 0;
+  int load_depth_ = 0;
+  bool components_dirty_ = false;
+};
+
+}  // namespace rl

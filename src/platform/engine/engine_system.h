@@ -1,0 +1,22 @@
+#pragma once
+// Services that hang off the frame loop (physics, UI input, audio, the renderer) implement
+// EngineSystem; the Engine calls them at fixed points of each frame.
+
+namespace rl {
+
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  // After input is polled, before any fixed step (UI hit tests, touch routing).
+  virtual void BeforeFixedSteps() {}
+  // One fixed step of dt seconds, after every FixedUpdate; collision callbacks go out here.
+  virtual void FixedStep(float /*dt*/) {}
+  // After LateUpdate and pending destructions (audio mixing, camera-driven state).
+  virtual void AfterLateUpdate() {}
+  // Last in the frame, after any scene switch.
+  virtual void Render() {}
+  // Before the objects of the outgoing scene are destroyed.
+  virtual void BeforeSceneUnload() {}
+};
+
+}  // namespace rl

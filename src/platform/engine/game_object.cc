@@ -1,0 +1,97 @@
+#include "platform/engine/game_object.h"
+
+#include "core/log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/reflection.h"
+
+namespace rl {
+
+GameObject::GameObject(Engine* engine, std::string name)
+    : engine_(engine), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name) {
+  Engine* e = Engine::Current();
+  return e ? e->CreateGameObject(std::move(name)) : nullptr;
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+  Engine* e = Engine::Current();
+  return e ? e->Find(name) : nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+  Engine* e = Engine::Current();
+  return e ? e->FindWithTag(tag) : nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+  Engine* e = Engine::Current();
+  return e ? e->FindGameObjectsWithTag(tag) : std::vector<GameObject*>{};
+}
+
+void GameObject::Destroy(GameObject* object, float delay_seconds) {
+  if (object && object->engine_) object->engine_->Destroy(object, delay_seconds);
+}
+
+void GameObject::Destroy(Component* component) {
+  if (component && component->gameObject() && component->gameObject()->engine_)
+    component->gameObject()->engine_->Destroy(component);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* object) {
+  if (object && object->engine_) object->engine_->DontDestroyOnLoad(object);
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->transform_.parent_)
+    if (!o->active_self_ || o->destroying_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active_self_ == active) return;
+  active_self_ = active;
+  if (engine_) engine_->OnActiveChanged(this);
+}
+
+Component* GameObject::AddComponent(std::string_view type_name) {
+  const TypeInfo* info = TypeRegistry::Global().Find(type_name);
+  if (!info) {
+    Log::Error("AddComponent: unknown component type '" + std::string(type_name) + "' on " +
+               Path());
+    return nullptr;
+  }
+  auto component = info->create();
+  Component* raw = component.get();
+  AttachComponent(std::move(component), info);
+  return raw;
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component, const TypeInfo* type) {
+  component->game_object_ = this;
+  component->type_ = type;
+  Component* raw = component.get();
+  components_.push_back(std::move(component));
+  if (engine_) engine_->OnComponentAttached(raw);
+}
+
+Component* GameObject::GetComponent(std::string_view type_name) const {
+  for (const auto& c : components_)
+    if (!c->destroying_ && c->TypeName() == type_name) return c.get();
+  return nullptr;
+}
+
+std::string GameObject::Path() const {
+  std::string path = name_;
+  for (const GameObject* p = transform_.parent_; p; p = p->transform_.parent_)
+    path = p->name_ + "/" + path;
+  return path;
+}
+
+const TypeInfo* FindRegisteredType(const std::type_info& type) {
+  return TypeRegistry::Global().Find(std::type_index(type));
+}
+
+}  // namespace rl

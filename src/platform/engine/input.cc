@@ -1,0 +1,274 @@
+#include "platform/engine/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine.h"
+
+namespace rl {
+namespace {
+
+Input& Current() {
+  static Input fallback;
+  Engine* e = Engine::Current();
+  return e ? e->input() : fallback;
+}
+
+// Keyboard axes move toward their target at 3 units a second and fall back at 3, snapping
+// through zero when the direction flips, as players of keyboard racers expect.
+constexpr float kSensitivity = 3.0f;
+constexpr float kGravity = 3.0f;
+
+float Approach(float value, float target, float dt) {
+  if (target != 0 && value * target < 0) value = 0;  // snap on reversal
+  const float rate = target != 0 ? kSensitivity : kGravity;
+  const float step = rate * dt;
+  if (std::fabs(target - value) <= step) return target;
+  return value + (target > value ? step : -step);
+}
+
+}  // namespace
+
+static InputEvent Event(InputEvent::Type type, KeyCode key = KeyCode::kNone, int id = 0,
+                        Vector2 position = {}) {
+  InputEvent e;
+  e.type = type;
+  e.key = key;
+  e.id = id;
+  e.position = position;
+  return e;
+}
+
+void ScriptedInput::Poll(std::vector<InputEvent>& out) {
+  out.insert(out.end(), queue_.begin(), queue_.end());
+  queue_.clear();
+}
+
+void ScriptedInput::KeyDown(KeyCode key) {
+  Push(Event(InputEvent::Type::kKeyDown, key));
+}
+void ScriptedInput::KeyUp(KeyCode key) {
+  Push(Event(InputEvent::Type::kKeyUp, key));
+}
+void ScriptedInput::TouchDown(int finger, Vector2 p) {
+  Push(Event(InputEvent::Type::kTouchDown, KeyCode::kNone, finger, p));
+}
+void ScriptedInput::TouchMove(int finger, Vector2 p) {
+  Push(Event(InputEvent::Type::kTouchMove, KeyCode::kNone, finger, p));
+}
+void ScriptedInput::TouchUp(int finger, Vector2 p) {
+  Push(Event(InputEvent::Type::kTouchUp, KeyCode::kNone, finger, p));
+}
+void ScriptedInput::MouseMove(Vector2 p) {
+  Push(Event(InputEvent::Type::kMouseMove, KeyCode::kNone, 0, p));
+}
+void ScriptedInput::MouseButton(int button, bool down) {
+  Push(Event(down ? InputEvent::Type::kMouseDown : InputEvent::Type::kMouseUp, KeyCode::kNone,
+             button));
+}
+void ScriptedInput::Scroll(float dy) {
+  InputEvent e = Event(InputEvent::Type::kScroll);
+  e.value = {0, dy, 0};
+  Push(e);
+}
+void ScriptedInput::SetAcceleration(Vector3 g) {
+  InputEvent e = Event(InputEvent::Type::kAcceleration);
+  e.value = g;
+  Push(e);
+}
+void ScriptedInput::SetAxis(std::string axis, float value) {
+  InputEvent e = Event(InputEvent::Type::kAxis);
+  e.axis = std::move(axis);
+  e.value = {value, 0, 0};
+  Push(e);
+}
+
+void Input::BeginFrame(float dt) {
+  down_.fill(false);
+  up_.fill(false);
+  mouse_down_.fill(false);
+  mouse_up_.fill(false);
+  mouse_delta_ = {};
+  scroll_ = {};
+
+  // Touches that ended last frame are gone; those that went down and up within one frame
+  // were reported as Began then and end now.
+  std::vector<Touch> previous;
+  previous.swap(touches_);
+  std::map<int, Vector2> last_positions;
+  for (const Touch& t : previous) last_positions[t.fingerId] = t.position;
+  std::vector<int> began, ended;
+  for (int id : lifted_next_frame_) ended.push_back(id);
+  lifted_next_frame_.clear();
+
+  events_.clear();
+  if (source_) source_->Poll(events_);
+  for (const InputEvent& e : events_) {
+    switch (e.type) {
+      case InputEvent::Type::kTouchDown:
+        if (!finger_positions_.count(e.id)) began.push_back(e.id);
+        finger_positions_[e.id] = e.position;
+        break;
+      case InputEvent::Type::kTouchMove:
+        if (finger_positions_.count(e.id)) finger_positions_[e.id] = e.position;
+        break;
+      case InputEvent::Type::kTouchUp:
+      case InputEvent::Type::kTouchCancel:
+        if (finger_positions_.count(e.id)) {
+          last_positions[e.id] = e.position;
+          if (std::find(began.begin(), began.end(), e.id) != began.end()) {
+            lifted_next_frame_.push_back(e.id);
+          } else {
+            ended.push_back(e.id);
+            finger_positions_.erase(e.id);
+          }
+        }
+        break;
+      default:
+        Apply(e);
+    }
+  }
+
+  for (const auto& [id, pos] : finger_positions_) {
+    Touch t;
+    t.fingerId = id;
+    t.position = pos;
+    const bool is_new = std::find(began.begin(), began.end(), id) != began.end();
+    const auto last = last_positions.find(id);
+    t.deltaPosition = (!is_new && last != last_positions.end()) ? pos - last->second : Vector2{};
+    t.phase = is_new                                               ? TouchPhase::kBegan
+              : (t.deltaPosition.x != 0 || t.deltaPosition.y != 0) ? TouchPhase::kMoved
+                                                                   : TouchPhase::kStationary;
+    touches_.push_back(t);
+  }
+  for (int id : ended) {
+    Touch t;
+    t.fingerId = id;
+    auto it = finger_positions_.find(id);
+    if (it != finger_positions_.end()) {  // a finger lifted in the frame it went down
+      t.position = it->second;
+      finger_positions_.erase(it);
+    } else {
+      t.position = last_positions[id];
+    }
+    t.phase = TouchPhase::kEnded;
+    touches_.push_back(t);
+  }
+
+  horizontal_ =
+      Approach(horizontal_,
+               KeyAxis(KeyCode::kLeftArrow, KeyCode::kA, KeyCode::kRightArrow, KeyCode::kD), dt);
+  vertical_ = Approach(
+      vertical_, KeyAxis(KeyCode::kDownArrow, KeyCode::kS, KeyCode::kUpArrow, KeyCode::kW), dt);
+}
+
+void Input::Apply(const InputEvent& e) {
+  switch (e.type) {
+    case InputEvent::Type::kKeyDown:
+      if (!held_[Index(e.key)]) down_[Index(e.key)] = true;
+      held_[Index(e.key)] = true;
+      break;
+    case InputEvent::Type::kKeyUp:
+      if (held_[Index(e.key)]) up_[Index(e.key)] = true;
+      held_[Index(e.key)] = false;
+      break;
+    case InputEvent::Type::kMouseMove:
+      mouse_delta_ = mouse_delta_ + (e.position - mouse_position_);
+      mouse_position_ = e.position;
+      break;
+    case InputEvent::Type::kMouseDown:
+      if (e.id >= 0 && e.id < 3) {
+        if (!mouse_held_[e.id]) mouse_down_[e.id] = true;
+        mouse_held_[e.id] = true;
+      }
+      break;
+    case InputEvent::Type::kMouseUp:
+      if (e.id >= 0 && e.id < 3) {
+        if (mouse_held_[e.id]) mouse_up_[e.id] = true;
+        mouse_held_[e.id] = false;
+      }
+      break;
+    case InputEvent::Type::kScroll:
+      scroll_ = scroll_ + Vector2{e.value.x, e.value.y};
+      break;
+    case InputEvent::Type::kAcceleration:
+      acceleration_ = e.value;
+      break;
+    case InputEvent::Type::kAxis:
+      analog_[e.axis] = e.value.x;
+      break;
+    default:
+      break;
+  }
+}
+
+float Input::KeyAxis(KeyCode neg, KeyCode neg2, KeyCode pos, KeyCode pos2) const {
+  float v = 0;
+  if (key(pos) || key(pos2)) v += 1;
+  if (key(neg) || key(neg2)) v -= 1;
+  return v;
+}
+
+float Input::axis(std::string_view name, bool raw) const {
+  float keys = 0;
+  if (name == "Horizontal") {
+    keys = raw ? KeyAxis(KeyCode::kLeftArrow, KeyCode::kA, KeyCode::kRightArrow, KeyCode::kD)
+               : horizontal_;
+  } else if (name == "Vertical") {
+    keys =
+        raw ? KeyAxis(KeyCode::kDownArrow, KeyCode::kS, KeyCode::kUpArrow, KeyCode::kW) : vertical_;
+  } else if (name == "Mouse X") {
+    return mouse_delta_.x * 0.1f;
+  } else if (name == "Mouse Y") {
+    return mouse_delta_.y * 0.1f;
+  } else if (name == "Mouse ScrollWheel") {
+    return scroll_.y * 0.1f;
+  }
+  // A stick or trigger bound to the same axis wins when it is pushed further.
+  auto it = analog_.find(name);
+  if (it != analog_.end() && std::fabs(it->second) > std::fabs(keys)) return it->second;
+  return keys;
+}
+
+int Input::touchCount() {
+  return static_cast<int>(Current().touches_.size());
+}
+Touch Input::GetTouch(int index) {
+  const auto& t = Current().touches_;
+  return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<size_t>(index)] : Touch{};
+}
+const std::vector<Touch>& Input::touches() {
+  return Current().touches_;
+}
+Vector3 Input::acceleration() {
+  return Current().acceleration_;
+}
+float Input::GetAxis(std::string_view name) {
+  return Current().axis(name, false);
+}
+float Input::GetAxisRaw(std::string_view name) {
+  return Current().axis(name, true);
+}
+bool Input::GetKey(KeyCode k) {
+  return Current().key(k);
+}
+bool Input::GetKeyDown(KeyCode k) {
+  return Current().key_down(k);
+}
+bool Input::GetKeyUp(KeyCode k) {
+  return Current().key_up(k);
+}
+bool Input::GetMouseButton(int b) {
+  return Current().mouse(b);
+}
+bool Input::GetMouseButtonDown(int b) {
+  return Current().mouse_down(b);
+}
+bool Input::GetMouseButtonUp(int b) {
+  return Current().mouse_up(b);
+}
+Vector2 Input::mousePosition() {
+  return Current().mouse_position_;
+}
+
+}  // namespace rl

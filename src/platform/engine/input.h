@@ -1,0 +1,187 @@
+#pragma once
+// The engine's input model. A source (the SDL backend, or ScriptedInput for tests and the
+// autopilot) pushes events between frames; at the start of each frame Input turns them into
+// the frame's state: touches with phases, keys down/held/up, axes, mouse, acceleration.
+
+#include <array>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/vector.h"
+
+namespace rl {
+
+enum class TouchPhase { kBegan, kMoved, kStationary, kEnded, kCanceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vector2 position;       // pixels, origin bottom-left, y up
+  Vector2 deltaPosition;  // since the previous frame
+  TouchPhase phase = TouchPhase::kBegan;
+};
+
+enum class KeyCode {
+  kNone,
+  kSpace,
+  kEscape,
+  kReturn,
+  kBackspace,
+  kTab,
+  kLeftArrow,
+  kRightArrow,
+  kUpArrow,
+  kDownArrow,
+  kLeftShift,
+  kLeftControl,
+  kA,
+  kB,
+  kC,
+  kD,
+  kE,
+  kF,
+  kG,
+  kH,
+  kI,
+  kJ,
+  kK,
+  kL,
+  kM,
+  kN,
+  kO,
+  kP,
+  kQ,
+  kR,
+  kS,
+  kT,
+  kU,
+  kV,
+  kW,
+  kX,
+  kY,
+  kZ,
+  kAlpha0,
+  kAlpha1,
+  kAlpha2,
+  kAlpha3,
+  kAlpha4,
+  kAlpha5,
+  kAlpha6,
+  kAlpha7,
+  kAlpha8,
+  kAlpha9,
+  kF1,
+  kF2,
+  kF12,
+  kCount
+};
+
+struct InputEvent {
+  enum class Type {
+    kKeyDown,
+    kKeyUp,
+    kTouchDown,
+    kTouchMove,
+    kTouchUp,
+    kTouchCancel,
+    kMouseMove,
+    kMouseDown,
+    kMouseUp,
+    kScroll,
+    kAcceleration,
+    kAxis,  // an analog axis value (gamepad stick or trigger), held until changed
+  };
+  Type type = Type::kKeyDown;
+  KeyCode key = KeyCode::kNone;
+  int id = 0;  // finger id or mouse button
+  Vector2 position;
+  Vector3 value;  // scroll (x, y), acceleration, or axis value in x
+  std::string axis;
+};
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // Appends the events that happened since the last call.
+  virtual void Poll(std::vector<InputEvent>& out) = 0;
+};
+
+// Events queued by code: tests and the autopilot drive the game through the same path a
+// player's devices use.
+class ScriptedInput : public InputSource {
+ public:
+  void Poll(std::vector<InputEvent>& out) override;
+  void Push(InputEvent event) { queue_.push_back(std::move(event)); }
+  void KeyDown(KeyCode key);
+  void KeyUp(KeyCode key);
+  void TouchDown(int finger, Vector2 position);
+  void TouchMove(int finger, Vector2 position);
+  void TouchUp(int finger, Vector2 position);
+  void MouseMove(Vector2 position);
+  void MouseButton(int button, bool down);
+  void Scroll(float dy);
+  void SetAcceleration(Vector3 g);
+  void SetAxis(std::string axis, float value);
+
+ private:
+  std::deque<InputEvent> queue_;
+};
+
+class Input {
+ public:
+  // Called by the engine at the start of a frame.
+  void BeginFrame(float delta_seconds);
+  void set_source(InputSource* source) { source_ = source; }
+  InputSource* source() const { return source_; }
+
+  // Static access to the current engine's input, as behaviours use it.
+  static int touchCount();
+  static Touch GetTouch(int index);
+  static const std::vector<Touch>& touches();
+  static Vector3 acceleration();
+  // "Horizontal", "Vertical" (arrows and WASD, smoothed), "Mouse X", "Mouse Y",
+  // "Mouse ScrollWheel", or any analog axis a source sets. Unknown names read 0.
+  static float GetAxis(std::string_view name);
+  static float GetAxisRaw(std::string_view name);
+  static bool GetKey(KeyCode key);
+  static bool GetKeyDown(KeyCode key);
+  static bool GetKeyUp(KeyCode key);
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButtonUp(int button);
+  static Vector2 mousePosition();
+
+  // Instance state, read through the statics above.
+  const std::vector<Touch>& frame_touches() const { return touches_; }
+  float axis(std::string_view name, bool raw) const;
+  bool key(KeyCode k) const { return held_[Index(k)]; }
+  bool key_down(KeyCode k) const { return down_[Index(k)]; }
+  bool key_up(KeyCode k) const { return up_[Index(k)]; }
+  bool mouse(int b) const { return b >= 0 && b < 3 && mouse_held_[b]; }
+  bool mouse_down(int b) const { return b >= 0 && b < 3 && mouse_down_[b]; }
+  bool mouse_up(int b) const { return b >= 0 && b < 3 && mouse_up_[b]; }
+  Vector2 mouse_position() const { return mouse_position_; }
+  Vector3 accel() const { return acceleration_; }
+
+ private:
+  static size_t Index(KeyCode k) { return static_cast<size_t>(k); }
+  void Apply(const InputEvent& e);
+  float KeyAxis(KeyCode neg, KeyCode neg2, KeyCode pos, KeyCode pos2) const;
+
+  static constexpr size_t kKeys = static_cast<size_t>(KeyCode::kCount);
+  InputSource* source_ = nullptr;
+  std::vector<InputEvent> events_;
+  std::array<bool, kKeys> held_{}, down_{}, up_{};
+  std::array<bool, 3> mouse_held_{}, mouse_down_{}, mouse_up_{};
+  Vector2 mouse_position_, mouse_delta_, scroll_;
+  Vector3 acceleration_{0, 0, -1};
+  std::vector<Touch> touches_;
+  std::map<int, Vector2> finger_positions_;  // fingers down now
+  std::vector<int> lifted_next_frame_;       // fingers that went down and up within one frame
+  std::map<std::string, float, std::less<>> analog_;
+  float horizontal_ = 0, vertical_ = 0;  // smoothed keyboard axes
+};
+
+}  // namespace rl

@@ -1,0 +1,142 @@
+#pragma once
+// Component types register once, next to their class: a type name (the name scene files use),
+// public fields with their units, and methods that buttons, tweens and Invoke reach by name.
+//
+//   class CarDamage : public Behaviour {
+//    public:
+//     RL_COMPONENT(CarDamage)
+//     float minSpeed = 4;  // m/s; defaults live here, in the member initialisers
+//     static void Reflect(TypeBuilder<CarDamage>& t) {
+//       t.Field("minSpeed", &CarDamage::minSpeed, "m/s").Method("Repair", &CarDamage::Repair);
+//     }
+//   };
+//
+// A type with Reflect registers itself the first time it is added to an object; scene loading
+// by name needs it registered beforehand (the app's registration list does that).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/field_codec.h"
+
+namespace rl {
+
+using Json = nlohmann::json;
+
+struct FieldInfo {
+  std::string name;
+  std::string type_name;  // for messages: "float", "GameObject", "list of float", ...
+  std::string unit;
+  // Reads a file value into the component; false with *error set when the value is refused.
+  std::function<bool(Component&, const Json&, LoadContext&, std::string* error)> read;
+  std::function<Json(const Component&, SaveContext&)> write;
+};
+
+struct MethodInfo {
+  std::string name;
+  std::function<void(Component&)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+  const FieldInfo* FindField(std::string_view field) const;
+  const MethodInfo* FindMethod(std::string_view method) const;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo* info) : info_(info) {}
+
+  template <class V>
+  TypeBuilder& Field(std::string name, V T::*member, std::string unit = "") {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type_name = FieldCodec<V>::TypeName();
+    f.unit = std::move(unit);
+    f.read = [member](Component& c, const Json& j, LoadContext& ctx, std::string* error) {
+      return FieldCodec<V>::Read(j, static_cast<T&>(c).*member, ctx, error);
+    };
+    f.write = [member](const Component& c, SaveContext& ctx) {
+      return FieldCodec<V>::Write(static_cast<const T&>(c).*member, ctx);
+    };
+    info_->fields.push_back(std::move(f));
+    return *this;
+  }
+
+  TypeBuilder& Method(std::string name, void (T::*method)()) {
+    info_->methods.push_back(
+        {std::move(name), [method](Component& c) { (static_cast<T&>(c).*method)(); }});
+    return *this;
+  }
+
+  // Takes over the fields and methods of a registered base type.
+  template <class B>
+  TypeBuilder& Base();
+
+ private:
+  TypeInfo* info_;
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& Global();
+
+  template <class T>
+  const TypeInfo* Register() {
+    if (const TypeInfo* existing = Find(typeid(T))) return existing;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::string(T::kTypeName);
+    info->type = typeid(T);
+    info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    TypeBuilder<T> builder(info.get());
+    T::Reflect(builder);
+    return Add(std::move(info));
+  }
+
+  const TypeInfo* Find(std::string_view name) const;
+  const TypeInfo* Find(std::type_index type) const;
+  std::vector<std::string> Names() const;
+
+ private:
+  const TypeInfo* Add(std::unique_ptr<TypeInfo> info);
+  std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::map<std::string, const TypeInfo*, std::less<>> by_name_;
+  std::map<std::type_index, const TypeInfo*> by_type_;
+};
+
+template <class T>
+template <class B>
+TypeBuilder<T>& TypeBuilder<T>::Base() {
+  const TypeInfo* base = TypeRegistry::Global().Register<B>();
+  for (const FieldInfo& f : base->fields) info_->fields.push_back(f);
+  for (const MethodInfo& m : base->methods) info_->methods.push_back(m);
+  return *this;
+}
+
+template <class T>
+const TypeInfo* RegisterType() {
+  return TypeRegistry::Global().Register<T>();
+}
+
+template <class T>
+concept Reflectable = requires(TypeBuilder<T>& b) {
+  {T::kTypeName};
+  T::Reflect(b);
+};
+
+}  // namespace rl
+
+// Declares the type name that scene files and logs use for a component class.
+#define RL_COMPONENT(Class) static constexpr std::string_view kTypeName = #Class;

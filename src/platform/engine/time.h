@@ -1,0 +1,62 @@
+#pragma once
+// Game time. Inside a fixed step deltaTime() reads the fixed step, as the behaviours expect.
+
+#include <atomic>
+#include <cstdint>
+
+namespace rl {
+
+// The one clock that timers and the tamper-resistant clock read, from any thread: the engine's
+// unscaled time in seconds. A windowed run advances it by real frame time, so it follows the
+// wall clock; an accelerated headless run advances it by simulated frame time, so a race of 75
+// game seconds counts 75 however fast it ran.
+class TimeSource {
+ public:
+  virtual ~TimeSource() = default;
+  virtual double Now() const = 0;
+};
+
+class EngineTimeSource final : public TimeSource {
+ public:
+  double Now() const override { return seconds_.load(std::memory_order_acquire); }
+  void Advance(double seconds) {
+    seconds_.store(seconds_.load(std::memory_order_relaxed) + seconds, std::memory_order_release);
+  }
+
+ private:
+  std::atomic<double> seconds_{0.0};
+};
+
+struct TimeState {
+  float fixed_delta = 0.02f;
+  float maximum_delta = 1.0f / 3.0f;  // frame time above this is clipped: a stall slows the game
+  int max_fixed_steps = 8;
+  float time_scale = 1.0f;
+  float delta = 0.0f;
+  float unscaled_delta = 0.0f;
+  double time = 0.0;  // scaled game time at the start of this frame's Update
+  double fixed_time = 0.0;
+  double unscaled_time = 0.0;
+  int64_t frame_count = 0;
+  bool in_fixed_step = false;
+};
+
+// Static access to the current engine's clock.
+class Time {
+ public:
+  static float deltaTime();
+  static float unscaledDeltaTime();
+  static float fixedDeltaTime();
+  static void set_fixedDeltaTime(float seconds);
+  static float timeScale();
+  static void set_timeScale(float scale);
+  static float time();
+  static double timeAsDouble();
+  static float unscaledTime();
+  static float fixedTime();
+  static int64_t frameCount();
+  static float realtimeSinceStartup();
+  static float maximumDeltaTime();
+};
+
+}  // namespace rl

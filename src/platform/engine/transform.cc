@@ -1,0 +1,150 @@
+#include "platform/engine/transform.h"
+
+#include <algorithm>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+
+namespace rl {
+
+Transform* Transform::parent() const {
+  return parent_ ? &parent_->transform() : nullptr;
+}
+
+Vector3 Transform::position() const {
+  if (!parent_) return local_position_;
+  return parent_->transform().TransformPoint(local_position_);
+}
+
+void Transform::set_position(const Vector3& p) {
+  local_position_ = parent_ ? parent_->transform().InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::rotation() const {
+  Quaternion q = local_rotation_;
+  for (const GameObject* p = parent_; p; p = p->transform().parent_)
+    q = p->transform().local_rotation_ * q;
+  return q;
+}
+
+void Transform::set_rotation(const Quaternion& q) {
+  local_rotation_ = parent_
+                        ? (Quaternion::Inverse(parent_->transform().rotation()) * q).normalized()
+                        : q.normalized();
+}
+
+Vector3 Transform::lossyScale() const {
+  Vector3 s = local_scale_;
+  for (const GameObject* p = parent_; p; p = p->transform().parent_)
+    s = Vector3::Scale(s, p->transform().local_scale_);
+  return s;
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+  set_position(p);
+  set_rotation(q);
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  Matrix4x4 m = Matrix4x4::TRS(local_position_, local_rotation_, local_scale_);
+  return parent_ ? parent_->transform().localToWorldMatrix() * m : m;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+  Vector3 out = local_position_ + local_rotation_ * Vector3::Scale(p, local_scale_);
+  return parent_ ? parent_->transform().TransformPoint(out) : out;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+  Vector3 local = parent_ ? parent_->transform().InverseTransformPoint(p) : p;
+  Vector3 v = Quaternion::Inverse(local_rotation_) * (local - local_position_);
+  auto safe = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
+  return {safe(v.x, local_scale_.x), safe(v.y, local_scale_.y), safe(v.z, local_scale_.z)};
+}
+
+void Transform::Rotate(const Vector3& euler_degrees) {
+  local_rotation_ = (local_rotation_ * Quaternion::Euler(euler_degrees)).normalized();
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+  Quaternion q = Quaternion::AngleAxis(degrees, axis);
+  set_position(point + q * (position() - point));
+  set_rotation(q * rotation());
+}
+
+void Transform::LookAt(const Vector3& world_point, const Vector3& up) {
+  Vector3 dir = world_point - position();
+  if (dir.sqrMagnitude() < 1e-12f) return;
+  set_rotation(Quaternion::LookRotation(dir, up));
+}
+
+void Transform::SetParent(Transform* new_parent, bool world_position_stays) {
+  GameObject* target = new_parent ? new_parent->owner_ : nullptr;
+  if (target == parent_) return;
+  // Refuse cycles: an object cannot hang below its own descendant.
+  for (GameObject* p = target; p; p = p->transform().parent_)
+    if (p == owner_) return;
+  Vector3 pos = position();
+  Quaternion rot = rotation();
+  Vector3 scale = lossyScale();
+  if (parent_) {
+    auto& siblings = parent_->transform().children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), owner_), siblings.end());
+  }
+  parent_ = target;
+  if (parent_) parent_->transform().children_.push_back(owner_);
+  if (world_position_stays) {
+    set_position(pos);
+    set_rotation(rot);
+    Vector3 ps = parent_ ? parent_->transform().lossyScale() : Vector3::One();
+    auto safe = [](float a, float s) { return s != 0 ? a / s : a; };
+    local_scale_ = {safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z)};
+  }
+  if (owner_->engine()) owner_->engine()->OnActiveChanged(owner_);
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return &children_[static_cast<size_t>(index)]->transform();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* current = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (GameObject* child : current->children_) {
+      if (child->name() == part && !child->destroyed()) {
+        next = &child->transform();
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    current = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(current);
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = &t->parent_->transform();
+  return t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent()) {
+    if (t == &other) return true;
+  }
+  return false;
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  const auto& siblings = parent_->transform().children_;
+  auto it = std::find(siblings.begin(), siblings.end(), owner_);
+  return static_cast<int>(it - siblings.begin());
+}
+
+}  // namespace rl

@@ -1,0 +1,84 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent; world values are derived
+// on request by walking up the parents. Y is up, +Z forward, +X right.
+
+#include <string_view>
+#include <vector>
+
+#include "core/matrix4x4.h"
+#include "core/quaternion.h"
+#include "core/vector.h"
+
+namespace rl {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject* gameObject() const { return owner_; }
+
+  const Vector3& localPosition() const { return local_position_; }
+  void set_localPosition(const Vector3& p) { local_position_ = p; }
+  const Quaternion& localRotation() const { return local_rotation_; }
+  void set_localRotation(const Quaternion& q) { local_rotation_ = q.normalized(); }
+  const Vector3& localScale() const { return local_scale_; }
+  void set_localScale(const Vector3& s) { local_scale_ = s; }
+  Vector3 localEulerAngles() const { return local_rotation_.eulerAngles(); }
+  void set_localEulerAngles(const Vector3& e) { local_rotation_ = Quaternion::Euler(e); }
+
+  Vector3 position() const;
+  void set_position(const Vector3& p);
+  Quaternion rotation() const;
+  void set_rotation(const Quaternion& q);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void set_eulerAngles(const Vector3& e) { set_rotation(Quaternion::Euler(e)); }
+  Vector3 lossyScale() const;
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+  Vector3 forward() const { return rotation() * Vector3::Forward(); }
+  Vector3 right() const { return rotation() * Vector3::Right(); }
+  Vector3 up() const { return rotation() * Vector3::Up(); }
+
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+  Vector3 InverseTransformDirection(const Vector3& d) const {
+    return Quaternion::Inverse(rotation()) * d;
+  }
+
+  void Translate(const Vector3& delta_world) { set_position(position() + delta_world); }
+  // Rotates by Euler angles in degrees about the object's own axes.
+  void Rotate(const Vector3& euler_degrees);
+  void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+  void LookAt(const Vector3& world_point, const Vector3& up = Vector3::Up());
+
+  Transform* parent() const;
+  // Keeps the world pose by default, as a hand-placed object would.
+  void SetParent(Transform* parent, bool world_position_stays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<GameObject*>& children() const { return children_; }
+  // A path of child names separated by '/', relative to this transform.
+  Transform* Find(std::string_view path) const;
+  Transform* root();
+  bool IsChildOf(const Transform& other) const;
+  int GetSiblingIndex() const;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* owner_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  Vector3 local_position_;
+  Quaternion local_rotation_;
+  Vector3 local_scale_ = Vector3::One();
+};
+
+}  // namespace rl

@@ -1,0 +1,89 @@
+#pragma once
+// Small settings and markers (ints, floats, strings under case-sensitive text keys) kept across
+// runs in one JSON file. The store persists itself: every change that returns has reached disk,
+// so the game never deletes keys and never asks for a flush.
+//
+// On disk, for a store at `prefs.json` in an existing folder:
+//   prefs.json             {"float":{..},"int":{..},"string":{..},"version":1}
+//   prefs.json.bak         the previous good prefs.json, taken over when prefs.json is missing
+//                          (a crash between the two renames of a save) or damaged
+//   prefs.json.tmp         a save in progress; a leftover one is discarded on load
+//   prefs.json.damaged-N   a damaged prefs.json moved aside (N = 1, 2, ...; never reused)
+//   prefs.json.bak.damaged-N  the same for a damaged backup
+// Keys and string values are stored verbatim as JSON strings and never become file names, so any
+// text is a safe key. Floats are stored as the double of the float (shortest round-trip form), so
+// they come back bit-exact; inf/-inf/nan are stored as the strings "inf", "-inf", "nan" (NaN
+// comes back as a quiet NaN). A file that is not exactly this shape (bad JSON, truncation, a
+// wrong-typed value, an int out of range, another version) counts as damaged.
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace rl {
+
+class PreferenceStore {
+ public:
+  // Loads `file`; never fails. A missing file (and backup) gives an empty store. A damaged or
+  // unreadable file is logged in one warning line and moved aside, never deleted; the backup
+  // takes over if it is good, otherwise the store starts empty. The folder must already exist;
+  // the store does not create it.
+  explicit PreferenceStore(std::filesystem::path file);
+  ~PreferenceStore();  // clears Current() if it points here
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  // Reads return `def` when the key is absent or holds another type: an int is never read as a
+  // float nor a number as a string. Safe to call from any thread.
+  int GetInt(std::string_view key, int def = 0) const;
+  float GetFloat(std::string_view key, float def = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view def = "") const;
+  bool HasKey(std::string_view key) const;  // of any type
+
+  // Writes replace the key whatever type it held, then save the whole store atomically (temporary
+  // file in the same folder, fsync, backup rotation, rename, fsync of the folder) before
+  // returning. A write of the value already saved skips the disk. A save that fails (full disk,
+  // missing or read-only folder) is logged in one line, leaves the good files on disk untouched
+  // and keeps the new value in memory; the next successful save writes everything. Keys and
+  // string values must be valid UTF-8 (JSON cannot hold anything else): an invalid one is refused
+  // with a log line, leaves the store unchanged and counts as a failed write.
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+
+  // False while the latest write did not reach disk.
+  bool last_write_ok() const;
+
+  const std::filesystem::path& file() const { return file_; }
+
+  // The instance game code reads settings from. The engine owns it and sets it; tests set their
+  // own. Null until set.
+  static PreferenceStore* Current();
+  static void SetCurrent(PreferenceStore* store);
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+
+  void Set(std::string_view key, Value value);
+  bool Save(std::string* error);  // error: one-line reason on failure
+  bool SetAsidePending(std::string* error);
+
+  std::filesystem::path file_;
+  std::filesystem::path backup_;
+  std::filesystem::path temp_;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, Value, std::less<>> values_;
+  // Memory differs from disk (a save failed); a same-value write must still save.
+  bool dirty_ = false;
+  bool last_write_ok_ = true;
+  // Damaged files that could not be moved aside at load. A save would rename over them, so saves
+  // fail until they have been moved.
+  std::vector<std::filesystem::path> pending_aside_;
+};
+
+}  // namespace rl
