@@ -5,6 +5,8 @@
 
 namespace rl {
 
-void UIProgressBar::set_value(float v) { value = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+void UIProgressBar::set_value(float v) {
+  value = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace rl

@@ -1,24 +1,28 @@
 #pragma once
-// A horizontal fill bar. The filled part is the left `value` fraction of the widget's rect;
-// a renderer draws the track at the widget's colour and the fill at fillColor.
+// A horizontal fill bar: the track covers the widget's rectangle in color, the fill covers its
+// left `value` fraction in fillColor.
 
-#include "core/vector.h"
-#include "platform/engine/component.h"
-#include "platform/engine/reflection.h"
+#include "platform/ui/ui_widget.h"
 
 namespace rl {
 
-class UIProgressBar : public Component {
+class UIProgressBar : public UIWidget {
  public:
   RL_COMPONENT(UIProgressBar)
 
-  // Fill fraction, 0..1. Written from scene files as is; set_value clamps.
+  // Fill fraction, 0..1. Scene files write it as is; set_value clamps.
   float value = 0;
+  Color fillColor = Color::White();
 
   // Clamps to 0..1; NaN reads as 0 so a bad ratio never draws garbage.
   void set_value(float v);
 
-  static void Reflect(TypeBuilder<UIProgressBar>& t) { t.Field("value", &UIProgressBar::value); }
+  UIWidgetKind kind() const override { return UIWidgetKind::kProgressBar; }
+
+  static void Reflect(TypeBuilder<UIProgressBar>& t) {
+    ReflectWidget(t);
+    t.Field("value", &UIProgressBar::value, "0..1").Field("fillColor", &UIProgressBar::fillColor);
+  }
 };
 
 }  // namespace rl
