@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/config.h"
+
 namespace rl {
 
 // A desktop run takes every branch meant for a development run on a desktop (keyboard axes,
@@ -31,6 +33,7 @@ struct ApplicationState {
   // the links instead, so tests can see them.
   std::function<bool(const std::string&)> url_opener;
   std::vector<std::string> opened_urls;
+  Config config;  // the player's configuration file
 };
 
 class Application {
@@ -49,6 +52,7 @@ class Application {
   static bool OpenURL(std::string_view url);
   static void Quit();
   static bool quitRequested();
+  static const Config& config();
 };
 
 }  // namespace rl

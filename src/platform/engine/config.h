@@ -1,0 +1,45 @@
+#pragma once
+// The player's configuration file, $XDG_CONFIG_HOME/ridgeline/config.json: window, audio,
+// language and the hosts of the online services. Every key is optional; a missing or wrongly
+// typed key reads as the default the caller passes, and a damaged file is logged once and
+// ignored, so a bad edit never keeps the game from starting.
+//
+//   { "window": { "width": 1600, "height": 900, "fullscreen": false, "vsync": true },
+//     "audio": { "enabled": true, "volume": 0.8 },
+//     "language": "tr",
+//     "hosts": { "telemetry": "", "update": "", "location": "" } }
+//
+// Keys are dotted paths into nested objects: GetInt("window.width", 1280).
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace rl {
+
+class Config {
+ public:
+  Config() = default;
+  // Reads the file; a missing file is an empty configuration, a damaged one is logged.
+  static Config Load(const std::filesystem::path& file);
+  static Config FromJson(nlohmann::json doc) {
+    Config c;
+    c.doc_ = std::move(doc);
+    return c;
+  }
+  // $XDG_CONFIG_HOME/ridgeline/config.json, or ~/.config/ridgeline/config.json.
+  static std::filesystem::path DefaultPath();
+
+  int GetInt(std::string_view key, int def) const;
+  float GetFloat(std::string_view key, float def) const;
+  bool GetBool(std::string_view key, bool def) const;
+  std::string GetString(std::string_view key, std::string_view def) const;
+  bool Has(std::string_view key) const { return Lookup(key) != nullptr; }
+
+ private:
+  const nlohmann::json* Lookup(std::string_view key) const;
+  nlohmann::json doc_ = nlohmann::json::object();
+};
+
+}  // namespace rl
