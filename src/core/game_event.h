@@ -63,12 +63,7 @@ class GameEvent {
     ++depth_;
     for (size_t i = 0; i < count; ++i) {
       Entry& e = *entries_[i];  // entries are boxed, so growth during a handler keeps e valid
-      if (e.removed) continue;
-      if (e.alive && !e.alive()) {
-        e.removed = true;
-        continue;
-      }
-      e.call(args...);
+      if (Live(e)) e.call(args...);
     }
     if (--depth_ == 0) Compact();
   }
@@ -90,6 +85,13 @@ class GameEvent {
     bool removed = false;
   };
 
+  // An entry whose object died is over even before a raise notices, so that a new object built
+  // at the same address is a new subscriber, not a second subscription of the dead one.
+  static bool Live(Entry& e) {
+    if (!e.removed && e.alive && !e.alive()) e.removed = true;
+    return !e.removed;
+  }
+
   template <class P>
   static Key MakeKey(const void* object, P pointer) {
     static_assert(sizeof(P) <= 2 * sizeof(void*));
@@ -100,7 +102,7 @@ class GameEvent {
 
   void AddEntry(const Key& key, std::function<void(Args...)> call, std::function<bool()> alive) {
     for (const auto& e : entries_) {
-      if (!e->removed && e->key == key) {
+      if (Live(*e) && e->key == key) {
         Log::Error(name_ + ": handler subscribed twice; the second subscription is ignored");
         return;
       }
@@ -110,7 +112,7 @@ class GameEvent {
 
   void RemoveEntry(const Key& key) {
     for (auto& e : entries_) {
-      if (!e->removed && e->key == key) {
+      if (Live(*e) && e->key == key) {
         e->removed = true;
         break;
       }

@@ -149,7 +149,7 @@ void Engine::Frame(float real_delta) {
   ++time_.frame_count;
 
   input_.BeginFrame(time_.unscaled_delta);
-  for (auto& s : systems_) s->BeforeFixedSteps();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeFixedSteps();
 
   accumulator_ += time_.delta;
   int steps = 0;
@@ -159,7 +159,12 @@ void Engine::Frame(float real_delta) {
     ++steps;
   }
   // Past the cap the backlog is dropped: a stall slows game time instead of bursting steps.
-  if (accumulator_ >= time_.fixed_delta) accumulator_ = 0;
+  // The frame's game time shrinks by what was dropped, so Time.time in Update never runs ahead
+  // of the simulated time that FixedUpdate reads.
+  if (accumulator_ >= time_.fixed_delta) {
+    time_.delta = std::max(0.0f, time_.delta - static_cast<float>(accumulator_));
+    accumulator_ = 0;
+  }
 
   time_.time += time_.delta;
   RunPendingStarts();
@@ -176,10 +181,10 @@ void Engine::Frame(float real_delta) {
     if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
   }
   FreePendingDestructions();
-  for (auto& s : systems_) s->AfterLateUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterLateUpdate();
   scenes_->AdvanceLoads();
   FreePendingDestructions();
-  for (auto& s : systems_) s->Render();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
 }
 
 void Engine::RunFrames(int count, float real_delta) {
@@ -195,7 +200,7 @@ void Engine::FixedStep() {
     Component* c = components_[i].get();
     if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
   }
-  for (auto& s : systems_) s->FixedStep(time_.fixed_delta);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(time_.fixed_delta);
   time_.in_fixed_step = false;
 }
 
@@ -337,7 +342,7 @@ void Engine::FreeObjects(const std::vector<GameObject*>& roots, bool callbacks) 
 }
 
 void Engine::UnloadSceneObjects() {
-  for (auto& s : systems_) s->BeforeSceneUnload();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeSceneUnload();
   std::vector<GameObject*> roots;
   for (const auto& o : objects_)
     if (!o->transform().parent_ && !o->persistent_) roots.push_back(o.get());

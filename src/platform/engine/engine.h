@@ -99,6 +99,8 @@ class Engine {
   // Ends a failed load: frees what it built (these roots and below) without any callbacks.
   void AbandonLoad(const std::vector<GameObject*>& built_roots);
 
+  // Safe from inside a system hook or a component callback: the hooks iterate by index, so a
+  // system added mid-frame joins the loops of this frame that have not reached it yet.
   template <class T>
   T* AddSystem(std::unique_ptr<T> system) {
     T* raw = system.get();

@@ -125,6 +125,18 @@ void MethodBinding::Invoke() const {
   if (const MethodInfo* m = c->type()->FindMethod(method)) m->call(*c);
 }
 
+void MethodBinding::Invoke(float value) const {
+  Component* c = target.get();
+  if (!c || method.empty() || !c->type()) return;
+  const MethodInfo* m = c->type()->FindMethod(method);
+  if (!m) return;
+  if (m->call_float) {
+    m->call_float(*c, value);
+  } else {
+    m->call(*c);
+  }
+}
+
 bool FieldCodec<Handle<GameObject>>::Read(const Json& j, Handle<GameObject>& v, LoadContext& ctx,
                                           std::string* e) {
   v.reset();

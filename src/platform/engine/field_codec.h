@@ -36,6 +36,8 @@ struct MethodBinding {
   std::string method;
   // Calls the method if the target is alive; an unbound binding does nothing.
   void Invoke() const;
+  // Passes value to a method that takes a float; a method without arguments is called plainly.
+  void Invoke(float value) const;
   bool bound() const { return target.get() != nullptr && !method.empty(); }
 };
 

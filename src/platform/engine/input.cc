@@ -92,13 +92,21 @@ void Input::BeginFrame(float dt) {
   scroll_ = {};
 
   // Touches that ended last frame are gone; those that went down and up within one frame
-  // were reported as Began then and end now.
+  // were reported as Began then and end now. They are lifted before this frame's events, so each
+  // ends once and its finger id is free to go down again at once.
   std::vector<Touch> previous;
   previous.swap(touches_);
   std::map<int, Vector2> last_positions;
-  for (const Touch& t : previous) last_positions[t.fingerId] = t.position;
+  for (const Touch& t : previous)
+    if (t.phase != TouchPhase::kEnded && t.phase != TouchPhase::kCanceled)
+      last_positions[t.fingerId] = t.position;
   std::vector<int> began, ended;
-  for (int id : lifted_next_frame_) ended.push_back(id);
+  std::map<int, Vector2> end_positions;
+  for (const auto& [id, position] : lifted_next_frame_) {
+    ended.push_back(id);
+    end_positions[id] = position;
+    finger_positions_.erase(id);
+  }
   lifted_next_frame_.clear();
 
   events_.clear();
@@ -115,11 +123,11 @@ void Input::BeginFrame(float dt) {
       case InputEvent::Type::kTouchUp:
       case InputEvent::Type::kTouchCancel:
         if (finger_positions_.count(e.id)) {
-          last_positions[e.id] = e.position;
           if (std::find(began.begin(), began.end(), e.id) != began.end()) {
-            lifted_next_frame_.push_back(e.id);
+            lifted_next_frame_[e.id] = e.position;
           } else {
             ended.push_back(e.id);
+            end_positions[e.id] = e.position;
             finger_positions_.erase(e.id);
           }
         }
@@ -144,13 +152,7 @@ void Input::BeginFrame(float dt) {
   for (int id : ended) {
     Touch t;
     t.fingerId = id;
-    auto it = finger_positions_.find(id);
-    if (it != finger_positions_.end()) {  // a finger lifted in the frame it went down
-      t.position = it->second;
-      finger_positions_.erase(it);
-    } else {
-      t.position = last_positions[id];
-    }
+    t.position = end_positions[id];
     t.phase = TouchPhase::kEnded;
     touches_.push_back(t);
   }

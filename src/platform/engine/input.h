@@ -178,8 +178,8 @@ class Input {
   Vector2 mouse_position_, mouse_delta_, scroll_;
   Vector3 acceleration_{0, 0, -1};
   std::vector<Touch> touches_;
-  std::map<int, Vector2> finger_positions_;  // fingers down now
-  std::vector<int> lifted_next_frame_;       // fingers that went down and up within one frame
+  std::map<int, Vector2> finger_positions_;   // fingers down now
+  std::map<int, Vector2> lifted_next_frame_;  // went down and up within one frame: where lifted
   std::map<std::string, float, std::less<>> analog_;
   float horizontal_ = 0, vertical_ = 0;  // smoothed keyboard axes
 };

@@ -42,6 +42,8 @@ struct FieldInfo {
 struct MethodInfo {
   std::string name;
   std::function<void(Component&)> call;
+  // Set for methods taking one float (slider changes); call then passes 0.
+  std::function<void(Component&, float)> call_float;
 };
 
 struct TypeInfo {
@@ -77,7 +79,14 @@ class TypeBuilder {
 
   TypeBuilder& Method(std::string name, void (T::*method)()) {
     info_->methods.push_back(
-        {std::move(name), [method](Component& c) { (static_cast<T&>(c).*method)(); }});
+        {std::move(name), [method](Component& c) { (static_cast<T&>(c).*method)(); }, nullptr});
+    return *this;
+  }
+  // A handler of a value change (a slider's position); bindings pass the new value.
+  TypeBuilder& Method(std::string name, void (T::*method)(float)) {
+    info_->methods.push_back(
+        {std::move(name), [method](Component& c) { (static_cast<T&>(c).*method)(0.0f); },
+         [method](Component& c, float v) { (static_cast<T&>(c).*method)(v); }});
     return *this;
   }
 

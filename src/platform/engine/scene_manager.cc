@@ -64,6 +64,7 @@ std::optional<Json> SceneManager::Fetch(const std::string& name, std::string* er
 std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(std::string_view name) {
   auto op = std::make_shared<AsyncOperation>();
   op->scene_ = std::string(name);
+  op->requested_frame_ = engine_.time().frame_count;
   if (!Exists(name)) {
     Log::Error("LoadScene: scene '" + op->scene_ + "' does not exist; staying in '" + active_.name +
                "'");
@@ -107,6 +108,9 @@ bool SceneManager::LoadNow(std::string_view name) {
 void SceneManager::AdvanceLoads() {
   if (queue_.empty()) return;
   std::shared_ptr<AsyncOperation> op = queue_.front();
+  // A request made earlier in this same frame waits for the next: the switch comes two
+  // activation points after the request's frame wherever in the frame it was made.
+  if (op->requested_frame_ == engine_.time().frame_count) return;
   if (++op->frames_waited_ < 2) {
     op->progress_ = 0.9f;
     return;
@@ -128,13 +132,17 @@ void SceneManager::AdvanceLoads() {
 }
 
 bool SceneManager::Activate(const std::string& name, const Json& doc, std::string* error) {
-  // Build into a holding object first, so a refused file leaves the running scene untouched.
+  // Built below an inactive holding object inside an open load, so a refused file leaves the
+  // running scene untouched and nothing of the new one wakes early. Only when every new root
+  // stands at the top does the load end: then each Awake sees the whole new scene.
+  engine_.BeginLoad();
   GameObject* holder = engine_.CreateGameObject("__loading__");
   holder->SetActive(false);
   SceneBuilder builder(engine_, (dir_ / (name + ".json")).string());
   std::vector<GameObject*> roots;
   if (!builder.Build(doc, &holder->transform(), &roots, error)) {
     engine_.DestroyImmediate(holder);
+    engine_.EndLoad();
     return false;
   }
   engine_.DontDestroyOnLoad(holder);
@@ -142,6 +150,7 @@ bool SceneManager::Activate(const std::string& name, const Json& doc, std::strin
   active_ = Scene{name, activations_++};
   for (GameObject* root : roots) root->transform().SetParent(nullptr, false);
   engine_.DestroyImmediate(holder);
+  engine_.EndLoad();
   return true;
 }
 

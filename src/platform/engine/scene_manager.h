@@ -7,6 +7,7 @@
 // operation is done with progress 1. The frame of the switch depends only on the request's
 // frame, never on how fast the disk was, so runs stay repeatable.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -39,6 +40,7 @@ class AsyncOperation {
   bool failed_ = false;
   std::string error_;
   int frames_waited_ = 0;
+  int64_t requested_frame_ = 0;  // the frame count when requested; that frame does not count
   std::future<std::optional<Json>> document_;
 };
 

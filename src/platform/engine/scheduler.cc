@@ -16,20 +16,14 @@ void Scheduler::Schedule(Component* target, std::string_view method, double due,
                std::string(method) + "'");
     return;
   }
-  entries_.push_back({Handle<Component>(target),
-                      std::string(method),
-                      {},
-                      due,
-                      period,
-                      next_sequence_++,
-                      next_id_++,
-                      false});
+  entries_.push_back(
+      {Handle<Component>(target), std::string(method), {}, due, period, next_sequence_++, false});
 }
 
 void Scheduler::ScheduleCall(Component* target, std::string name, double due,
                              std::function<void()> fn) {
-  entries_.push_back({Handle<Component>(target), std::move(name), std::move(fn), due, 0,
-                      next_sequence_++, next_id_++, false});
+  entries_.push_back(
+      {Handle<Component>(target), std::move(name), std::move(fn), due, 0, next_sequence_++, false});
 }
 
 void Scheduler::Cancel(const Component* target) {
@@ -43,6 +37,7 @@ void Scheduler::Cancel(const Component* target, std::string_view method) {
 }
 
 bool Scheduler::IsPending(const Component* target, std::string_view method) const {
+  if (!target || target->destroyed()) return false;
   return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
     return !e.cancelled && e.target.get() == target && e.method == method;
   });
@@ -61,25 +56,25 @@ void Scheduler::RunDue(double now) {
     const Entry& y = entries_[b];
     return x.due != y.due ? x.due < y.due : x.sequence < y.sequence;
   });
-  std::vector<uint64_t> ids;
-  for (size_t i : due) ids.push_back(entries_[i].id);
-  for (uint64_t id : ids) {
-    // Looked up again each time: an earlier call may have cancelled this one or grown the list.
-    auto it =
-        std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
-    if (it == entries_.end() || it->cancelled) continue;
-    Component* c = it->target.get();
-    if (!c) {
-      it->cancelled = true;
+  // Entries are only appended (never removed) until the sweep at the end, so an index stays
+  // valid while calls run; the entry itself is re-read each time, since an earlier call may
+  // have cancelled it or grown the list.
+  for (size_t i : due) {
+    Entry& e = entries_[i];  // not touched after the call, which may grow the list
+    if (e.cancelled) continue;
+    Component* c = e.target.get();
+    // A component being destroyed this frame is still allocated, but its calls ended with Destroy.
+    if (!c || c->destroyed()) {
+      e.cancelled = true;
       continue;
     }
-    std::function<void()> fn = it->call;
-    std::string method = it->method;
-    if (it->period > 0) {
-      it->due += it->period;
-      it->sequence = next_sequence_++;
+    std::function<void()> fn = e.call;
+    std::string method = e.method;
+    if (e.period > 0) {
+      e.due += e.period;
+      e.sequence = next_sequence_++;
     } else {
-      it->cancelled = true;
+      e.cancelled = true;
     }
     if (fn) {
       fn();

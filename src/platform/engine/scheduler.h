@@ -23,7 +23,8 @@ class Scheduler {
   void Cancel(const Component* target, std::string_view method);
   bool IsPending(const Component* target, std::string_view method) const;
   // Runs every call due at now, in order of due time then scheduling; calls scheduled while
-  // these run wait for the next frame, even if already due.
+  // these run wait for the next frame, even if already due. A target that Destroy was called on
+  // runs nothing more, though it is freed only at the frame's end.
   void RunDue(double now);
   size_t pending() const { return entries_.size(); }
 
@@ -35,12 +36,10 @@ class Scheduler {
     double due = 0;
     double period = 0;
     uint64_t sequence = 0;  // scheduling order; a repeating call takes a new one each round
-    uint64_t id = 0;
     bool cancelled = false;
   };
   std::vector<Entry> entries_;
   uint64_t next_sequence_ = 1;
-  uint64_t next_id_ = 1;
 };
 
 }  // namespace rl

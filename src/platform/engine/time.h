@@ -32,7 +32,7 @@ struct TimeState {
   float maximum_delta = 1.0f / 3.0f;  // frame time above this is clipped: a stall slows the game
   int max_fixed_steps = 8;
   float time_scale = 1.0f;
-  float delta = 0.0f;
+  float delta = 0.0f;  // clipped, scaled, and less any backlog dropped past max_fixed_steps
   float unscaled_delta = 0.0f;
   double time = 0.0;  // scaled game time at the start of this frame's Update
   double fixed_time = 0.0;
