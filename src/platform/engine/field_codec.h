@@ -6,7 +6,9 @@
 //   Quaternion                          Euler degrees [x, y, z] or [x, y, z, w]
 //   Color                               [r, g, b] or [r, g, b, a], 0..1
 //   std::vector<V>                      a JSON array of V
-//   Handle<GameObject>                  "Path/To/Object" inside the same file, or null
+//   Handle<GameObject>                  "Path/To/Object" inside the same file, or null; a
+//                                       segment may name the n-th of same-named siblings
+//                                       as "Wheel[2]" (counting from 0)
 //   Handle<C> for a component C         "Path/To/Object" (its first C) or "Path/To/Object#Type"
 //   MethodBinding                       {"target": <component reference>, "method": "Name"}
 // References resolve after every object of the file exists; a runtime copy writes references

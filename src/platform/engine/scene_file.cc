@@ -35,8 +35,11 @@ class Builder {
       : engine_(engine), label_(label), templates_(templates), created_(created) {}
 
   // Builds one object entry and its subtree; false with error_ set.
+  // path names the object by names alone (the first of same-named siblings wins); exact_path
+  // adds each one's index among same-named siblings ("Car[0]/Wheel[2]"), which copies use.
   GameObject* BuildObject(const Json& entry, Transform* parent, const std::string& path,
-                          const std::string& name_suffix, Namespace& ns, int depth);
+                          const std::string& exact_path, const std::string& name_suffix,
+                          Namespace& ns, int depth);
   std::string error_;
 
  private:
@@ -141,7 +144,8 @@ bool Builder::AddComponents(const Json& list, GameObject* object, const std::str
 }
 
 GameObject* Builder::BuildObject(const Json& entry, Transform* parent, const std::string& path,
-                                 const std::string& name_suffix, Namespace& ns, int depth) {
+                                 const std::string& exact_path, const std::string& name_suffix,
+                                 Namespace& ns, int depth) {
   const std::string where = label_ + ": " + path;
   if (!entry.is_object()) return Fail(where, "expected an object entry"), nullptr;
   for (const auto& [key, value] : entry.items()) {
@@ -166,7 +170,7 @@ GameObject* Builder::BuildObject(const Json& entry, Transform* parent, const std
     const std::string sub_label = templates_.FileFor(entry["template"].get<std::string>()).string();
     Builder sub(engine_, sub_label, templates_, created_);
     const std::string root_name = root.value("name", std::string());
-    object = sub.BuildObject(root, parent, root_name, "", inner, depth + 1);
+    object = sub.BuildObject(root, parent, root_name, root_name + "[0]", "", inner, depth + 1);
     if (!object) return error_ = sub.error_, nullptr;
     if (!inner.context.ResolveAll(&why)) return Fail(where, why), nullptr;
     object->set_name(name + name_suffix);
@@ -175,16 +179,20 @@ GameObject* Builder::BuildObject(const Json& entry, Transform* parent, const std
     created_->push_back(object);
   }
   ns.paths.emplace(path, object);  // the first of two same-named siblings wins
+  ns.paths.emplace(exact_path, object);
   if (!ApplyObjectFields(entry, object, where)) return nullptr;
   if (entry.contains("components") && !AddComponents(entry["components"], object, where, ns))
     return nullptr;
   if (entry.contains("children")) {
     const Json& children = entry["children"];
     if (!children.is_array()) return Fail(where + ": field 'children'", "expected list"), nullptr;
+    std::map<std::string, int> seen;
     for (const Json& child : children) {
       const std::string child_name =
           child.is_object() ? child.value("name", std::string("?")) : std::string("?");
-      if (!BuildObject(child, &object->transform(), path + "/" + child_name, "", ns, depth))
+      const std::string exact =
+          exact_path + "/" + child_name + "[" + std::to_string(seen[child_name]++) + "]";
+      if (!BuildObject(child, &object->transform(), path + "/" + child_name, exact, "", ns, depth))
         return nullptr;
     }
   }
@@ -227,10 +235,12 @@ bool SceneBuilder::Build(const Json& doc, Transform* parent, std::vector<GameObj
   std::vector<GameObject*> created;
   Builder builder(engine_, label_, engine_.templates(), &created);
   bool ok = true;
+  std::map<std::string, int> seen;
   for (const Json& entry : doc["objects"]) {
     const std::string name =
         entry.is_object() ? entry.value("name", std::string("?")) : std::string("?");
-    GameObject* built = builder.BuildObject(entry, parent, name, root_suffix_, ns, 0);
+    const std::string exact = name + "[" + std::to_string(seen[name]++) + "]";
+    GameObject* built = builder.BuildObject(entry, parent, name, exact, root_suffix_, ns, 0);
     if (!built) {
       ok = false;
       break;
@@ -324,12 +334,22 @@ Json SerializeObject(const GameObject& o, SaveContext& ctx) {
 }  // namespace
 
 Json SerializeHierarchy(const GameObject& root) {
+  // Exact paths, so a reference to the third of four same-named wheels finds the third again.
   SaveContext ctx([&root](const GameObject* target) -> Json {
     std::string path;
-    for (const GameObject* o = target; o;
-         o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr) {
-      path = path.empty() ? o->name() : o->name() + "/" + path;
+    for (const GameObject* o = target; o;) {
+      const Transform* parent = o->transform().parent();
+      int index = 0;
+      if (parent && o != &root) {
+        for (const GameObject* sibling : parent->children()) {
+          if (sibling == o) break;
+          if (sibling->name() == o->name() && !sibling->destroyed()) ++index;
+        }
+      }
+      const std::string segment = o->name() + "[" + std::to_string(index) + "]";
+      path = path.empty() ? segment : segment + "/" + path;
       if (o == &root) return path;
+      o = parent ? parent->gameObject() : nullptr;
     }
     return Json{{"$id", target->tracked_id().Packed()}};
   });

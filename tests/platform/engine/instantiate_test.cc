@@ -107,6 +107,23 @@ TEST_F(InstantiateTest, ACopyOfALiveObjectRepointsInsideReferencesAndKeepsOutsid
   EXPECT_EQ(rig->name(), "Rig");
 }
 
+TEST_F(InstantiateTest, ACopyTellsSameNamedSiblingsApart) {
+  GameObject* car = engine.CreateGameObject("Car");
+  std::vector<GameObject*> wheels;
+  for (int i = 0; i < 4; ++i) wheels.push_back(engine.CreateGameObject("Wheel", &car->transform()));
+  wheels[2]->AddComponent<LifecycleProbe>();
+  auto* probe = car->AddComponent<LifecycleProbe>();
+  probe->target = wheels[2];
+  probe->buddy = wheels[2]->GetComponent<LifecycleProbe>();
+
+  GameObject* copy = engine.Instantiate(car);
+  ASSERT_NE(copy, nullptr);
+  auto* copied = copy->GetComponent<LifecycleProbe>();
+  GameObject* third = copy->transform().GetChild(2)->gameObject();
+  EXPECT_EQ(copied->target.get(), third);
+  EXPECT_EQ(copied->buddy.get(), third->GetComponent<LifecycleProbe>());
+}
+
 TEST_F(InstantiateTest, AReferenceToAnOutsideObjectThatDiedStaysEmptyInTheCopy) {
   GameObject* outside = engine.CreateGameObject("Outside");
   GameObject* rig = engine.CreateGameObject("Rig");
