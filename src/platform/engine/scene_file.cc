@@ -271,17 +271,27 @@ bool SceneBuilder::Build(const Json& doc, Transform* parent, std::vector<GameObj
   return true;
 }
 
+namespace {
+bool IsTemplateShape(const Json& doc) {
+  return doc.is_object() && doc.contains("objects") && doc["objects"].is_array() &&
+         doc["objects"].size() == 1;
+}
+}  // namespace
+
 const Json* TemplateCache::Get(const std::string& path, std::string* error) {
   auto it = docs_.find(path);
-  if (it != docs_.end()) return &it->second;
+  if (it != docs_.end()) {
+    if (IsTemplateShape(it->second)) return &it->second;
+    *error = "template '" + path + "': a template holds exactly one top-level object";
+    return nullptr;
+  }
   if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
     *error = "template '" + path + "': not a template path";
     return nullptr;
   }
   std::optional<Json> doc = ReadJsonFile(FileFor(path), error);
   if (!doc) return nullptr;
-  if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array() ||
-      (*doc)["objects"].size() != 1) {
+  if (!IsTemplateShape(*doc)) {
     *error = FileFor(path).string() + ": a template holds exactly one top-level object";
     return nullptr;
   }

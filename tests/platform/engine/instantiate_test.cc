@@ -150,6 +150,9 @@ TEST_F(InstantiateTest, ATemplateFileMustHoldExactlyOneTopLevelObject) {
   ScopedLogCapture log;
   EXPECT_EQ(engine.Instantiate("ENGINE/Pair"), nullptr);
   EXPECT_TRUE(log.sink().Contains("Pair.json: a template holds exactly one top-level object"));
+  engine.templates().Put("ENGINE/MadeInCode",
+                         Json::parse(R"({"objects": [{"name": "A"}, {"name": "B"}]})"));
+  EXPECT_EQ(engine.Instantiate("ENGINE/MadeInCode"), nullptr);
   EXPECT_TRUE(engine.objects().empty());
 }
 
