@@ -7,8 +7,10 @@
 
 namespace rl {
 
+class Engine;
+
 // The scene a plain start opens.
-inline constexpr const char* kStartupScene = "Demo";
+inline constexpr const char* kStartupScene = "Startup";
 
 class GameApp {
  public:
@@ -21,6 +23,8 @@ class GameApp {
   static std::filesystem::path DefaultContentDir();
 
  private:
+  // Frames until the frame or time limit or a quit request.
+  void RunFrames(Engine& engine) const;
   CommandLine options_;
 };
 

@@ -1,0 +1,411 @@
+#include "garage/game_db.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/log.h"
+#include "garage/preference_keys.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+
+namespace rl {
+namespace {
+
+FieldSpec Key() {
+  return {"Id", ColumnType::kInt, 0, false, true, true};
+}
+FieldSpec PlainId() {
+  return {"Id", ColumnType::kInt, 0};
+}
+FieldSpec Int(const char* name, int size = 0) {
+  return {name, ColumnType::kInt, size};
+}
+FieldSpec Text(const char* name, int size) {
+  return {name, ColumnType::kVarchar, size};
+}
+
+const std::vector<FieldSpec>& SystemCoinTable() {
+  static const std::vector<FieldSpec> t = {Key(), Int("coin")};
+  return t;
+}
+const std::vector<FieldSpec>& CloudCoinTable() {
+  static const std::vector<FieldSpec> t = {Key(), Int("c_coin")};
+  return t;
+}
+const std::vector<FieldSpec>& CarsTable() {
+  static const std::vector<FieldSpec> t = {PlainId(), Text("carname", 20)};
+  return t;
+}
+const std::vector<FieldSpec>& SettingTable() {
+  static const std::vector<FieldSpec> t = {Key(), Text("Music", 6), Text("Sfx", 6),
+                                           Int("Control", 1)};
+  return t;
+}
+const std::vector<FieldSpec>& PaidTable() {
+  static const std::vector<FieldSpec> t = {PlainId(), Text("scenename", 20)};
+  return t;
+}
+const std::vector<FieldSpec>& LevelsV2Table() {
+  static const std::vector<FieldSpec> t = {Key(), Int("MaxLevel")};
+  return t;
+}
+
+const ColumnValues kCloudCoinRow = {{"Id", "0"}, {"c_coin", "0"}};
+const ColumnValues kSystemCoinRow = {{"Id", "0"}, {"coin", std::to_string(GameDB::kStartCoins)}};
+const ColumnValues kSettingRow = {
+    {"Id", "0"}, {"Music", "True"}, {"Sfx", "True"}, {"Control", "1"}};
+const ColumnValues kLevelsV2Row = {{"Id", "0"}, {"MaxLevel", "1"}};
+
+// Legacy progress: flags Level_1..Level_49 count; Level_50 was never consulted.
+constexpr int kLegacyFlagsCounted = 49;
+
+int Saturate(int64_t v) {
+  return static_cast<int>(
+      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int IntOf(const std::optional<RowSnapshot>& s, std::string_view column) {
+  return s ? s->GetInt(column) : 0;
+}
+std::string TextOf(const std::optional<RowSnapshot>& s, std::string_view column) {
+  return s ? s->GetString(column) : std::string();
+}
+
+}  // namespace
+
+GameDB::GameDB() : db(TableStore::Shared()) {}
+
+void GameDB::Awake() {
+  PreferenceKeys::DB_V.Set(1);
+  instance.Register(this);
+  gameObject()->set_name("DATABASE");
+  db->SetLocation(Application::persistentDataPath(), kFileName);
+  OpenOrCreateFile();
+  TakeSnapshots();
+  if (!created) {
+    GameObject::DontDestroyOnLoad(gameObject());
+    created = true;
+  }
+}
+
+void GameDB::Start() {
+  SFX_EN = _GetSFX();
+  if (_OnChangeSoundSetting.HasSubscribers()) _OnChangeSoundSetting.Raise(1, _GetMusic());
+}
+
+void GameDB::OnEnable() {
+  db->errors().Add(this, &GameDB::OnError);
+}
+
+void GameDB::OnDisable() {
+  db->errors().Remove(this, &GameDB::OnError);
+}
+
+void GameDB::OnDestroy() {
+  instance.Unregister(this);
+  // Another GameDB may share the handle; it reopens the connection on its next statement.
+  db->Dispose();
+}
+
+void GameDB::OnError(std::string err) {
+  Log::Error(err);
+}
+
+void GameDB::OpenOrCreateFile() {
+  if (db->Exists()) {
+    std::string why;
+    const TableStore::ConnectResult result = db->Connect(&why);
+    if (result == TableStore::ConnectResult::kOpened) return;
+    if (result == TableStore::ConnectResult::kFailed) {
+      // Locked or unreadable is not damage: leave the file alone and try again next start.
+      Log::Error(std::string(kFileName) + " cannot be opened (" + why + ")");
+      return;
+    }
+    std::string error;
+    const std::optional<std::filesystem::path> aside = db->SetAside(&error);
+    if (!aside) {
+      Log::Error(std::string(kFileName) + " is damaged (" + why + ") and cannot be moved aside (" +
+                 error + "); progress is not saved this run");
+      return;
+    }
+    Log::Error(std::string(kFileName) + " is damaged (" + why + "); moved aside to " +
+               aside->filename().string() + " and a new one started");
+  }
+  CreateNewFile();
+}
+
+void GameDB::CreateNewFile() {
+  if (!db->CreateFile()) {
+    // Reported by the store; nothing can be created without the file.
+    Log::Info("No Create");
+    return;
+  }
+  // One commit: a process killed half-way leaves a file without tables, which the next start
+  // fills in the same way, instead of a file with some tables and no default rows.
+  TableStore::Transaction batch(*db);
+  db->CreateTable("system_coin", SystemCoinTable());
+  db->CreateTable("cloud_coin", CloudCoinTable());
+  db->CreateTable("cars", CarsTable());
+  CreateSettingTable();
+  CreatePaidTable();
+  db->CreateTable("levels_V2", LevelsV2Table());
+  db->Insert("cloud_coin", kCloudCoinRow);
+  db->Insert("system_coin", kSystemCoinRow);
+  db->Insert("Setting", kSettingRow);
+  db->Insert("levels_V2", kLevelsV2Row);
+  batch.Commit();
+}
+
+void GameDB::CreateSettingTable() {
+  Log::Info(db->Exists() ? "Created Setting DB" : "No Create");
+  db->CreateTable("Setting", SettingTable());
+}
+
+void GameDB::CreatePaidTable() {
+  Log::Info("#DB CREATE PAID SYSTEM");
+  db->CreateTable("paid", PaidTable());
+}
+
+std::optional<RowSnapshot> GameDB::ReadOneRow(std::string_view table,
+                                              void (GameDB::*make_good)(bool)) {
+  std::optional<RowSnapshot> snapshot = db->ReadAll(table);
+  // Only a reachable file is made good; otherwise each attempt would just report again.
+  if ((!snapshot || snapshot->row_count() == 0) && db->connected()) {
+    (this->*make_good)(!snapshot);
+    snapshot = db->ReadAll(table);
+  }
+  if (snapshot) snapshot->Read();
+  return snapshot;
+}
+
+void GameDB::MakeGoodSetting(bool table_missing) {
+  if (table_missing) CreateSettingTable();
+  db->Insert("Setting", kSettingRow);
+}
+
+void GameDB::MakeGoodLevels(bool /*table_missing*/) {
+  SetDefaultLevel_To_Update();
+}
+
+void GameDB::MakeGoodCloudCoin(bool table_missing) {
+  if (table_missing) db->CreateTable("cloud_coin", CloudCoinTable());
+  db->Insert("cloud_coin", kCloudCoinRow);
+}
+
+void GameDB::MakeGoodSystemCoin(bool table_missing) {
+  if (table_missing) db->CreateTable("system_coin", SystemCoinTable());
+  db->Insert("system_coin", kSystemCoinRow);
+}
+
+void GameDB::TakeSnapshots() {
+  if (!db->Exists()) return;  // already reported; every read would only report it again
+  SettingDBReader = ReadOneRow("Setting", &GameDB::MakeGoodSetting);
+  LevelDBReader_V2 = ReadOneRow("levels_V2", &GameDB::MakeGoodLevels);
+  CurrentMaxLevel = IntOf(LevelDBReader_V2, "MaxLevel");
+  CloudCoinDBReader = ReadOneRow("cloud_coin", &GameDB::MakeGoodCloudCoin);
+  CoinDBReader = ReadOneRow("system_coin", &GameDB::MakeGoodSystemCoin);
+  if (_OnRefreshCoin.HasSubscribers()) _OnRefreshCoin.Raise(_GetCoin());
+  if (db->connected() && !db->TableExists("cars")) db->CreateTable("cars", CarsTable());
+  ReadCars();
+  if (db->connected() && !db->TableExists("paid")) CreatePaidTable();
+  ReadPaid();
+}
+
+void GameDB::SetDefaultLevel_To_Update() {
+  TableStore::Transaction batch(*db);
+  if (!db->TableExists("levels_V2")) db->CreateTable("levels_V2", LevelsV2Table());
+  LevelDBReader = db->ReadAll("levels");
+  int count = 1;
+  // A file with neither table, or a legacy table without its row, starts at level 1.
+  if (LevelDBReader && LevelDBReader->Read()) {
+    for (int n = 1; n <= kLegacyFlagsCounted; ++n)
+      if (LevelDBReader->GetInt("Level_" + std::to_string(n)) != 0) ++count;
+  }
+  db->Insert("levels_V2", {{"Id", "0"}, {"MaxLevel", std::to_string(count)}});
+  batch.Commit();
+}
+
+void GameDB::ReadCoin() {
+  CoinDBReader = db->ReadAll("system_coin");
+  if (CoinDBReader) CoinDBReader->Read();
+  if (_OnRefreshCoin.HasSubscribers()) _OnRefreshCoin.Raise(_GetCoin());
+}
+
+void GameDB::FillList(std::optional<RowSnapshot>& snapshot, const char* column,
+                      std::vector<std::string>& list) {
+  list.clear();
+  if (!snapshot) return;
+  while (snapshot->Read()) list.push_back(snapshot->GetString(column));
+}
+
+void GameDB::ReadCars() {
+  CarDBReader = db->ReadAll("cars");
+  FillList(CarDBReader, "carname", car_list);
+}
+
+void GameDB::ReadPaid() {
+  PaidSceneDBReader = db->ReadAll("paid");
+  FillList(PaidSceneDBReader, "scenename", paid_scene_list);
+}
+
+void GameDB::ReadLevels() {
+  LevelDBReader_V2 = db->ReadAll("levels_V2");
+  if (LevelDBReader_V2) LevelDBReader_V2->Read();
+  CurrentMaxLevel = IntOf(LevelDBReader_V2, "MaxLevel");
+}
+
+void GameDB::ReadSetting() {
+  SettingDBReader = db->ReadAll("Setting");
+  if (SettingDBReader) SettingDBReader->Read();
+}
+
+bool GameDB::WriteCoin(int coin) {
+  const bool ok = db->Update("system_coin", {{"coin", std::to_string(coin)}}, {"Id", "0"});
+  ReadCoin();
+  return ok;
+}
+
+void GameDB::WriteSetting(const char* column, const std::string& value) {
+  db->Update("Setting", {{column, value}}, {"Id", TextOf(SettingDBReader, "Id")});
+  ReadSetting();
+}
+
+bool GameDB::InsertNamed(const char* table, const char* column, size_t id,
+                         const std::string& name) {
+  return db->Insert(table, {{"Id", std::to_string(id)}, {column, name}});
+}
+
+int GameDB::_GetCoin() const {
+  return IntOf(CoinDBReader, "coin");
+}
+
+void GameDB::_SetCoin(int coin) {
+  if (WriteCoin(coin)) _UpCloudVersion();
+}
+
+void GameDB::_SetCloud2Coin(int coin) {
+  WriteCoin(coin);
+}
+
+void GameDB::_AddCoin(int coin) {
+  _SetCoin(Saturate(int64_t{coin} + _GetCoin()));
+}
+
+void GameDB::_PurchaseCoin(int coin) {
+  const int balance = _GetCoin();
+  Log::Info(std::to_string(balance) + " - " + std::to_string(coin));
+  _SetCoin(Saturate(int64_t{balance} - coin));
+}
+
+int GameDB::_GetCloudCoin() const {
+  return IntOf(CloudCoinDBReader, "c_coin");
+}
+
+bool GameDB::_isPurchaseCar(const std::string& carname) {
+  ReadCars();
+  return std::find(car_list.begin(), car_list.end(), carname) != car_list.end();
+}
+
+void GameDB::_PurchaseCar(const std::string& carname) {
+  const bool ok = InsertNamed("cars", "carname", car_list.size(), carname);
+  ReadCars();
+  if (ok) _UpCloudVersion();
+}
+
+void GameDB::_UpdateCloudCars(const std::vector<std::string>& newCarList) {
+  Log::Info("DB Update Car: " + std::to_string(newCarList.size()));
+  for (const std::string& name : newCarList) {
+    if (_isPurchaseCar(name)) {
+      Log::Info("! Update DB Car : " + name);
+    } else {
+      _PurchaseCar(name);
+      Log::Info("+ Update DB Car : " + name);
+    }
+  }
+}
+
+bool GameDB::_isPurchaseScene(const std::string& scenename) {
+  ReadPaid();
+  return std::find(paid_scene_list.begin(), paid_scene_list.end(), scenename) !=
+         paid_scene_list.end();
+}
+
+void GameDB::_PurchaseScene(const std::string& scenename) {
+  const bool ok = InsertNamed("paid", "scenename", paid_scene_list.size(), scenename);
+  ReadPaid();
+  if (ok) _UpCloudVersion();
+}
+
+const std::vector<std::string>& GameDB::_GetPaidList() {
+  ReadPaid();
+  return paid_scene_list;
+}
+
+void GameDB::_UpdateCloudPurchaseScene(const std::vector<std::string>& updateList) {
+  Log::Info("DB Update Scene : " + std::to_string(updateList.size()));
+  for (const std::string& name : updateList) {
+    if (_isPurchaseScene(name)) {
+      Log::Info("! Update DB Scene : " + name);
+    } else {
+      _PurchaseScene(name);
+      Log::Info("+ Update DB Scene : " + name);
+    }
+  }
+}
+
+int GameDB::_GetMaxLevel_V2() {
+  ReadLevels();
+  return CurrentMaxLevel;
+}
+
+void GameDB::_SetLevel(int no) {
+  if (_GetMaxLevel_V2() < no) _OpenLevelCount_V2(no);
+}
+
+void GameDB::_OpenLevelCount_V2(int maxLevel) {
+  db->Update("levels_V2", {{"MaxLevel", std::to_string(maxLevel)}}, {"Id", "0"});
+  ReadLevels();
+}
+
+bool GameDB::_GetMusic() const {
+  return TextOf(SettingDBReader, "Music") == "True";
+}
+
+bool GameDB::_GetSFX() const {
+  return TextOf(SettingDBReader, "Sfx") == "True";
+}
+
+void GameDB::_SetMusic(bool val) {
+  if (_OnChangeSoundSetting.HasSubscribers()) _OnChangeSoundSetting.Raise(1, val);
+  WriteSetting("Music", val ? "True" : "False");
+}
+
+void GameDB::_SetSFX(bool val) {
+  SFX_EN = val;
+  if (_OnChangeSoundSetting.HasSubscribers()) _OnChangeSoundSetting.Raise(0, val);
+  WriteSetting("Sfx", val ? "True" : "False");
+}
+
+int GameDB::_GetControlType() const {
+  return IntOf(SettingDBReader, "Control");
+}
+
+void GameDB::_SetControlType(int Value) {
+  WriteSetting("Control", std::to_string(Value));
+}
+
+int GameDB::_GetDeviceCloudVersion() const {
+  return PreferenceKeys::C_V.Get();
+}
+
+void GameDB::_SetCloudVersion(int version) {
+  PreferenceKeys::C_V.Set(version);
+}
+
+void GameDB::_UpCloudVersion() {
+  if (PreferenceKeys::CL_OK.Get() != 0)
+    PreferenceKeys::C_V.Set(Saturate(int64_t{PreferenceKeys::C_V.Get()} + 1));
+}
+
+}  // namespace rl

@@ -1,0 +1,44 @@
+#include "platform/audio/audio_system.h"
+
+#include "core/log.h"
+#include "platform/audio/null_audio_backend.h"
+#include "platform/engine/engine.h"
+
+namespace rl {
+
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
+    : engine_(engine), backend_(std::move(backend)) {
+  if (!backend_) backend_ = std::make_unique<NullAudioBackend>(engine.time_source());
+}
+
+AudioSystem& AudioSystem::Ensure(Engine& engine) {
+  if (AudioSystem* s = engine.GetSystem<AudioSystem>()) return *s;
+  return *engine.AddSystem(std::make_unique<AudioSystem>(engine, nullptr));
+}
+
+AudioSystem& AudioSystem::Install(Engine& engine, std::unique_ptr<AudioBackend> backend) {
+  if (AudioSystem* s = engine.GetSystem<AudioSystem>()) {
+    Log::Warning("Audio: a " + std::string(s->backend().name()) +
+                 " backend is already in use; the new one is not installed");
+    return *s;
+  }
+  return *engine.AddSystem(std::make_unique<AudioSystem>(engine, std::move(backend)));
+}
+
+AudioClipPtr AudioSystem::LoadClip(std::string_view content_path, std::string* error) {
+  const std::string key(content_path);
+  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+  const std::filesystem::path rel(key);
+  bool escapes = rel.empty() || rel.is_absolute();
+  for (const auto& part : rel)
+    if (part == "..") escapes = true;
+  if (escapes) {
+    if (error) *error = "'" + key + "' is not a path inside the content folder";
+    return nullptr;
+  }
+  AudioClipPtr clip = AudioClip::LoadWav(engine_.settings().content_dir / rel, error, key);
+  if (clip) clips_.emplace(key, clip);
+  return clip;
+}
+
+}  // namespace rl

@@ -1,0 +1,46 @@
+#pragma once
+// The engine's sound service: the backend every AudioSource and EngineSound plays through, and
+// the clips loaded from content, once each.
+//
+// The app installs the real backend right after making the engine, before any scene loads:
+//   AudioSystem::Install(engine, OpenALAudioBackend::CreateOrNull(engine.time_source()));
+// Without that the first sound user gets a NullAudioBackend on the engine's clock (headless).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/audio_backend.h"
+#include "platform/engine/engine_system.h"
+
+namespace rl {
+
+class Engine;
+
+class AudioSystem : public EngineSystem {
+ public:
+  AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
+
+  // The engine's audio system, made with a null backend on first use.
+  static AudioSystem& Ensure(Engine& engine);
+  // Makes the system with this backend. If the engine already has one (a sound was made
+  // first) that one stays and the call is logged: voices cannot move between backends.
+  static AudioSystem& Install(Engine& engine, std::unique_ptr<AudioBackend> backend);
+
+  AudioBackend& backend() { return *backend_; }
+
+  // A WAV by its path inside the content folder ("sounds/engine_idle.wav"); kept for the
+  // engine's life. nullptr with *error for an absolute path, a path leaving the folder with
+  // "..", or an unreadable file.
+  AudioClipPtr LoadClip(std::string_view content_path, std::string* error);
+
+  void AfterLateUpdate() override { backend_->Update(); }
+
+ private:
+  Engine& engine_;
+  std::unique_ptr<AudioBackend> backend_;
+  std::map<std::string, AudioClipPtr, std::less<>> clips_;
+};
+
+}  // namespace rl

@@ -1,0 +1,105 @@
+#include "platform/audio/engine_sound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "core/mathf.h"
+#include "platform/audio/audio_system.h"
+#include "platform/engine/game_object.h"
+
+namespace rl {
+
+EngineSound::~EngineSound() {
+  if (!backend_) return;
+  for (AudioVoice v : voices_)
+    if (v) backend_->DestroyVoice(v);
+}
+
+std::array<EngineSound::Layer, EngineSound::kLayers> EngineSound::Mix(float rpm) const {
+  std::array<Layer, kLayers> out{};
+  const auto refs = referenceRpms();
+  const auto cl = clips();
+  std::vector<int> order;
+  for (int i = 0; i < kLayers; ++i)
+    if (*cl[i] && refs[i] > 0) order.push_back(i);
+  if (order.empty()) return out;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return refs[a] < refs[b]; });
+
+  const float r = std::isnan(rpm) ? 0.0f : std::max(rpm, 0.0f);
+  const float lo_pitch = std::min(minPitch, maxPitch);
+  for (int i : order) out[i].pitch = std::clamp(r / refs[i], lo_pitch, maxPitch);
+
+  const float master = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+  const int first = order.front();
+  const int last = order.back();
+  if (r <= refs[first]) {
+    out[first].gain = master * r / refs[first];
+  } else if (r >= refs[last]) {
+    out[last].gain = master;
+  } else {
+    for (size_t k = 0; k + 1 < order.size(); ++k) {
+      const int a = order[k];
+      const int b = order[k + 1];
+      if (r < refs[a] || r >= refs[b]) continue;
+      const float span = refs[b] - refs[a];
+      const float t = span > 0 ? (r - refs[a]) / span : 1.0f;
+      out[a].gain = master * std::cos(t * mathf::kPi * 0.5f);
+      out[b].gain = master * std::sin(t * mathf::kPi * 0.5f);
+      break;
+    }
+  }
+  return out;
+}
+
+void EngineSound::Apply() {
+  if (!backend_) return;
+  const auto cl = clips();
+  applied_ = Mix(currentRpm);
+  for (int i = 0; i < kLayers; ++i) {
+    const AudioClipPtr& clip = *cl[i];
+    const std::uint64_t id = clip ? clip->id() : 0;
+    if (id != voice_clips_[i]) {
+      // A clip swapped while running: the new loop starts at once.
+      backend_->SetClip(voices_[i], clip);
+      backend_->SetLooping(voices_[i], true);
+      voice_clips_[i] = id;
+      if (clip) backend_->Play(voices_[i]);
+    }
+    backend_->SetGain(voices_[i], applied_[i].gain);
+    backend_->SetPitch(voices_[i], applied_[i].pitch);
+  }
+}
+
+void EngineSound::OnEnable() {
+  if (!backend_) {
+    Engine* engine = gameObject()->engine();
+    if (!engine) return;
+    backend_ = &AudioSystem::Ensure(*engine).backend();
+    for (AudioVoice& v : voices_) v = backend_->CreateVoice();
+  }
+  // Restarted from the loops' starts: set the mix first so the first samples are right.
+  voice_clips_.fill(0);
+  const auto cl = clips();
+  applied_ = Mix(currentRpm);
+  for (int i = 0; i < kLayers; ++i) {
+    backend_->SetClip(voices_[i], *cl[i]);
+    backend_->SetLooping(voices_[i], true);
+    backend_->SetGain(voices_[i], applied_[i].gain);
+    backend_->SetPitch(voices_[i], applied_[i].pitch);
+    voice_clips_[i] = *cl[i] ? (*cl[i])->id() : 0;
+    if (*cl[i]) backend_->Play(voices_[i]);
+  }
+}
+
+void EngineSound::OnDisable() {
+  if (!backend_) return;
+  for (AudioVoice v : voices_) backend_->Stop(v);
+}
+
+void EngineSound::LateUpdate() {
+  Apply();
+}
+
+}  // namespace rl

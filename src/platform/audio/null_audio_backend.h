@@ -1,0 +1,58 @@
+#pragma once
+// Sound state without sound: what a headless run, a test or a machine without a device plays.
+// Playback position follows the engine's time source (simulated time in headless runs), so a
+// non-looping clip of 2 s at pitch 1 reads as playing for 2 s of game-clock time and then as
+// stopped, exactly as on a speaker.
+
+#include <map>
+
+#include "platform/audio/audio_backend.h"
+#include "platform/engine/time.h"
+
+namespace rl {
+
+class NullAudioBackend final : public AudioBackend {
+ public:
+  // The clock must outlive the backend (the engine's time source does).
+  explicit NullAudioBackend(const TimeSource& clock) : clock_(clock) {}
+
+  AudioVoice CreateVoice() override;
+  void DestroyVoice(AudioVoice voice) override;
+  void SetClip(AudioVoice voice, AudioClipPtr clip) override;
+  void Play(AudioVoice voice) override;
+  void Stop(AudioVoice voice) override;
+  void SetLooping(AudioVoice voice, bool loop) override;
+  void SetGain(AudioVoice voice, float gain) override;
+  void SetPitch(AudioVoice voice, float pitch) override;
+  bool IsPlaying(AudioVoice voice) const override;
+  float PlaybackTime(AudioVoice voice) const override;
+  bool silent() const override { return true; }
+  std::string_view name() const override { return "null"; }
+
+  // What a mixer would use, for tests: 0 for unknown voices.
+  float gain(AudioVoice voice) const;
+  float pitch(AudioVoice voice) const;
+  const AudioClip* clip(AudioVoice voice) const;
+  int voiceCount() const { return static_cast<int>(voices_.size()); }
+
+ private:
+  struct Voice {
+    AudioClipPtr clip;
+    bool loop = false;
+    bool playing = false;
+    float gain = 1;
+    float pitch = 1;
+    double position = 0;  // seconds into the clip at mark
+    double mark = 0;      // clock time of the last position update
+  };
+  // Position now, unwrapped (may pass the clip's length).
+  double RawPosition(const Voice& v) const;
+  Voice* Find(AudioVoice voice);
+  const Voice* Find(AudioVoice voice) const;
+
+  const TimeSource& clock_;
+  std::map<AudioVoice, Voice> voices_;
+  AudioVoice next_ = 1;
+};
+
+}  // namespace rl

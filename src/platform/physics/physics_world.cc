@@ -1,0 +1,821 @@
+#include "platform/physics/physics_world.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "core/log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/physics/contact_tracker.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/physics_world_impl.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/physics/wheel_solver.h"
+
+namespace rl {
+namespace {
+
+// Bullet's sleep thresholds default to 0.8 m/s and 1 rad/s, which would freeze a slowly
+// crawling vehicle; these only catch bodies that really rest.
+constexpr float kSleepLinear = 0.05f;
+constexpr float kSleepAngular = 0.05f;
+constexpr float kMinMass = 1e-4f;
+
+ColliderRecord* RecordOfShape(const btCollisionShape* s) {
+  return s ? static_cast<ColliderRecord*>(s->getUserPointer()) : nullptr;
+}
+
+const ColliderRecord* RecordOfWrapper(const btCollisionObjectWrapper* w) {
+  if (const ColliderRecord* c = RecordOfShape(w->getCollisionShape())) return c;
+  const auto* actor = static_cast<const Actor*>(w->getCollisionObject()->getUserPointer());
+  return actor ? actor->single : nullptr;
+}
+
+// Compound children share one broadphase proxy, so the collision matrix between individual
+// children is applied here, where Bullet pairs up child shapes.
+bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
+  const ColliderRecord* ca = RecordOfShape(a);
+  const ColliderRecord* cb = RecordOfShape(b);
+  if (!ca || !cb) return true;
+  return ca->world->LayerPairCollides(ca->layer, cb->layer);
+}
+
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                      const btCollisionObjectWrapper* w1, int, int) {
+  const ColliderRecord* a = RecordOfWrapper(w0);
+  const ColliderRecord* b = RecordOfWrapper(w1);
+  if (a && b) {
+    cp.m_combinedFriction = 0.5f * (a->collider->friction + b->collider->friction);
+    cp.m_combinedRestitution = 0.5f * (a->collider->bounciness + b->collider->bounciness);
+  }
+  return true;
+}
+
+btTransform WorldPose(const Transform& t) {
+  return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
+
+bool SameRotation(const Quaternion& a, const Quaternion& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// Bullet damps by v *= (1 - d)^dt; drag here means v /= (1 + drag * dt) per step.
+float DampingFor(float drag, float dt) {
+  if (drag <= 0 || dt <= 0) return 0;
+  const double per_step = 1.0 / (1.0 + static_cast<double>(drag) * dt);
+  return static_cast<float>(std::clamp(1.0 - std::pow(per_step, 1.0 / dt), 0.0, 1.0));
+}
+
+template <class T>
+void EraseValue(std::vector<T*>& v, const T* value) {
+  v.erase(std::remove(v.begin(), v.end(), value), v.end());
+}
+
+}  // namespace
+
+BodyRecord* PhysicsWorldImpl::BodyAbove(const GameObject& object) {
+  for (const Transform* t = &object.transform(); t; t = t->parent())
+    for (const auto& comp : t->gameObject()->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && !rb->destroyed())
+        if (rb->record_) return rb->record_;
+  return nullptr;
+}
+
+bool Actor::IsDynamic() const {
+  return kind == ActorKind::kBody && body && !body->kinematic;
+}
+
+void PoseChain::Capture(const Transform& from, const Transform* stop) {
+  count = 0;
+  overflow = false;
+  for (const Transform* t = &from; t && t != stop; t = t->parent()) {
+    if (count == kMaxLinks) {
+      overflow = true;
+      return;
+    }
+    links[static_cast<size_t>(count++)] = {t, t->parent(), t->localPosition(), t->localRotation(),
+                                           t->localScale()};
+  }
+}
+
+bool PoseChain::Unchanged() const {
+  if (overflow) return false;
+  // Each link's transform is the previous link's parent, checked just before, so it is alive.
+  for (int i = 0; i < count; ++i) {
+    const Link& l = links[static_cast<size_t>(i)];
+    if (l.transform->parent() != l.parent || !(l.transform->localPosition() == l.position) ||
+        !SameRotation(l.transform->localRotation(), l.rotation) ||
+        !(l.transform->localScale() == l.scale))
+      return false;
+  }
+  return true;
+}
+
+void TrackingWorld::solveConstraints(btContactSolverInfo& info) {
+  tracker_->Scan(*getDispatcher(), info.m_timeStep);
+  btDiscreteDynamicsWorld::solveConstraints(info);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  const auto* a = o0 ? static_cast<const Actor*>(o0->getUserPointer()) : nullptr;
+  const auto* b = o1 ? static_cast<const Actor*>(o1->getUserPointer()) : nullptr;
+  if (!a || !b) return false;
+  if (a->body && a->body == b->body) return false;  // a body and the triggers riding on it
+  const bool triggers = a->kind == ActorKind::kTrigger || b->kind == ActorKind::kTrigger;
+  // Solid pairs need something that moves by itself; trigger pairs need any body.
+  if (!triggers && !a->IsDynamic() && !b->IsDynamic()) return false;
+  if (triggers && !a->body && !b->body) return false;
+  return world->LayersCollide(a->layers, b->layers);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
+  // Stateless hooks: they find the world through the records they are handed.
+  gCompoundChildShapePairCallback = &ChildPairAllowed;
+  gContactAddedCallback = &CombineMaterials;
+  collides.fill(0xffffffffu);
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  contacts = std::make_unique<ContactTracker>(*this);
+  wheel_solver = std::make_unique<WheelSolver>(*this);
+  world = std::make_unique<TrackingWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                          config.get(), contacts.get());
+  world->setGravity(btVector3(0, -9.81f, 0));
+  world->setForceUpdateAllAabbs(false);
+  filter.world = this;
+  world->getPairCache()->setOverlapFilterCallback(&filter);
+}
+
+PhysicsWorldImpl::~PhysicsWorldImpl() {
+  // Normally the engine has freed every object first; this covers a world torn down early.
+  for (auto& h : hinges) {
+    DropHinge(*h);
+    h->joint->record_ = nullptr;
+  }
+  for (auto& c : colliders) {
+    Detach(*c);
+    c->collider->record_ = nullptr;
+  }
+  for (auto& b : bodies) {
+    RemoveFromWorld(b->actor);
+    b->rb->record_ = nullptr;
+  }
+  hinges.clear();
+  colliders.clear();
+  bodies.clear();
+  world.reset();
+}
+
+bool PhysicsWorldImpl::LayersCollide(uint32_t layers_a, uint32_t layers_b) const {
+  uint32_t reach = 0;
+  for (uint32_t rest = layers_b; rest; rest &= rest - 1) reach |= collides[std::countr_zero(rest)];
+  return (reach & layers_a) != 0;
+}
+
+void PhysicsWorldImpl::SetIgnore(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  const uint32_t before_a = collides[a], before_b = collides[b];
+  if (ignore) {
+    collides[a] &= ~(1u << b);
+    collides[b] &= ~(1u << a);
+  } else {
+    collides[a] |= 1u << b;
+    collides[b] |= 1u << a;
+  }
+  if (collides[a] != before_a || collides[b] != before_b) {
+    refilter_all = true;
+    structure_dirty = true;
+  }
+}
+
+// --- registration ----------------------------------------------------------------------------
+
+void PhysicsWorldImpl::Add(Rigidbody& rb) {
+  auto rec = std::make_unique<BodyRecord>();
+  BodyRecord& b = *rec;
+  b.world = this;
+  b.rb = &rb;
+  b.handle = &rb;
+  b.actor.kind = ActorKind::kBody;
+  b.actor.id = next_id++;
+  b.actor.body = &b;
+  b.actor.layers = 1u << (rb.gameObject()->layer() & 31);
+  b.compound = std::make_unique<btCompoundShape>(true, 4);
+  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, kMinMass), nullptr,
+                                                b.compound.get(), btVector3(1, 1, 1));
+  info.m_linearSleepingThreshold = kSleepLinear;
+  info.m_angularSleepingThreshold = kSleepAngular;
+  info.m_friction = 0.6f;
+  b.body = std::make_unique<btRigidBody>(info);
+  b.body->setUserPointer(&b.actor);
+  b.body->setCollisionFlags(b.body->getCollisionFlags() |
+                            btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  b.actor.object = b.body.get();
+  b.body->setLinearVelocity(ToBt(rb.pending_velocity_));
+  b.body->setAngularVelocity(ToBt(rb.pending_angular_velocity_));
+  rb.record_ = &b;
+  bodies.push_back(std::move(rec));
+  // Colliders already in the world at or below this object now ride on it.
+  for (auto& c : colliders)
+    if (c->collider->transform().IsChildOf(rb.transform())) c->needs_owner = true;
+  structure_dirty = true;
+}
+
+void PhysicsWorldImpl::Remove(Rigidbody& rb) {
+  BodyRecord* b = rb.record_;
+  if (!b) return;
+  for (auto& h : hinges) {
+    if (h->a == b || h->b == b) {
+      DropHinge(*h);
+      if (h->a == b) h->a = nullptr;
+      if (h->b == b) h->b = nullptr;
+      h->dirty = true;
+    }
+  }
+  // Keep Bullet velocities for a body that comes back (disable and enable again).
+  rb.pending_velocity_ = FromBt(b->body->getLinearVelocity());
+  rb.pending_angular_velocity_ = FromBt(b->body->getAngularVelocity());
+  std::vector<ColliderRecord*> riders = b->children;
+  riders.insert(riders.end(), b->triggers.begin(), b->triggers.end());
+  for (ColliderRecord* c : riders) {
+    Detach(*c);
+    c->needs_owner = true;
+  }
+  RemoveFromWorld(b->actor);
+  rb.record_ = nullptr;
+  bodies.erase(
+      std::find_if(bodies.begin(), bodies.end(), [b](const auto& p) { return p.get() == b; }));
+  structure_dirty = true;
+}
+
+void PhysicsWorldImpl::Add(Collider& col) {
+  auto rec = std::make_unique<ColliderRecord>();
+  rec->world = this;
+  rec->collider = &col;
+  rec->handle = &col;
+  rec->wheel = dynamic_cast<WheelCollider*>(&col);
+  rec->id = next_id++;
+  col.record_ = rec.get();
+  colliders.push_back(std::move(rec));
+  structure_dirty = true;
+}
+
+void PhysicsWorldImpl::Remove(Collider& col) {
+  ColliderRecord* c = col.record_;
+  if (!c) return;
+  Detach(*c);
+  col.record_ = nullptr;
+  colliders.erase(std::find_if(colliders.begin(), colliders.end(),
+                               [c](const auto& p) { return p.get() == c; }));
+}
+
+void PhysicsWorldImpl::Add(HingeJoint& j) {
+  auto rec = std::make_unique<HingeRecord>();
+  rec->world = this;
+  rec->joint = &j;
+  j.record_ = rec.get();
+  hinges.push_back(std::move(rec));
+}
+
+void PhysicsWorldImpl::Remove(HingeJoint& j) {
+  HingeRecord* h = j.record_;
+  if (!h) return;
+  DropHinge(*h);
+  j.record_ = nullptr;
+  hinges.erase(
+      std::find_if(hinges.begin(), hinges.end(), [h](const auto& p) { return p.get() == h; }));
+}
+
+// --- structure -------------------------------------------------------------------------------
+
+void PhysicsWorldImpl::AddToWorld(Actor& a) {
+  if (a.in_world) return;
+  if (a.kind == ActorKind::kBody) {
+    btRigidBody* body = a.body->rigid();
+    world->addRigidBody(body, 1, -1);
+    if (a.body->kinematic) body->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    world->addCollisionObject(a.object, 1, -1);
+    // Static objects sleep, so pairs of them with sleeping bodies cost nothing.
+    if (!a.body) a.object->forceActivationState(ISLAND_SLEEPING);
+  }
+  a.in_world = true;
+}
+
+void PhysicsWorldImpl::RemoveFromWorld(Actor& a) {
+  if (!a.in_world) return;
+  if (a.kind == ActorKind::kBody)
+    world->removeRigidBody(a.body->rigid());
+  else
+    world->removeCollisionObject(a.object);
+  a.in_world = false;
+}
+
+void PhysicsWorldImpl::ForgetGround(const ColliderRecord* gone) {
+  // Wheels that stood on it must look again, even if their body sleeps.
+  for (auto& b : bodies)
+    for (ColliderRecord* w : b->wheels)
+      if (w->wheel->ground_ == gone) {
+        w->wheel->ground_ = nullptr;
+        b->body->activate(true);
+      }
+}
+
+void PhysicsWorldImpl::Detach(ColliderRecord& c) {
+  ForgetGround(&c);
+  if (BodyRecord* b = c.owner) {
+    if (c.shape_built && !c.own_actor) {
+      b->compound->removeChildShape(c.built.shape.get());
+      b->shape_dirty = true;
+    }
+    EraseValue(b->children, &c);
+    EraseValue(b->wheels, &c);
+    EraseValue(b->triggers, &c);
+    c.owner = nullptr;
+  }
+  if (c.own_actor) {
+    RemoveFromWorld(*c.own_actor);
+    c.own_object.reset();
+    c.own_actor.reset();
+  }
+}
+
+void PhysicsWorldImpl::BuildShape(ColliderRecord& c) {
+  const Vector3 scale = c.collider->transform().lossyScale();
+  c.built = BuiltShape{};
+  c.collider->Build(scale, c.built);
+  if (c.built.shape) c.built.shape->setUserPointer(&c);
+  c.params = c.collider->Params();
+  c.scale = scale;
+  c.refresh_count = c.collider->refresh_count_;
+  c.shape_built = c.built.shape != nullptr;
+}
+
+void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
+  Detach(c);
+  c.needs_owner = false;
+  GameObject& go = *c.collider->gameObject();
+  c.layer = go.layer() & 31;
+  c.is_trigger = !c.wheel && c.collider->isTrigger;
+  BuildShape(c);
+  if (!c.shape_built) {
+    if (!c.warned) Log::Warning("Collider on " + go.Path() + " has no usable shape");
+    c.warned = true;
+    c.chain.Capture(go.transform(), nullptr);
+    return;
+  }
+  BodyRecord* owner = BodyAbove(go);
+  c.owner = owner;
+  if (c.is_trigger) {
+    c.own_actor = std::make_unique<Actor>();
+    c.own_actor->kind = ActorKind::kTrigger;
+    c.own_actor->id = next_id++;
+    c.own_actor->body = owner;
+    c.own_actor->single = &c;
+    c.own_actor->layers = 1u << c.layer;
+    c.own_object = std::make_unique<btCollisionObject>();
+    c.own_object->setCollisionShape(c.built.shape.get());
+    c.own_object->setUserPointer(c.own_actor.get());
+    c.own_object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    c.own_actor->object = c.own_object.get();
+    if (owner) {
+      owner->triggers.push_back(&c);
+      c.chain.Capture(go.transform(), &owner->rb->transform());
+      c.rel =
+          WorldPose(owner->rb->transform()).inverse() * WorldPose(go.transform()) * c.built.offset;
+      c.own_object->setWorldTransform(owner->ObjectPose() * c.rel);
+    } else {
+      c.chain.Capture(go.transform(), nullptr);
+      c.rel = WorldPose(go.transform()) * c.built.offset;
+      c.own_object->setWorldTransform(c.rel);
+    }
+    AddToWorld(*c.own_actor);
+    return;
+  }
+  if (owner) {
+    owner->children.push_back(&c);
+    if (c.wheel) owner->wheels.push_back(&c);
+    owner->shape_dirty = true;
+    return;
+  }
+  if (c.wheel) {
+    if (!c.warned) Log::Warning("WheelCollider on " + go.Path() + " has no Rigidbody above it");
+    c.warned = true;
+    c.chain.Capture(go.transform(), nullptr);
+    return;
+  }
+  AttachStatic(c);
+}
+
+void PhysicsWorldImpl::AttachStatic(ColliderRecord& c) {
+  const Transform& t = c.collider->transform();
+  c.own_actor = std::make_unique<Actor>();
+  c.own_actor->kind = ActorKind::kStatic;
+  c.own_actor->id = next_id++;
+  c.own_actor->single = &c;
+  c.own_actor->layers = 1u << c.layer;
+  c.own_object = std::make_unique<btCollisionObject>();
+  c.own_object->setCollisionShape(c.built.shape.get());
+  c.own_object->setUserPointer(c.own_actor.get());
+  c.own_object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                  btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  c.own_object->setFriction(c.collider->friction);
+  c.own_actor->object = c.own_object.get();
+  c.chain.Capture(t, nullptr);
+  c.rel = WorldPose(t) * c.built.offset;
+  c.own_object->setWorldTransform(c.rel);
+  AddToWorld(*c.own_actor);
+}
+
+void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
+  Rigidbody& rb = *b.rb;
+  const Transform& t = rb.transform();
+  const btTransform object_pose = WorldPose(t);
+  const btTransform object_inv = object_pose.inverse();
+  while (b.compound->getNumChildShapes() > 0)
+    b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+
+  uint32_t layers = 1u << (rb.gameObject()->layer() & 31);
+  for (ColliderRecord* c : b.children) {
+    const Transform& ct = c->collider->transform();
+    c->chain.Capture(ct, &t);
+    c->rel = object_inv * WorldPose(ct) * c->built.offset;
+    if (c->wheel) {
+      // The side decides which way the rim offset pushes the wheel out.
+      c->side = c->rel.getOrigin().x() < 0 ? -1 : 1;
+      c->wheel->side_ = c->side;
+      const btVector3 axle = c->rel.getBasis().getColumn(0);
+      c->rel.setOrigin(c->rel.getOrigin() + axle * (c->side * c->wheel->rimOffset));
+    }
+    layers |= 1u << c->layer;
+  }
+
+  // Mass properties from the solid colliders, uniform density.
+  btCompoundShape mass_shapes(false, static_cast<int>(b.children.size()));
+  std::vector<btScalar> masses;
+  float volume = 0;
+  for (ColliderRecord* c : b.children) {
+    if (!c->collider->ContributesMass() || c->built.volume <= 0) continue;
+    mass_shapes.addChildShape(c->rel, c->built.shape.get());
+    masses.push_back(c->built.volume);
+    volume += c->built.volume;
+  }
+  btTransform principal = btTransform::getIdentity();
+  btVector3 inertia(0.1f, 0.1f, 0.1f);  // a 1 m ball of 1 kg when nothing has volume
+  if (!masses.empty()) {
+    for (btScalar& m : masses) m /= volume;
+    mass_shapes.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+    for (int i = 0; i < 3; ++i) inertia[i] = std::max(inertia[i], btScalar(1e-6f));
+  }
+  if (rb.custom_center_of_mass_)
+    principal.setOrigin(ToBt(Vector3::Scale(rb.center_of_mass_, t.lossyScale())));
+  b.com = principal;
+  b.unit_inertia = inertia;
+
+  const btTransform com_inv = b.com.inverse();
+  for (ColliderRecord* c : b.children) {
+    c->in_body = com_inv * c->rel;
+    b.compound->addChildShape(c->in_body, c->built.shape.get());
+  }
+  b.compound->recalculateLocalAabb();
+  b.actor.layers = layers;
+
+  const btVector3 v = b.body->getLinearVelocity();
+  const btVector3 w = b.body->getAngularVelocity();
+  b.body->setCollisionShape(b.compound.get());
+  b.body->setWorldTransform(object_pose * b.com);
+  b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+  b.mass = -1;  // re-apply mass and inertia for the new shape
+  ApplyBodySettings(b);
+  b.body->setLinearVelocity(v);
+  b.body->setAngularVelocity(w);
+  b.written_position = t.localPosition();
+  b.written_rotation = t.localRotation();
+  b.written_scale = t.localScale();
+  if (b.actor.in_world) {
+    // Pairs may have changed with the layers; refiltering re-adds the body.
+    RemoveFromWorld(b.actor);
+  }
+  AddToWorld(b.actor);
+  b.body->activate(true);
+  b.shape_dirty = false;
+}
+
+void PhysicsWorldImpl::ApplyBodySettings(BodyRecord& b) {
+  const Rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  const float mass = std::max(rb.mass, kMinMass);
+  const bool kinematic = rb.isKinematic;
+  const bool kinematic_changed = kinematic != b.kinematic;
+  b.kinematic = kinematic;
+  int flags = body.getCollisionFlags();
+  flags = kinematic ? (flags | btCollisionObject::CF_KINEMATIC_OBJECT)
+                    : (flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+  body.setCollisionFlags(flags);
+  if (kinematic)
+    body.setMassProps(0, btVector3(0, 0, 0));
+  else
+    body.setMassProps(mass, b.unit_inertia * mass);
+  body.updateInertiaTensor();
+  const bool gravity = rb.useGravity && !kinematic;
+  body.setFlags(gravity ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
+                        : (body.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+  body.setGravity(gravity ? world->getGravity() : btVector3(0, 0, 0));
+  body.setDamping(DampingFor(rb.drag, step_dt), DampingFor(rb.angularDrag, step_dt));
+  b.mass = rb.mass;
+  b.drag = rb.drag;
+  b.angular_drag = rb.angularDrag;
+  b.use_gravity = rb.useGravity;
+  b.damping_dt = step_dt;
+  if (kinematic_changed && b.actor.in_world) {
+    // Bullet sorts static, kinematic and dynamic bodies when they are added.
+    RemoveFromWorld(b.actor);
+    AddToWorld(b.actor);
+    body.setInterpolationWorldTransform(body.getWorldTransform());
+  }
+  if (kinematic)
+    body.forceActivationState(DISABLE_DEACTIVATION);
+  else if (kinematic_changed)
+    body.forceActivationState(ACTIVE_TAG);
+}
+
+void PhysicsWorldImpl::Refilter() {
+  refilter_all = false;
+  for (auto& b : bodies)
+    if (b->actor.in_world) {
+      RemoveFromWorld(b->actor);
+      AddToWorld(b->actor);
+    }
+  for (auto& c : colliders)
+    if (c->own_actor && c->own_actor->in_world) {
+      RemoveFromWorld(*c->own_actor);
+      AddToWorld(*c->own_actor);
+    }
+}
+
+void PhysicsWorldImpl::ApplyStructure() {
+  if (structure_dirty) {
+    structure_dirty = false;
+    if (refilter_all) Refilter();
+    for (auto& c : colliders)
+      if (c->needs_owner) AssignOwner(*c);
+  }
+  for (auto& b : bodies)
+    if (b->shape_dirty) RebuildBody(*b);
+}
+
+// --- per-step sync ---------------------------------------------------------------------------
+
+void PhysicsWorldImpl::SyncBodies() {
+  for (auto& rec : bodies) {
+    BodyRecord& b = *rec;
+    if (!b.actor.in_world) continue;
+    const Rigidbody& rb = *b.rb;
+    if (rb.mass != b.mass || rb.drag != b.drag || rb.angularDrag != b.angular_drag ||
+        rb.useGravity != b.use_gravity || rb.isKinematic != b.kinematic || b.damping_dt != step_dt)
+      ApplyBodySettings(b);
+    const Transform& t = rb.transform();
+    if (!(t.localScale() == b.written_scale)) {
+      for (ColliderRecord* c : b.children) c->refresh_count = -1;  // rebuild at the new scale
+      for (ColliderRecord* c : b.triggers) c->refresh_count = -1;
+      b.written_scale = t.localScale();
+    }
+    btRigidBody& body = *b.body;
+    if (b.kinematic) {
+      // Bullet derives the kinematic velocity from the last pose (its interpolation transform)
+      // to this one when the step begins, so contacts feel the motion.
+      body.setWorldTransform(WorldPose(t) * b.com);
+      continue;
+    }
+    if (!(t.localPosition() == b.written_position) ||
+        !SameRotation(t.localRotation(), b.written_rotation)) {
+      // Moved by game code: teleport, keeping the velocity.
+      const btTransform pose = WorldPose(t) * b.com;
+      body.setWorldTransform(pose);
+      body.setInterpolationWorldTransform(pose);
+      world->updateSingleAabb(&body);
+      body.activate(true);
+      b.written_position = t.localPosition();
+      b.written_rotation = t.localRotation();
+    }
+  }
+}
+
+void PhysicsWorldImpl::SyncColliders() {
+  for (auto& rec : colliders) {
+    ColliderRecord& c = *rec;
+    if (c.needs_owner) continue;
+    const Collider& col = *c.collider;
+    const GameObject& go = *col.gameObject();
+    const bool trigger = !c.wheel && col.isTrigger;
+    if (trigger != c.is_trigger) {
+      c.needs_owner = true;
+      structure_dirty = true;
+      continue;
+    }
+    const bool params_changed =
+        !(col.Params() == c.params) || col.refresh_count_ != c.refresh_count;
+    const bool moved = !c.chain.Unchanged();
+    if (moved) {
+      // A new parent may mean a new owner.
+      bool reparented = c.chain.overflow || c.chain.count == 0;
+      for (int i = 0; i < c.chain.count && !reparented; ++i)
+        reparented = c.chain.links[static_cast<size_t>(i)].transform->parent() !=
+                     c.chain.links[static_cast<size_t>(i)].parent;
+      if (reparented && BodyAbove(go) != c.owner) {
+        c.needs_owner = true;
+        structure_dirty = true;
+        continue;
+      }
+    }
+    const bool layer_changed = (go.layer() & 31) != c.layer;
+    if (!c.shape_built) {
+      if (params_changed || moved) {
+        c.needs_owner = true;
+        structure_dirty = true;
+      }
+      continue;
+    }
+    const bool rescaled = moved && !(col.transform().lossyScale() == c.scale);
+    if (params_changed || rescaled) {
+      // Rebuild the shape; the old one must leave Bullet before it is freed.
+      c.needs_owner = true;
+      structure_dirty = true;
+      continue;
+    }
+    if (layer_changed) {
+      c.layer = go.layer() & 31;
+      if (c.own_actor) {
+        c.own_actor->layers = 1u << c.layer;
+        RemoveFromWorld(*c.own_actor);
+        AddToWorld(*c.own_actor);
+      } else if (c.owner) {
+        c.owner->shape_dirty = true;  // recomputes the body's layers and refilters it
+      }
+    }
+    if (!moved) continue;
+    if (c.owner && !c.own_actor) {
+      c.owner->shape_dirty = true;
+    } else if (c.own_actor && c.owner) {
+      const Transform& t = col.transform();
+      c.chain.Capture(t, &c.owner->rb->transform());
+      c.rel = WorldPose(c.owner->rb->transform()).inverse() * WorldPose(t) * c.built.offset;
+    } else if (c.own_actor) {
+      const Transform& t = col.transform();
+      c.chain.Capture(t, nullptr);
+      c.rel = WorldPose(t) * c.built.offset;
+      c.own_object->setWorldTransform(c.rel);
+      world->updateSingleAabb(c.own_object.get());
+    }
+  }
+}
+
+void PhysicsWorldImpl::PlaceTriggers() {
+  for (auto& b : bodies) {
+    if (b->triggers.empty()) continue;
+    const btTransform pose = b->ObjectPose();
+    const bool awake = b->body->isActive();
+    for (ColliderRecord* c : b->triggers) {
+      c->own_object->setWorldTransform(pose * c->rel);
+      c->own_object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
+      if (!awake) world->updateSingleAabb(c->own_object.get());
+    }
+  }
+}
+
+void PhysicsWorldImpl::DropHinge(HingeRecord& h) {
+  if (!h.constraint) return;
+  world->removeConstraint(h.constraint.get());
+  h.constraint.reset();
+  if (h.a) h.a->body->activate(true);
+  if (h.b) h.b->body->activate(true);
+}
+
+void PhysicsWorldImpl::BuildHinge(HingeRecord& h) {
+  HingeJoint& j = *h.joint;
+  h.applied_connected = j.connectedBody;
+  h.applied_anchor = j.anchor;
+  h.applied_axis = j.axis;
+  h.dirty = false;
+  if (!h.a || !h.a->actor.in_world) return;
+  const Transform& t = j.transform();
+  const btVector3 pivot = ToBt(t.TransformPoint(j.anchor));
+  btVector3 axis = ToBt(t.TransformDirection(j.axis));
+  if (axis.length2() < 1e-12f) axis = btVector3(1, 0, 0);
+  axis.normalize();
+  btRigidBody& a = *h.a->body;
+  const btTransform a_inv = a.getWorldTransform().inverse();
+  const btVector3 pivot_a = a_inv * pivot;
+  const btVector3 axis_a = a_inv.getBasis() * axis;
+  if (h.b && h.b->actor.in_world) {
+    btRigidBody& b = *h.b->body;
+    const btTransform b_inv = b.getWorldTransform().inverse();
+    h.constraint = std::make_unique<btHingeConstraint>(a, b, pivot_a, b_inv * pivot, axis_a,
+                                                       b_inv.getBasis() * axis);
+    b.activate(true);
+  } else {
+    h.constraint = std::make_unique<btHingeConstraint>(a, pivot_a, axis_a);
+  }
+  world->addConstraint(h.constraint.get(), true);
+  a.activate(true);
+}
+
+void PhysicsWorldImpl::SyncHinges() {
+  for (auto& rec : hinges) {
+    HingeRecord& h = *rec;
+    HingeJoint& j = *h.joint;
+    Rigidbody* own = j.GetComponent<Rigidbody>();
+    BodyRecord* a = own ? own->record_ : nullptr;
+    Rigidbody* other = j.connectedBody.get();
+    BodyRecord* b = other ? other->record_ : nullptr;
+    if (b == a) b = nullptr;
+    if (h.dirty || a != h.a || b != h.b || !(j.connectedBody == h.applied_connected) ||
+        !(j.anchor == h.applied_anchor) || !(j.axis == h.applied_axis)) {
+      DropHinge(h);
+      h.a = a;
+      h.b = b;
+      BuildHinge(h);
+    }
+  }
+}
+
+void PhysicsWorldImpl::Flush() {
+  ApplyStructure();
+  SyncBodies();
+  SyncColliders();
+  ApplyStructure();
+  PlaceTriggers();
+  SyncHinges();
+}
+
+void PhysicsWorldImpl::WriteBack() {
+  for (auto& rec : bodies) {
+    BodyRecord& b = *rec;
+    if (b.kinematic || !b.actor.in_world || !b.body->isActive()) continue;
+    const btTransform pose = b.ObjectPose();
+    Transform& t = b.rb->transform();
+    t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    b.written_position = t.localPosition();
+    b.written_rotation = t.localRotation();
+  }
+}
+
+void PhysicsWorldImpl::Step(float dt) {
+  if (dt <= 0) return;
+  step_dt = dt;
+  Flush();
+  for (auto& b : bodies)
+    if (!b->wheels.empty() && b->actor.in_world) wheel_solver->Step(*b, dt);
+  world->stepSimulation(dt, 0, dt);
+  WriteBack();
+  contacts->Dispatch();
+}
+
+void PhysicsWorldImpl::PlaceWheelVisuals() {
+  for (auto& b : bodies)
+    for (ColliderRecord* w : b->wheels) WheelSolver::PlaceVisual(*w->wheel);
+}
+
+// --- PhysicsWorld ----------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<PhysicsWorldImpl>(engine)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
+  if (PhysicsWorld* w = engine.GetSystem<PhysicsWorld>()) return *w;
+  return *engine.AddSystem(std::make_unique<PhysicsWorld>(engine));
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+  Engine* e = Engine::Current();
+  return e ? &Of(*e) : nullptr;
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+  impl_->Step(dt);
+}
+
+void PhysicsWorld::AfterLateUpdate() {
+  impl_->PlaceWheelVisuals();
+}
+
+int PhysicsWorld::AwakeBodyCount() const {
+  int n = 0;
+  for (const auto& b : impl_->bodies)
+    if (b->actor.in_world && !b->kinematic && b->body->isActive()) ++n;
+  return n;
+}
+
+}  // namespace rl

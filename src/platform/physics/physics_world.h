@@ -1,0 +1,50 @@
+#pragma once
+// The Bullet world of one Engine, as an EngineSystem. Created on first use (a collider, body or
+// query in that engine) and torn down with the engine, after its objects.
+//
+// One fixed step (after every FixedUpdate of that step):
+//   apply pending registrations and field changes; sync moved transforms (teleports, kinematic
+//   targets, moved static colliders) -> wheels sense the ground and solve their forces -> one
+//   Bullet step of dt; contact begins and trigger entries are collected inside it, before its
+//   solver -> body poses written to their transforms -> OnCollisionEnter / OnTriggerEnter, each
+//   pair once, re-checking that both sides still exist before every call.
+// Wheel visuals are placed once per frame, after LateUpdate.
+//
+// The same scene with the same inputs steps bit-identically in a fresh world. The step itself
+// does not allocate once its buffers have grown to the scene's size.
+
+#include <memory>
+
+#include "core/vector.h"
+#include "platform/engine/engine_system.h"
+
+namespace rl {
+
+class Engine;
+struct PhysicsWorldImpl;
+
+class PhysicsWorld final : public EngineSystem {
+ public:
+  explicit PhysicsWorld(Engine& engine);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // The world of engine, created and added to it on first use.
+  static PhysicsWorld& Of(Engine& engine);
+  // The world of Engine::Current(); nullptr when there is no engine.
+  static PhysicsWorld* Current();
+
+  void FixedStep(float dt) override;
+  void AfterLateUpdate() override;
+
+  // Number of bodies that are awake (not sleeping, not kinematic).
+  int AwakeBodyCount() const;
+
+  PhysicsWorldImpl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<PhysicsWorldImpl> impl_;
+};
+
+}  // namespace rl

@@ -1,0 +1,261 @@
+#pragma once
+// Inside platform/physics only: the records behind the components and the Bullet objects they
+// own. Game code uses the component headers.
+//
+// Ownership: PhysicsWorldImpl owns every record; a record owns its Bullet objects; a component
+// points at its record while registered (OnEnable to OnDisable) and the record points back.
+// Bullet collision objects carry their Actor as user pointer, shapes their ColliderRecord.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/handle.h"
+#include "core/quaternion.h"
+#include "core/vector.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+
+namespace rl {
+
+class Engine;
+class GameObject;
+class HingeJoint;
+class Rigidbody;
+class Transform;
+class WheelCollider;
+class ContactTracker;
+class WheelSolver;
+struct BodyRecord;
+struct ColliderRecord;
+struct PhysicsWorldImpl;
+
+inline btVector3 ToBt(const Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// A collider's shape with everything Bullet reads from it kept alive beside it.
+struct BuiltShape {
+  // Shape pose in the collider's object frame (unscaled: offsets already carry the scale).
+  btTransform offset = btTransform::getIdentity();
+  float volume = 0;  // m³, spreads the body's mass over its colliders
+  std::vector<float> heights;
+  std::vector<btScalar> vertices;  // xyz triples
+  std::vector<int> indices;
+  std::unique_ptr<btStridingMeshInterface> mesh;
+  // Last, so it goes before the data it reads.
+  std::unique_ptr<btCollisionShape> shape;
+};
+
+// The transform values a pose was derived from, from an object up to an owner; a change in any
+// of them means the pose must be derived again.
+struct PoseChain {
+  struct Link {
+    const Transform* transform = nullptr;
+    const Transform* parent = nullptr;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+  };
+  static constexpr int kMaxLinks = 8;
+  std::array<Link, kMaxLinks> links;
+  int count = 0;
+  bool overflow = false;  // deeper than kMaxLinks: always derive again
+
+  // From `from` up to but not including `stop`; stop == nullptr runs to the root.
+  void Capture(const Transform& from, const Transform* stop);
+  bool Unchanged() const;
+};
+
+enum class ActorKind : uint8_t { kBody, kStatic, kTrigger };
+
+// One Bullet collision object and what it stands for.
+struct Actor {
+  ActorKind kind = ActorKind::kStatic;
+  uint32_t id = 0;
+  btCollisionObject* object = nullptr;
+  BodyRecord* body = nullptr;        // kBody: itself; kTrigger: the body it rides on, if any
+  ColliderRecord* single = nullptr;  // kStatic, kTrigger: the one collider
+  uint32_t layers = 0;               // bit per layer of its colliders
+  bool in_world = false;
+  bool IsDynamic() const;
+};
+
+struct ColliderRecord {
+  PhysicsWorldImpl* world = nullptr;
+  Collider* collider = nullptr;
+  Handle<Collider> handle;
+  WheelCollider* wheel = nullptr;
+  uint32_t id = 0;
+
+  BuiltShape built;
+  bool shape_built = false;
+  ShapeParams params;
+  Vector3 scale;
+  int refresh_count = 0;
+
+  BodyRecord* owner = nullptr;       // the body this rides on (child, wheel or trigger)
+  std::unique_ptr<Actor> own_actor;  // static and trigger colliders
+  std::unique_ptr<btCollisionObject> own_object;
+  // Shape pose in the owner's object frame, or in the world when static.
+  btTransform rel = btTransform::getIdentity();
+  btTransform in_body = btTransform::getIdentity();  // compound child pose in the body frame
+  PoseChain chain;
+  int layer = 0;
+  bool is_trigger = false;
+  bool needs_owner = true;
+  int side = 1;  // wheels: +1 right of the body's centre line, -1 left
+  bool warned = false;
+};
+
+struct BodyRecord {
+  PhysicsWorldImpl* world = nullptr;
+  Rigidbody* rb = nullptr;
+  Handle<Rigidbody> handle;
+  Actor actor;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderRecord*> children;  // solid colliders and wheels, registration order
+  std::vector<ColliderRecord*> wheels;
+  std::vector<ColliderRecord*> triggers;
+  btTransform com = btTransform::getIdentity();  // body frame (centre of mass) in object frame
+  btVector3 unit_inertia{1, 1, 1};               // principal inertia per kg
+  bool shape_dirty = true;
+
+  // What the Bullet body was last given.
+  float mass = -1;
+  float drag = -1;
+  float angular_drag = -1;
+  float damping_dt = 0;
+  bool use_gravity = true;
+  bool kinematic = false;
+  // The transform values the step wrote last; anything else means the object was moved.
+  Vector3 written_position;
+  Quaternion written_rotation;
+  Vector3 written_scale;
+
+  btRigidBody* rigid() const { return body.get(); }
+  btTransform ObjectPose() const { return body->getWorldTransform() * com.inverse(); }
+};
+
+struct HingeRecord {
+  PhysicsWorldImpl* world = nullptr;
+  HingeJoint* joint = nullptr;
+  std::unique_ptr<btHingeConstraint> constraint;
+  BodyRecord* a = nullptr;
+  BodyRecord* b = nullptr;
+  Handle<Rigidbody> applied_connected;
+  Vector3 applied_anchor;
+  Vector3 applied_axis;
+  bool dirty = true;
+};
+
+// Bullet's world with a hook before its contact solver: velocities and penetrations are still
+// those of the impact there.
+class TrackingWorld final : public btDiscreteDynamicsWorld {
+ public:
+  TrackingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btConstraintSolver* solver, btCollisionConfiguration* config,
+                ContactTracker* tracker)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tracker_(tracker) {}
+
+ protected:
+  void solveConstraints(btContactSolverInfo& info) override;
+
+ private:
+  ContactTracker* tracker_;
+};
+
+// Which broadphase pairs may touch: the collision matrix, and Unity's rules on who reports.
+struct PairFilter final : btOverlapFilterCallback {
+  const PhysicsWorldImpl* world = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+struct PhysicsWorldImpl {
+  explicit PhysicsWorldImpl(Engine& engine);
+  ~PhysicsWorldImpl();
+
+  // Registration, from the components' OnEnable / OnDisable.
+  void Add(Rigidbody& rb);
+  void Remove(Rigidbody& rb);
+  void Add(Collider& c);
+  void Remove(Collider& c);
+  void Add(HingeJoint& j);
+  void Remove(HingeJoint& j);
+
+  // Brings the Bullet world in line with the components: registrations, field changes, moved
+  // transforms. Every step and query starts with it.
+  void Flush();
+  void Step(float dt);
+  void PlaceWheelVisuals();
+
+  bool LayersCollide(uint32_t layers_a, uint32_t layers_b) const;
+  bool LayerPairCollides(int a, int b) const { return (collides[a] >> b) & 1u; }
+  void SetIgnore(int a, int b, bool ignore);
+
+  // Queries.
+  bool Raycast(const btVector3& from, const btVector3& to, float length, RaycastHit* hit,
+               uint32_t mask, bool hit_triggers);
+  std::vector<RaycastHit> RaycastAll(const btVector3& from, const btVector3& to, float length,
+                                     uint32_t mask, bool hit_triggers);
+  // The collider a Bullet object and child index stand for (index: compound child, else unused).
+  static ColliderRecord* ColliderOf(const btCollisionObject* object, int child_index);
+  static void FillHit(ColliderRecord* c, const btVector3& point, const btVector3& normal,
+                      float distance, RaycastHit* hit);
+
+  Engine& engine;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<ContactTracker> contacts;
+  std::unique_ptr<WheelSolver> wheel_solver;
+  std::unique_ptr<TrackingWorld> world;
+  PairFilter filter;
+
+  std::array<uint32_t, 32> collides;
+  bool queries_hit_triggers = true;
+  std::vector<std::unique_ptr<BodyRecord>> bodies;
+  std::vector<std::unique_ptr<ColliderRecord>> colliders;
+  std::vector<std::unique_ptr<HingeRecord>> hinges;
+  uint32_t next_id = 1;
+  bool structure_dirty = false;
+  bool refilter_all = false;
+  float step_dt = 0.02f;
+
+ private:
+  void ApplyStructure();
+  void AssignOwner(ColliderRecord& c);
+  void Detach(ColliderRecord& c);
+  void BuildShape(ColliderRecord& c);
+  void AttachStatic(ColliderRecord& c);
+  void RebuildBody(BodyRecord& b);
+  void AddToWorld(Actor& a);
+  void RemoveFromWorld(Actor& a);
+  void SyncColliders();
+  void SyncBodies();
+  void ApplyBodySettings(BodyRecord& b);
+  void PlaceTriggers();
+  void SyncHinges();
+  void BuildHinge(HingeRecord& h);
+  void DropHinge(HingeRecord& h);
+  void WriteBack();
+  void Refilter();
+  void ForgetGround(const ColliderRecord* gone);
+  static BodyRecord* BodyAbove(const GameObject& object);
+};
+
+}  // namespace rl

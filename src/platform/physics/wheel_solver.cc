@@ -1,0 +1,496 @@
+#include "platform/physics/wheel_solver.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/mathf.h"
+#include "platform/engine/game_object.h"
+#include "platform/physics/physics_world_impl.h"
+#include "platform/physics/ray_cast.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+
+namespace rl {
+namespace {
+
+// Slip ratios and angles divide by the rolling speed; below this floor they would explode.
+constexpr float kReferenceSpeedFloor = 1.0f;  // m/s
+// Below kStickBelow the tyre is pure static friction (no creep on slopes, no jitter at rest);
+// above kSlipAbove it follows the slip curves; in between the two are blended.
+constexpr float kStickBelow = 0.5f;  // m/s
+constexpr float kSlipAbove = 2.0f;   // m/s
+constexpr int kRootIterations = 12;
+constexpr float kMinInertia = 1e-3f;  // kg·m²
+constexpr float kMinRadius = 0.01f;   // m
+constexpr float kMaxRayAngle = 80;    // degrees
+
+float TowardZero(float value, float amount) {
+  if (value > amount) return value - amount;
+  if (value < -amount) return value + amount;
+  return 0;
+}
+
+// Tyre force coefficient along one direction for normalised slips (slip / extremum slip) of
+// this direction (own) and the other (cross), shared out over the friction ellipse.
+float Combined(const WheelFrictionCurve& curve, float own, float cross) {
+  const float s = std::sqrt(own * own + cross * cross);
+  if (s < 1e-6f) return 2.0f * curve.extremumValue * curve.stiffness * own;  // slope at zero
+  return curve.Evaluate(s * curve.extremumSlip) * own / s;
+}
+
+// Root of h on [lo, hi] with h(lo) <= 0 <= h(hi), by the Illinois variant of regula falsi:
+// a fixed, small number of steps, the same ones on every run.
+template <class H>
+float Root(H&& h, float lo, float hi) {
+  float flo = h(lo), fhi = h(hi);
+  if (flo >= 0) return lo;
+  if (fhi <= 0) return hi;
+  int side = 0;
+  float x = 0.5f * (lo + hi);
+  for (int i = 0; i < kRootIterations; ++i) {
+    x = (lo * fhi - hi * flo) / (fhi - flo);
+    const float fx = h(x);
+    if (std::fabs(fx) <= 1e-6f * (hi - lo) + 1e-9f) break;
+    if (fx > 0) {
+      hi = x;
+      fhi = fx;
+      if (side == 1) flo *= 0.5f;
+      side = 1;
+    } else {
+      lo = x;
+      flo = fx;
+      if (side == -1) fhi *= 0.5f;
+      side = -1;
+    }
+  }
+  return x;
+}
+
+// Broadphase objects near one wheel.
+struct Candidates final : btBroadphaseAabbCallback {
+  static constexpr int kMax = 16;
+  std::array<btCollisionObject*, kMax> objects{};
+  int count = 0;
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (count < kMax)
+      objects[static_cast<size_t>(count++)] =
+          static_cast<btCollisionObject*>(proxy->m_clientObject);
+    return true;
+  }
+};
+
+// Closest hit of one wheel ray, on colliders the wheel's layer collides with.
+struct WheelRay final : btCollisionWorld::RayResultCallback {
+  const PhysicsWorldImpl* world = nullptr;
+  int layer = 0;
+  ColliderRecord* collider = nullptr;
+  btVector3 normal{0, 1, 0};
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+    if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    ColliderRecord* c = PhysicsWorldImpl::ColliderOf(
+        r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+    if (!c || c->is_trigger || !world->LayerPairCollides(layer, c->layer))
+      return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    collider = c;
+    normal = normal_in_world
+                 ? r.m_hitNormalLocal
+                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+// Everything one wheel needs during the solve.
+struct Row {
+  WheelCollider* wheel = nullptr;
+  bool grounded = false;
+  bool friction = false;
+  btVector3 mount, up, forward, point, normal;
+  btVector3 f, s, rho, ground_velocity;
+  btRigidBody* ground_body = nullptr;  // dynamic body under the wheel
+  ColliderRecord* ground = nullptr;
+  float travel = 0;
+  float load = 0;     // N
+  float impulse = 0;  // N·s, load × step
+  float kf = 0, ks = 0;
+  float vref = 1, stick = 0;
+  float inertia = 1, radius = 0.35f, brake = 0, omega0 = 0;
+  float lx = 0, ly = 0;           // tyre impulses along f and s, N·s
+  float sx = 0, sy = 0;           // normalised slips (slip / extremum slip)
+  btVector3 suspension{0, 0, 0};  // N·s
+};
+
+void ApplyImpulse(btVector3& v, btVector3& w, float inv_mass, const btMatrix3x3& inv_inertia,
+                  const btVector3& rho, const btVector3& impulse) {
+  v += impulse * inv_mass;
+  w += inv_inertia * rho.cross(impulse);
+}
+
+float EffectiveInverseMass(float inv_mass, const btMatrix3x3& inv_inertia, const btVector3& rho,
+                           const btVector3& dir) {
+  const btVector3 rd = rho.cross(dir);
+  return inv_mass + rd.dot(inv_inertia * rd);
+}
+
+// Wheel spin after a tyre impulse lam (the brake and rolling resistance hold it up to their
+// capacity).
+float SpinAfter(const Row& r, float lam) {
+  return TowardZero(r.omega0 - lam * r.radius / r.inertia, r.brake / r.inertia);
+}
+
+// Tyre impulse along f that leaves no longitudinal slip, taking the wheel's spin, brake and
+// inertia into account: the slip falls monotonically with the impulse, so one of the three
+// spin regimes (locked, turning forward, turning backward) holds the root.
+float StickLongitudinal(const Row& r, float vx) {
+  const float a = r.omega0, c = r.radius / r.inertia, b = r.brake / r.inertia;
+  const float locked = -vx / r.kf;
+  const float w_locked = a - c * locked;
+  if (std::fabs(w_locked) <= b) return locked;
+  const float denom = r.radius * c + r.kf;
+  if (w_locked > b) return (r.radius * (a - b) - vx) / denom;
+  return (r.radius * (a + b) - vx) / denom;
+}
+
+// Caps one direction's impulse to what the friction ellipse leaves beside the other's.
+float ClampEllipse(float lam, float limit, float other, float other_limit) {
+  float room = 1;
+  if (other_limit > 0) room = std::max(0.0f, 1 - (other / other_limit) * (other / other_limit));
+  const float cap = limit * std::sqrt(room);
+  return std::clamp(lam, -cap, cap);
+}
+
+float SolveLongitudinal(Row& r, float vx) {
+  const WheelCollider& w = *r.wheel;
+  const WheelFrictionCurve& curve = w.forwardFriction;
+  const float limit = r.impulse * curve.Peak();
+  const float lateral_limit = r.impulse * w.sidewaysFriction.Peak();
+  const float scale = 1.0f / (r.vref * curve.extremumSlip);
+  float slip_lam = 0, stick_lam = 0;
+  if (r.stick < 1) {
+    auto h = [&](float lam) {
+      const float slip = SpinAfter(r, lam) * r.radius - (vx + r.kf * lam);
+      return lam - r.impulse * Combined(curve, slip * scale, r.sy);
+    };
+    slip_lam = Root(h, -limit, limit);
+  }
+  if (r.stick > 0) stick_lam = ClampEllipse(StickLongitudinal(r, vx), limit, r.ly, lateral_limit);
+  const float lam = r.stick * stick_lam + (1 - r.stick) * slip_lam;
+  r.sx = (SpinAfter(r, lam) * r.radius - (vx + r.kf * lam)) * scale;
+  return lam;
+}
+
+float SolveLateral(Row& r, float vy) {
+  const WheelCollider& w = *r.wheel;
+  const WheelFrictionCurve& curve = w.sidewaysFriction;
+  const float limit = r.impulse * curve.Peak();
+  const float longitudinal_limit = r.impulse * w.forwardFriction.Peak();
+  const float scale = 1.0f / (r.vref * curve.extremumSlip);
+  float slip_lam = 0, stick_lam = 0;
+  if (r.stick < 1) {
+    auto h = [&](float lam) {
+      return lam - r.impulse * Combined(curve, -(vy + r.ks * lam) * scale, r.sx);
+    };
+    slip_lam = Root(h, -limit, limit);
+  }
+  if (r.stick > 0) stick_lam = ClampEllipse(-vy / r.ks, limit, r.lx, longitudinal_limit);
+  const float lam = r.stick * stick_lam + (1 - r.stick) * slip_lam;
+  r.sy = -(vy + r.ks * lam) * scale;
+  return lam;
+}
+
+}  // namespace
+
+struct WheelSolver::Contact {
+  btVector3 mount, up, forward;
+  btVector3 point, normal;
+  float travel = 0;
+  ColliderRecord* ground = nullptr;
+  const btCollisionObject* object = nullptr;
+};
+
+bool WheelSolver::Sense(BodyRecord& b, ColliderRecord& c, Contact& out) const {
+  const WheelCollider& w = *c.wheel;
+  const btTransform pose = b.body->getWorldTransform() * c.in_body;
+  const btMatrix3x3& basis = pose.getBasis();
+  const btVector3 axle = basis.getColumn(0);
+  const btVector3 up = basis.getColumn(1);
+  const btVector3 forward0 = basis.getColumn(2);
+  const float steer = w.steer_angle_ * mathf::kDeg2Rad;
+  out.mount = pose.getOrigin();
+  out.up = up;
+  out.forward = forward0 * std::cos(steer) + axle * std::sin(steer);
+
+  const float r = std::max(w.radius, kMinRadius);
+  const float length = std::max(w.springLength, 0.0f);
+  // Rays start a radius above the mount, so a wheel pressed into the ground still sees it.
+  const float lift = r;
+  const float reach = lift + length + r;
+  const btVector3 start = out.mount + up * lift;
+  const int rays = std::clamp(w.groundRays, 1, kMaxRays);
+  const float spread = std::clamp(w.groundRayAngle, 0.0f, kMaxRayAngle) * mathf::kDeg2Rad;
+  std::array<float, kMaxRays> sines{}, cosines{};
+  std::array<btVector3, kMaxRays> ends;
+  btVector3 lo = start, hi = start;
+  for (int i = 0; i < rays; ++i) {
+    const float angle = rays == 1 ? 0.0f : spread * (2.0f * i / (rays - 1) - 1.0f);
+    sines[static_cast<size_t>(i)] = std::sin(angle);
+    cosines[static_cast<size_t>(i)] = std::cos(angle);
+    const btVector3 dir =
+        -up * cosines[static_cast<size_t>(i)] + out.forward * sines[static_cast<size_t>(i)];
+    ends[static_cast<size_t>(i)] = start + dir * reach;
+    lo.setMin(ends[static_cast<size_t>(i)]);
+    hi.setMax(ends[static_cast<size_t>(i)]);
+  }
+
+  Candidates near;
+  world_.broadphase->aabbTest(lo, hi, near);
+  const int layer = c.layer;
+  const Transform& vehicle = b.rb->transform();
+  std::array<WheelRay, kMaxRays> hits;
+  for (int i = 0; i < rays; ++i) {
+    hits[static_cast<size_t>(i)].world = &world_;
+    hits[static_cast<size_t>(i)].layer = layer;
+  }
+  RayCast cast;
+  cast.hit_from_inside = true;
+  for (int k = 0; k < near.count; ++k) {
+    btCollisionObject* object = near.objects[static_cast<size_t>(k)];
+    const auto* actor = static_cast<const Actor*>(object->getUserPointer());
+    // Triggers and the vehicle itself (its body and any body mounted below it) are not ground.
+    if (!actor || actor->kind == ActorKind::kTrigger || actor->body == &b) continue;
+    if (actor->body && actor->body->rb->transform().IsChildOf(vehicle)) continue;
+    if (!world_.LayersCollide(1u << layer, actor->layers)) continue;
+    for (int i = 0; i < rays; ++i)
+      cast.Test(start, ends[static_cast<size_t>(i)], object, hits[static_cast<size_t>(i)]);
+  }
+
+  // Each hit limits how far the tyre circle (radius r, centre sliding down the suspension axis)
+  // can come down before touching that point; the smallest limit wins.
+  int best = -1;
+  float best_travel = 0;
+  for (int i = 0; i < rays; ++i) {
+    const WheelRay& h = hits[static_cast<size_t>(i)];
+    if (!h.hasHit()) continue;
+    const float s = h.m_closestHitFraction * reach;
+    const float sn = sines[static_cast<size_t>(i)], cs = cosines[static_cast<size_t>(i)];
+    const float disc = r * r - s * s * sn * sn;
+    if (disc < 0) continue;
+    const float travel = s * cs - std::sqrt(disc) - lift;
+    if (best < 0 || travel < best_travel) {
+      best = i;
+      best_travel = travel;
+    }
+  }
+  if (best < 0 || best_travel > length) return false;
+  const WheelRay& h = hits[static_cast<size_t>(best)];
+  const btVector3 dir = (ends[static_cast<size_t>(best)] - start) / reach;
+  out.point = start + dir * (h.m_closestHitFraction * reach);
+  out.travel = std::clamp(best_travel, 0.0f, length);
+  out.ground = h.collider;
+  out.object = h.m_collisionObject;
+  // The centre ray sees the surface; a slanted ray meets an edge or a slope ahead, where the
+  // tyre pushes back along the line to its centre.
+  const btVector3 centre = out.mount - up * out.travel;
+  btVector3 normal = h.normal;
+  if (sines[static_cast<size_t>(best)] != 0 || normal.dot(up) < 0.3f) {
+    normal = centre - out.point;
+    if (normal.length2() < 1e-10f) normal = up;
+  }
+  out.normal = normal.normalized();
+  return true;
+}
+
+void WheelSolver::Step(BodyRecord& b, float dt) {
+  btRigidBody& body = *b.body;
+  const int n = std::min(static_cast<int>(b.wheels.size()), kMaxWheels);
+  bool driven = false, released = false;
+  for (int i = 0; i < n; ++i) {
+    WheelCollider& w = *b.wheels[static_cast<size_t>(i)]->wheel;
+    driven |= w.motor_torque_ != 0;
+    released |= w.brake_torque_ < w.last_brake_;
+    w.last_brake_ = w.brake_torque_;
+  }
+  if (!body.isActive() && !driven && !released) return;  // asleep: nothing to do
+  if (driven || released) body.activate(true);
+
+  const btVector3 com = body.getCenterOfMassPosition();
+  const float inv_mass = body.getInvMass();
+  const btMatrix3x3& inv_inertia = body.getInvInertiaTensorWorld();
+  // The velocity this step ends with before contacts: forces added so far and gravity, which
+  // Bullet integrates first. Holding still means cancelling exactly that.
+  btVector3 v = body.getLinearVelocity();
+  btVector3 w = body.getAngularVelocity();
+  // The dampers see the motion itself, not this step's gravity (which would bias the ride).
+  const btVector3 v_start = v, w_start = w;
+  if (!b.kinematic) {
+    v += (body.getTotalForce() * inv_mass + body.getGravity()) * dt;
+    w += inv_inertia * body.getTotalTorque() * dt;
+  }
+
+  std::array<Row, kMaxWheels> rows;
+  for (int i = 0; i < n; ++i) {
+    Row& r = rows[static_cast<size_t>(i)];
+    ColliderRecord& c = *b.wheels[static_cast<size_t>(i)];
+    r.wheel = c.wheel;
+    Contact ct;
+    r.grounded = Sense(b, c, ct);
+    r.mount = ct.mount;
+    r.up = ct.up;
+    r.forward = ct.forward;
+    r.radius = std::max(r.wheel->radius, kMinRadius);
+    r.inertia = std::max(r.wheel->inertia_, kMinInertia);
+    r.travel = std::max(r.wheel->springLength, 0.0f);
+    if (!r.grounded) continue;
+    r.travel = ct.travel;
+    r.point = ct.point;
+    r.normal = ct.normal;
+    r.ground = ct.ground;
+    r.ground_velocity = btVector3(0, 0, 0);
+    const auto* actor = static_cast<const Actor*>(ct.object->getUserPointer());
+    if (actor && actor->kind == ActorKind::kBody) {
+      btRigidBody* gb = actor->body->rigid();
+      r.ground_velocity = gb->getVelocityInLocalPoint(r.point - gb->getCenterOfMassPosition());
+      if (!actor->body->kinematic) r.ground_body = gb;
+    }
+  }
+
+  if (b.kinematic) {
+    // Carried along: the wheels roll with the motion but push nothing.
+    for (int i = 0; i < n; ++i) {
+      Row& r = rows[static_cast<size_t>(i)];
+      WheelCollider& wc = *r.wheel;
+      wc.travel_ = r.travel;
+      wc.grounded_ = r.grounded;
+      wc.ground_ = r.ground;
+      wc.ground_collider_ = r.ground ? r.ground->collider : nullptr;
+      const btVector3 pv = v + w.cross(r.mount - com) - r.ground_velocity;
+      wc.spin_ = r.grounded ? pv.dot(r.forward) / r.radius : wc.spin_;
+      wc.spin_angle_ = mathf::Repeat(wc.spin_angle_ + wc.spin_ * dt * mathf::kRad2Deg, 360);
+    }
+    return;
+  }
+
+  // Springs and dampers, all from the same starting velocity.
+  btVector3 total_impulse(0, 0, 0), total_angular(0, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    Row& r = rows[static_cast<size_t>(i)];
+    if (!r.grounded) continue;
+    const WheelCollider& wc = *r.wheel;
+    const float length = std::max(wc.springLength, 1e-3f);
+    const btVector3 centre = r.mount - r.up * r.travel;
+    const btVector3 rho = centre - com;
+    const btVector3 pv = v_start + w_start.cross(rho) - r.ground_velocity;
+    const float compression_speed = -pv.dot(r.up);
+    const float spring = wc.springMaxForce / length * (wc.springLength - r.travel);
+    r.load = std::max(0.0f, spring + wc.damper * compression_speed);
+    r.impulse = r.load * dt;
+    r.suspension = r.up * r.impulse;
+  }
+  for (int i = 0; i < n; ++i) {
+    Row& r = rows[static_cast<size_t>(i)];
+    if (!r.grounded) continue;
+    const btVector3 rho = r.mount - r.up * r.travel - com;
+    ApplyImpulse(v, w, inv_mass, inv_inertia, rho, r.suspension);
+    total_impulse += r.suspension;
+    total_angular += rho.cross(r.suspension);
+  }
+
+  // Tyre rows in the contact plane.
+  for (int i = 0; i < n; ++i) {
+    Row& r = rows[static_cast<size_t>(i)];
+    if (!r.grounded || r.impulse <= 0) continue;
+    const WheelCollider& wc = *r.wheel;
+    r.f = r.forward - r.normal * r.forward.dot(r.normal);
+    if (r.f.length2() < 1e-8f) continue;
+    r.f.normalize();
+    r.s = r.normal.cross(r.f);
+    r.rho = r.point + r.normal * wc.forceAppPointDistance - com;
+    r.kf = EffectiveInverseMass(inv_mass, inv_inertia, r.rho, r.f);
+    r.ks = EffectiveInverseMass(inv_mass, inv_inertia, r.rho, r.s);
+    const btVector3 pv = v + w.cross(r.rho) - r.ground_velocity;
+    const float vx = pv.dot(r.f);
+    const float speed = std::fabs(vx);
+    r.vref = std::max(speed, kReferenceSpeedFloor);
+    r.stick = mathf::Clamp01((kSlipAbove - speed) / (kSlipAbove - kStickBelow));
+    r.brake = (wc.brake_torque_ + wc.rollingResistance * r.load * r.radius) * dt;
+    r.omega0 = wc.spin_ + wc.motor_torque_ * dt / r.inertia;
+    r.sx = (r.omega0 * r.radius - vx) / (r.vref * wc.forwardFriction.extremumSlip);
+    r.sy = -pv.dot(r.s) / (r.vref * wc.sidewaysFriction.extremumSlip);
+    r.friction = true;
+  }
+  for (int it = 0; it < kIterations; ++it) {
+    // Alternating sweeps, so no wheel of a symmetric pair is always solved first.
+    for (int k = 0; k < n; ++k) {
+      const int i = (it & 1) ? n - 1 - k : k;
+      Row& r = rows[static_cast<size_t>(i)];
+      if (!r.friction) continue;
+      btVector3 pv = v + w.cross(r.rho) - r.ground_velocity;
+      const float lx = SolveLongitudinal(r, pv.dot(r.f) - r.lx * r.kf);
+      ApplyImpulse(v, w, inv_mass, inv_inertia, r.rho, r.f * (lx - r.lx));
+      r.lx = lx;
+      pv = v + w.cross(r.rho) - r.ground_velocity;
+      const float ly = SolveLateral(r, pv.dot(r.s) - r.ly * r.ks);
+      ApplyImpulse(v, w, inv_mass, inv_inertia, r.rho, r.s * (ly - r.ly));
+      r.ly = ly;
+    }
+  }
+
+  for (int i = 0; i < n; ++i) {
+    Row& r = rows[static_cast<size_t>(i)];
+    WheelCollider& wc = *r.wheel;
+    const float max_spin = std::max(wc.maxSpinSpeed, 0.0f);
+    wc.travel_ = r.travel;
+    wc.grounded_ = r.grounded;
+    wc.ground_ = r.ground;
+    wc.ground_collider_ = r.ground ? r.ground->collider : nullptr;
+    if (r.friction) {
+      wc.spin_ = std::clamp(SpinAfter(r, r.lx), -max_spin, max_spin);
+      const btVector3 tyre = r.f * r.lx + r.s * r.ly;
+      total_impulse += tyre;
+      total_angular += r.rho.cross(tyre);
+      if (r.ground_body) {
+        r.ground_body->applyForce(-tyre / dt, r.point - r.ground_body->getCenterOfMassPosition());
+      }
+      wc.hit_.forwardDir = FromBt(r.f);
+      wc.hit_.sidewaysDir = FromBt(r.s);
+      wc.hit_.forwardSlip = r.sx * wc.forwardFriction.extremumSlip;
+      wc.hit_.sidewaysSlip = -r.sy * wc.sidewaysFriction.extremumSlip;
+    } else {
+      const float brake = wc.brake_torque_ * dt / r.inertia;
+      const float free_spin = wc.spin_ + wc.motor_torque_ * dt / r.inertia;
+      wc.spin_ = std::clamp(TowardZero(free_spin, brake), -max_spin, max_spin);
+      wc.hit_.forwardDir = FromBt(r.forward);
+      wc.hit_.sidewaysDir = FromBt(r.up.cross(r.forward));
+      wc.hit_.forwardSlip = 0;
+      wc.hit_.sidewaysSlip = 0;
+    }
+    if (r.grounded) {
+      wc.hit_.point = FromBt(r.point);
+      wc.hit_.normal = FromBt(r.normal);
+      wc.hit_.force = r.load;
+      if (r.ground_body) {
+        r.ground_body->applyForce(-r.suspension / dt,
+                                  r.point - r.ground_body->getCenterOfMassPosition());
+        r.ground_body->activate(true);
+      }
+    } else {
+      wc.hit_.force = 0;
+    }
+    wc.spin_angle_ = mathf::Repeat(wc.spin_angle_ + wc.spin_ * dt * mathf::kRad2Deg, 360);
+  }
+  body.applyCentralForce(total_impulse / dt);
+  body.applyTorque(total_angular / dt);
+}
+
+void WheelSolver::PlaceVisual(WheelCollider& w) {
+  GameObject* visual = w.visual.get();
+  if (!visual) return;
+  Vector3 position;
+  Quaternion rotation;
+  w.GetWorldPose(&position, &rotation);
+  visual->transform().SetPositionAndRotation(position, rotation);
+}
+
+}  // namespace rl

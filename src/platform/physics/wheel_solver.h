@@ -1,0 +1,35 @@
+#pragma once
+// Inside platform/physics only. The wheels' part of a step: ground sensing and the coupled
+// suspension, tyre and spin solution of all wheels of one body, applied to Bullet as forces
+// before its step. Uses fixed-size scratch space; a step allocates nothing.
+
+#include <btBulletDynamicsCommon.h>
+
+namespace rl {
+
+struct BodyRecord;
+struct ColliderRecord;
+struct PhysicsWorldImpl;
+class WheelCollider;
+
+class WheelSolver {
+ public:
+  static constexpr int kMaxWheels = 16;
+  static constexpr int kMaxRays = 5;
+  // Gauss-Seidel sweeps over the wheels of one body.
+  static constexpr int kIterations = 3;
+
+  explicit WheelSolver(PhysicsWorldImpl& world) : world_(world) {}
+
+  // Senses and solves every wheel of b for a step of dt seconds.
+  void Step(BodyRecord& b, float dt);
+  // Writes the visual pose of a wheel.
+  static void PlaceVisual(WheelCollider& w);
+
+ private:
+  struct Contact;
+  bool Sense(BodyRecord& b, ColliderRecord& c, Contact& out) const;
+  PhysicsWorldImpl& world_;
+};
+
+}  // namespace rl

@@ -1,0 +1,541 @@
+#include "platform/store/table_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+#include "core/log.h"
+
+namespace rl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Journal files SQLite keeps beside a database; they belong to it and move with it.
+constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-journal", "-shm"};
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+void Deliver(const std::shared_ptr<StoreErrorEvent>& errors, const std::string& message) {
+  if (errors && errors->HasSubscribers()) {
+    errors->Raise(message);
+  } else {
+    Log::Error(message);
+  }
+}
+
+std::string Quote(std::string_view identifier) {
+  // Only called on names that passed IsValidIdentifier, so no quote can occur inside. Built by
+  // appending: `"\"" + std::string(...)` trips GCC 12's -Wrestrict false positive at -O2.
+  std::string out;
+  out.reserve(identifier.size() + 2);
+  out.push_back('"');
+  out.append(identifier);
+  out.push_back('"');
+  return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Whole-text decimal parse with optional surrounding blanks and sign; nothing else counts.
+std::optional<int> ParseInt(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
+  fs::path out = file;
+  out += std::string(suffix);
+  return out;
+}
+
+bool AnyExists(const fs::path& base) {
+  std::error_code ec;
+  if (fs::exists(base, ec)) return true;
+  for (std::string_view c : kCompanions)
+    if (fs::exists(WithSuffix(base, c), ec)) return true;
+  return false;
+}
+
+}  // namespace
+
+RowSnapshot::RowSnapshot(std::vector<std::string> columns,
+                         std::vector<std::vector<std::optional<std::string>>> rows,
+                         std::weak_ptr<StoreErrorEvent> errors, std::string table)
+    : columns_(std::move(columns)),
+      rows_(std::move(rows)),
+      errors_(std::move(errors)),
+      table_(std::move(table)) {}
+
+bool RowSnapshot::Read() {
+  if (cursor_ < static_cast<long>(rows_.size())) ++cursor_;
+  return HasRow();
+}
+
+const std::optional<std::string>* RowSnapshot::Cell(std::string_view column) const {
+  if (!HasRow()) {
+    Deliver(errors_.lock(),
+            "table '" + table_ + "': no current row to read '" + std::string(column) + "' from");
+    return nullptr;
+  }
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (EqualsIgnoreCase(columns_[i], column)) return &rows_[static_cast<size_t>(cursor_)][i];
+  return nullptr;
+}
+
+int RowSnapshot::GetInt(std::string_view column) const {
+  const std::optional<std::string>* cell = Cell(column);
+  if (!cell || !*cell) return 0;
+  return ParseInt(**cell).value_or(0);
+}
+
+std::string RowSnapshot::GetString(std::string_view column) const {
+  const std::optional<std::string>* cell = Cell(column);
+  return cell && *cell ? **cell : std::string();
+}
+
+std::shared_ptr<TableStore> TableStore::Shared() {
+  static std::weak_ptr<TableStore> shared;
+  std::shared_ptr<TableStore> store = shared.lock();
+  if (!store) {
+    store = std::make_shared<TableStore>();
+    shared = store;
+  }
+  return store;
+}
+
+TableStore::TableStore() : errors_(std::make_shared<StoreErrorEvent>("TableStore.errors")) {}
+
+TableStore::~TableStore() {
+  Dispose();
+}
+
+bool TableStore::IsValidIdentifier(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  const auto letter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  if (!letter(name.front())) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+void TableStore::SetLocation(const fs::path& folder, const std::string& file_name) {
+  fs::path file = folder / file_name;
+  if (file != file_) Dispose();
+  file_ = std::move(file);
+}
+
+bool TableStore::Exists() const {
+  std::error_code ec;
+  return !file_.empty() && fs::is_regular_file(file_, ec);
+}
+
+void TableStore::Report(const std::string& message) const {
+  Deliver(errors_, message);
+}
+
+std::string TableStore::Describe(std::string_view what) const {
+  std::string out = file_.filename().string() + ": " + std::string(what);
+  if (db_) out += ": " + std::string(sqlite3_errmsg(db_));
+  return out;
+}
+
+bool TableStore::Open(bool create, std::string* why, int* code) {
+  Dispose();
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(file_.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    *code = rc;
+    *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return false;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 2000);
+  db_ = db;
+  // WAL + FULL: each commit is fsynced before it returns (durable through power loss too), at
+  // about a third of the cost of a rollback journal with FULL.
+  char* message = nullptr;
+  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                    &message);
+  if (rc != SQLITE_OK) {
+    *code = rc;
+    *why = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    Dispose();
+    return false;
+  }
+  return true;
+}
+
+bool TableStore::EnsureOpen() {
+  if (db_) return true;
+  if (!Exists()) {
+    Report(file_.filename().string() + ": the database file does not exist");
+    return false;
+  }
+  std::string why;
+  int code = 0;
+  if (!Open(false, &why, &code)) {
+    Report(file_.filename().string() + ": cannot open: " + why);
+    return false;
+  }
+  return true;
+}
+
+bool TableStore::CreateFile() {
+  Dispose();
+  if (file_.empty()) {
+    Report("table store: no database file set");
+    return false;
+  }
+  if (AnyExists(file_)) {
+    std::string error;
+    if (!MoveAside(&error)) {
+      Report(error);
+      return false;
+    }
+  }
+  std::string why;
+  int code = 0;
+  if (!Open(true, &why, &code)) {
+    Report(file_.filename().string() + ": cannot create: " + why);
+    return false;
+  }
+  return true;
+}
+
+TableStore::ConnectResult TableStore::Connect(std::string* why) {
+  std::string reason;
+  const auto fail = [&](ConnectResult result) {
+    if (why) *why = reason;
+    Dispose();
+    return result;
+  };
+  if (!Exists()) {
+    reason = "the database file does not exist";
+    return fail(ConnectResult::kFailed);
+  }
+  // Check before anything writes to it: a damaged file must be set aside as it was found.
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return fail(ConnectResult::kFailed);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 2000);
+  db_ = db;
+  Statement check;
+  sqlite3_stmt* raw = nullptr;
+  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &raw, nullptr);
+  check.reset(raw);
+  std::string first_problem;
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) break;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    const std::string line = text ? text : "";
+    if (line != "ok" && first_problem.empty()) first_problem = line;
+  }
+  const int primary = rc & 0xff;
+  if (rc != SQLITE_DONE) {
+    reason = sqlite3_errmsg(db_);
+    check.reset();
+    return fail(primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? ConnectResult::kDamaged
+                                                                      : ConnectResult::kFailed);
+  }
+  check.reset();
+  if (!first_problem.empty()) {
+    reason = "integrity check failed: " + first_problem;
+    return fail(ConnectResult::kDamaged);
+  }
+  Dispose();
+  int code = 0;
+  if (!Open(false, &reason, &code)) {
+    const int p = code & 0xff;
+    return fail(p == SQLITE_NOTADB || p == SQLITE_CORRUPT ? ConnectResult::kDamaged
+                                                          : ConnectResult::kFailed);
+  }
+  return ConnectResult::kOpened;
+}
+
+std::optional<fs::path> TableStore::MoveAside(std::string* error) {
+  fs::path target;
+  for (int n = 1;; ++n) {
+    target = WithSuffix(file_, ".damaged-" + std::to_string(n));
+    if (!AnyExists(target)) break;
+    if (n == std::numeric_limits<int>::max()) {
+      *error = file_.filename().string() + ": no free name to set the file aside";
+      return std::nullopt;
+    }
+  }
+  // The main file moves first: if the process dies between the renames, the leftover journal
+  // files are found beside a missing database and moved on the next CreateFile, so they are
+  // never paired with a new file.
+  std::error_code ec;
+  if (fs::exists(file_, ec)) {
+    fs::rename(file_, target, ec);
+    if (ec) {
+      *error = file_.filename().string() + ": cannot move aside to " + target.filename().string() +
+               ": " + ec.message();
+      return std::nullopt;
+    }
+  }
+  for (std::string_view c : kCompanions) {
+    const fs::path from = WithSuffix(file_, c);
+    if (!fs::exists(from, ec)) continue;
+    fs::rename(from, WithSuffix(target, c), ec);
+    if (ec) {
+      *error = from.filename().string() + ": cannot move aside: " + ec.message();
+      return std::nullopt;
+    }
+  }
+  return target;
+}
+
+std::optional<fs::path> TableStore::SetAside(std::string* error) {
+  Dispose();
+  if (!AnyExists(file_)) {
+    *error = file_.filename().string() + ": nothing to set aside";
+    return std::nullopt;
+  }
+  return MoveAside(error);
+}
+
+bool TableStore::Exec(std::string_view sql, std::string_view what) {
+  if (!EnsureOpen()) return false;
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    Report(file_.filename().string() + ": " + std::string(what) + ": " +
+           (message ? message : sqlite3_errstr(rc)));
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
+bool TableStore::ValidNames(std::string_view table, const ColumnValues& values,
+                            const std::string* where_column) {
+  std::vector<std::string_view> names = {table};
+  for (const auto& [column, value] : values) names.push_back(column);
+  if (where_column) names.push_back(*where_column);
+  for (std::string_view name : names) {
+    if (!IsValidIdentifier(name)) {
+      Report(file_.filename().string() + ": refused the name '" + std::string(name) +
+             "': not a plain table or column name");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TableStore::TableExists(std::string_view table) {
+  if (!EnsureOpen()) return false;
+  sqlite3_stmt* raw = nullptr;
+  const char* sql = "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE";
+  if (sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr) != SQLITE_OK) {
+    Report(Describe("cannot look up table '" + std::string(table) + "'"));
+    return false;
+  }
+  Statement stmt(raw);
+  sqlite3_bind_text(stmt.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    Report(Describe("cannot look up table '" + std::string(table) + "'"));
+    return false;
+  }
+  return rc == SQLITE_ROW;
+}
+
+bool TableStore::CreateTable(std::string_view table, const std::vector<FieldSpec>& fields) {
+  ColumnValues names;
+  for (const FieldSpec& f : fields) names.emplace_back(f.name, "");
+  if (!ValidNames(table, names, nullptr)) return false;
+  if (fields.empty()) {
+    Report(file_.filename().string() + ": table '" + std::string(table) + "' has no columns");
+    return false;
+  }
+  if (!EnsureOpen()) return false;
+  if (TableExists(table)) {
+    Report(file_.filename().string() + ": table '" + std::string(table) + "' already exists");
+    return false;
+  }
+  std::string sql = "CREATE TABLE " + Quote(table) + " (";
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const FieldSpec& f = fields[i];
+    if (i) sql += ", ";
+    sql += Quote(f.name) + (f.type == ColumnType::kInt ? " INT(" : " VARCHAR(") +
+           std::to_string(f.size) + ")";
+    if (f.not_null) sql += " NOT NULL";
+    if (f.unique) sql += " UNIQUE";
+    if (f.primary_key) keys.push_back(Quote(f.name));
+  }
+  if (!keys.empty()) {
+    sql += ", PRIMARY KEY(";
+    for (size_t i = 0; i < keys.size(); ++i) sql += (i ? ", " : "") + keys[i];
+    sql += ")";
+  }
+  sql += ")";
+  return Exec(sql, "cannot create table '" + std::string(table) + "'");
+}
+
+bool TableStore::Insert(std::string_view table, const ColumnValues& values) {
+  if (!ValidNames(table, values, nullptr) || !EnsureOpen()) return false;
+  std::string sql = "INSERT INTO " + Quote(table);
+  if (values.empty()) {
+    sql += " DEFAULT VALUES";
+  } else {
+    std::string columns, params;
+    for (size_t i = 0; i < values.size(); ++i) {
+      columns += (i ? ", " : "") + Quote(values[i].first);
+      params += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    sql += " (" + columns + ") VALUES (" + params + ")";
+  }
+  sqlite3_stmt* raw = nullptr;
+  const std::string what = "cannot insert into '" + std::string(table) + "'";
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    Report(Describe(what));
+    return false;
+  }
+  Statement stmt(raw);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string& v = values[i].second;
+    sqlite3_bind_text(stmt.get(), static_cast<int>(i + 1), v.data(), static_cast<int>(v.size()),
+                      SQLITE_TRANSIENT);
+  }
+  if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
+    Report(Describe(what));
+    return false;
+  }
+  return true;
+}
+
+bool TableStore::Update(std::string_view table, const ColumnValues& values,
+                        const WhereEqual& where) {
+  if (!ValidNames(table, values, &where.column)) return false;
+  if (values.empty()) {
+    Report(file_.filename().string() + ": update of '" + std::string(table) + "' sets nothing");
+    return false;
+  }
+  if (!EnsureOpen()) return false;
+  std::string sql = "UPDATE " + Quote(table) + " SET ";
+  for (size_t i = 0; i < values.size(); ++i)
+    sql += (i ? ", " : "") + Quote(values[i].first) + " = ?" + std::to_string(i + 1);
+  sql += " WHERE " + Quote(where.column) + " = ?" + std::to_string(values.size() + 1);
+  sqlite3_stmt* raw = nullptr;
+  const std::string what = "cannot update '" + std::string(table) + "'";
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    Report(Describe(what));
+    return false;
+  }
+  Statement stmt(raw);
+  for (size_t i = 0; i <= values.size(); ++i) {
+    const std::string& v = i < values.size() ? values[i].second : where.value;
+    sqlite3_bind_text(stmt.get(), static_cast<int>(i + 1), v.data(), static_cast<int>(v.size()),
+                      SQLITE_TRANSIENT);
+  }
+  if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
+    Report(Describe(what));
+    return false;
+  }
+  return true;
+}
+
+std::optional<RowSnapshot> TableStore::ReadAll(std::string_view table) {
+  if (!ValidNames(table, {}, nullptr) || !EnsureOpen()) return std::nullopt;
+  if (!TableExists(table)) return std::nullopt;
+  const std::string sql = "SELECT * FROM " + Quote(table) + " ORDER BY rowid";
+  const std::string what = "cannot read '" + std::string(table) + "'";
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    Report(Describe(what));
+    return std::nullopt;
+  }
+  Statement stmt(raw);
+  const int count = sqlite3_column_count(stmt.get());
+  std::vector<std::string> columns;
+  for (int i = 0; i < count; ++i) {
+    const char* name = sqlite3_column_name(stmt.get(), i);
+    columns.emplace_back(name ? name : "");
+  }
+  std::vector<std::vector<std::optional<std::string>>> rows;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    std::vector<std::optional<std::string>> row;
+    row.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      if (sqlite3_column_type(stmt.get(), i) == SQLITE_NULL) {
+        row.emplace_back(std::nullopt);
+        continue;
+      }
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
+      const int bytes = sqlite3_column_bytes(stmt.get(), i);
+      row.emplace_back(std::string(text ? text : "", text ? static_cast<size_t>(bytes) : 0));
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) {
+    Report(Describe(what));
+    return std::nullopt;
+  }
+  return RowSnapshot(std::move(columns), std::move(rows), errors_, std::string(table));
+}
+
+TableStore::Transaction::Transaction(TableStore& store) : store_(store) {
+  open_ = store_.Exec("BEGIN IMMEDIATE", "cannot begin a transaction");
+}
+
+TableStore::Transaction::~Transaction() {
+  if (open_ && store_.db_) {
+    // A rollback that fails leaves SQLite to roll back on the next open; nothing more to do.
+    sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
+bool TableStore::Transaction::Commit() {
+  if (!open_) return false;
+  open_ = false;
+  if (store_.Exec("COMMIT", "cannot commit")) return true;
+  if (store_.db_ && !sqlite3_get_autocommit(store_.db_))
+    sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+void TableStore::Dispose() {
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+}  // namespace rl

@@ -1,0 +1,113 @@
+#include "platform/ui/localization.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "core/log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_file.h"
+
+namespace rl {
+namespace {
+
+// Two ASCII letters: the only codes that become file names, so a configured language can
+// never point outside the locale folder.
+bool IsLanguageCode(std::string_view s) {
+  return s.size() == 2 && std::islower(static_cast<unsigned char>(s[0])) &&
+         std::islower(static_cast<unsigned char>(s[1]));
+}
+
+}  // namespace
+
+Localization::Localization(std::filesystem::path locale_dir) : dir_(std::move(locale_dir)) {}
+
+Localization& Localization::For(Engine& engine) {
+  if (Localization* l = engine.GetSystem<Localization>()) return *l;
+  auto made = std::make_unique<Localization>(engine.settings().content_dir / "locale");
+  const std::string wanted = SystemLanguage();
+  if (wanted.empty() || !made->Load(wanted)) made->Load("en");
+  return *engine.AddSystem(std::move(made));
+}
+
+std::string Localization::Get(std::string_view key) {
+  Engine* e = Engine::Current();
+  return e ? For(*e).Lookup(key) : std::string(key);
+}
+
+bool Localization::SetLanguage(std::string_view language) {
+  Engine* e = Engine::Current();
+  return e && For(*e).Load(language);
+}
+
+std::string Localization::language() {
+  Engine* e = Engine::Current();
+  return e ? For(*e).current_language() : std::string("en");
+}
+
+std::string Localization::LanguageFromLocale(std::string_view locale) {
+  if (locale.size() < 2) return "";
+  std::string code{static_cast<char>(std::tolower(static_cast<unsigned char>(locale[0]))),
+                   static_cast<char>(std::tolower(static_cast<unsigned char>(locale[1])))};
+  if (!IsLanguageCode(code)) return "";
+  if (locale.size() > 2 && std::isalpha(static_cast<unsigned char>(locale[2]))) return "";
+  return code;
+}
+
+std::string Localization::SystemLanguage() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value && *value) return LanguageFromLocale(value);
+  }
+  return "";
+}
+
+bool Localization::ReadTable(std::string_view language, Table* out) const {
+  const std::filesystem::path file = dir_ / (std::string(language) + ".json");
+  std::string error;
+  const std::optional<Json> doc = ReadJsonFile(file, &error);
+  if (!doc) {
+    Log::Warning("Localization: " + error);
+    return false;
+  }
+  if (!doc->is_object()) {
+    Log::Warning("Localization: " + file.string() + ": expected an object of key: text");
+    return false;
+  }
+  out->clear();
+  for (const auto& [key, value] : doc->items()) {
+    if (value.is_string()) {
+      (*out)[key] = value.get<std::string>();
+    } else {
+      Log::Warning("Localization: " + file.string() + ": key '" + key + "' is not a text");
+    }
+  }
+  return true;
+}
+
+bool Localization::Load(std::string_view language) {
+  if (!IsLanguageCode(language)) {
+    Log::Warning("Localization: '" + std::string(language) + "' is not a language code");
+    return false;
+  }
+  Table texts;
+  if (!ReadTable(language, &texts)) return false;
+  if (english_.empty() && language != "en") ReadTable("en", &english_);
+  if (language == "en") english_ = texts;
+  texts_ = std::move(texts);
+  language_ = std::string(language);
+  reported_.clear();
+  return true;
+}
+
+std::string Localization::Lookup(std::string_view key) {
+  if (auto it = texts_.find(key); it != texts_.end()) return it->second;
+  const auto en = english_.find(key);
+  if (!reported_.count(key)) {
+    reported_.emplace(key);
+    Log::Warning("Localization: no text for '" + std::string(key) + "' in '" + language_ + "'" +
+                 (en != english_.end() ? ", English shown" : ""));
+  }
+  return en != english_.end() ? en->second : std::string(key);
+}
+
+}  // namespace rl

@@ -1,0 +1,59 @@
+#pragma once
+// Texts shown to the player, by key, in the player's language. A language is a flat JSON
+// object of key -> text in content/locale/<lang>.json (lang: two lowercase letters, "en", "tr").
+//
+// The language is the one set with SetLanguage (from the configuration), else the system
+// locale (LC_ALL, then LC_MESSAGES, then LANG: "tr_TR.UTF-8" -> "tr"), else "en"; a language
+// without a file falls back to "en". Get(key) gives the text of the key in that language; a key
+// the language lacks gives the English text, and a key missing everywhere gives the key itself.
+// Each missing key is logged once per language.
+//
+// One table per engine (an engine system, loaded on first use); Get without a current engine
+// returns the key.
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/engine_system.h"
+
+namespace rl {
+
+class Engine;
+
+class Localization : public EngineSystem {
+ public:
+  explicit Localization(std::filesystem::path locale_dir);
+
+  static std::string Get(std::string_view key);
+  // Switches the current engine's language (two letters); false, with the language unchanged,
+  // when the code is malformed or has no file (the fallback to "en" is for the system locale).
+  static bool SetLanguage(std::string_view language);
+  static std::string language();
+
+  // The engine's table, made on first use from <content>/locale.
+  static Localization& For(Engine& engine);
+
+  // "tr" from "tr_TR.UTF-8"; "" for "C", "POSIX", empty or malformed values.
+  static std::string LanguageFromLocale(std::string_view locale);
+  // The language the environment asks for, or "".
+  static std::string SystemLanguage();
+
+  std::string Lookup(std::string_view key);
+  bool Load(std::string_view language);
+  const std::string& current_language() const { return language_; }
+
+ private:
+  using Table = std::map<std::string, std::string, std::less<>>;
+  bool ReadTable(std::string_view language, Table* out) const;
+
+  std::filesystem::path dir_;
+  std::string language_;
+  Table texts_;
+  Table english_;
+  std::set<std::string, std::less<>> reported_;  // missing keys already logged, for language_
+};
+
+}  // namespace rl

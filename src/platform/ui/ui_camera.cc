@@ -1,0 +1,49 @@
+#include "platform/ui/ui_camera.h"
+
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/layers.h"
+#include "platform/ui/ui_root.h"
+#include "platform/ui/ui_system.h"
+
+namespace rl {
+
+Camera* UICamera::camera() const {
+  return GetComponent<Camera>();
+}
+
+UIRoot* UICamera::root() const {
+  if (UIRoot* r = gameObject()->GetComponentInParent<UIRoot>()) return r;
+  Engine* e = gameObject()->engine();
+  return e ? e->FindObjectOfType<UIRoot>() : nullptr;
+}
+
+void UICamera::Awake() {
+  const int ui = LayerMask::NameToLayer("UI");
+  if (ui >= 0 && gameObject()->layer() == 0) gameObject()->set_layer(ui);
+  Camera* cam = camera();
+  if (!cam) {
+    cam = gameObject()->AddComponent<Camera>();
+    cam->depth = 10;
+    cam->clearFlags = CameraClearFlags::kDepth;
+    cam->nearClipPlane = 0.3f;
+    cam->farClipPlane = 100;
+    transform().set_localPosition({0, 0, -50});
+  }
+  cam->orthographic = true;
+  cam->cullingMask = ui >= 0 ? (1u << ui) : 0u;
+  UpdateProjection();
+}
+
+void UICamera::OnEnable() {
+  if (Engine* e = gameObject()->engine()) UISystem::Ensure(*e).Register(this);
+}
+
+void UICamera::UpdateProjection() {
+  Camera* cam = camera();
+  const UIRoot* r = root();
+  if (!cam || !r) return;
+  cam->orthographicSize = r->canvasSize().y * 0.5f * r->transform().lossyScale().y;
+}
+
+}  // namespace rl

@@ -1,0 +1,112 @@
+#include "garage/gui_setting.h"
+
+#include "core/log.h"
+#include "garage/game_db_fixture.h"
+#include "garage/preference_keys.h"
+
+namespace rl::testing {
+namespace {
+
+class GUISettingTest : public GameDBFixture {
+ protected:
+  // The page with every frame and mark shown the way the scene left them: all three frames on,
+  // both marks off, so each test sees what Start changed.
+  GUISetting* MakePage() {
+    GameObject* page = engine_->CreateGameObject("Setting");
+    GUISetting* gui = page->AddComponent<GUISetting>();
+    const auto child = [&](const char* name, bool active) {
+      GameObject* o = engine_->CreateGameObject(name, &page->transform());
+      o->SetActive(active);
+      return Handle<GameObject>(o);
+    };
+    gui->SettingWindow = child("Window", false);
+    gui->border_style01 = child("Style1", true);
+    gui->border_style02 = child("Style2", true);
+    gui->border_style03 = child("Style3", true);
+    gui->sfx_border = child("Sfx", false);
+    gui->music_border = child("Music", false);
+    engine_->Frame(1.0f / 60);
+    return gui;
+  }
+  static std::string Frames(const GUISetting& gui) {
+    std::string out;
+    for (const auto* f : {&gui.border_style01, &gui.border_style02, &gui.border_style03})
+      out += (*f)->activeSelf() ? "1" : "0";
+    return out;
+  }
+};
+
+TEST_F(GUISettingTest, FreshInstallShowsTheWheelFrameAndBothSoundMarks) {
+  MakeDB();
+  GUISetting* gui = MakePage();
+  EXPECT_EQ(gui->DB.get(), GameDB::instance.get());
+  EXPECT_EQ(Frames(*gui), "010");
+  EXPECT_TRUE(gui->music_border->activeSelf());
+  EXPECT_TRUE(gui->sfx_border->activeSelf());
+  EXPECT_TRUE(gui->music);
+  EXPECT_TRUE(gui->sfx);
+  gui->OpenSetting();
+  EXPECT_TRUE(gui->SettingWindow->activeSelf());
+  gui->CloseSetting();
+  EXPECT_FALSE(gui->SettingWindow->activeSelf());
+}
+
+TEST_F(GUISettingTest, EachStyleStoresBothNumberingsAndLogsIt) {
+  struct Case {
+    void (GUISetting::*click)();
+    int db_control;
+    int pref_control;
+    const char* log_line;
+    const char* frames;
+  };
+  const std::vector<Case> cases = {
+      {&GUISetting::ClickStyle_01, 0, 2, "Control Buttons", "100"},
+      {&GUISetting::ClickStyle_03, 2, 1, "Control Gyro", "001"},
+      {&GUISetting::ClickStyle_02, 1, 0, "Control Direksiyon", "010"},
+  };
+  GameDB* db = MakeDB();
+  GUISetting* gui = MakePage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log_line);
+    ScopedLogCapture log;
+    (gui->*c.click)();
+    EXPECT_EQ(db->_GetControlType(), c.db_control);
+    EXPECT_EQ(RawDb(File()).One("SELECT Control FROM Setting"), std::to_string(c.db_control));
+    EXPECT_EQ(prefs_->GetInt("CONTROL", -1), c.pref_control);
+    EXPECT_EQ(PreferenceKeys::CONTROL.Get(), c.pref_control);
+    EXPECT_EQ(log.sink().Lines(), std::vector<std::string>{c.log_line});
+    EXPECT_EQ(Frames(*gui), c.frames);
+  }
+  // The stored choice comes back on the next visit of the page.
+  gui->ClickStyle_03();
+  engine_->Destroy(gui->gameObject());
+  GUISetting* again = MakePage();
+  EXPECT_EQ(Frames(*again), "001");
+}
+
+TEST_F(GUISettingTest, SoundSwitchesFlipMarksAndStore) {
+  GameDB* db = MakeDB();
+  GUISetting* gui = MakePage();
+  gui->ClickSFX();
+  EXPECT_FALSE(GameDB::SFX_EN);
+  EXPECT_FALSE(gui->sfx_border->activeSelf());
+  EXPECT_FALSE(db->_GetSFX());
+  gui->ClickMusic();
+  EXPECT_FALSE(gui->music_border->activeSelf());
+  EXPECT_FALSE(db->_GetMusic());
+  EXPECT_EQ(RawDb(File()).One("SELECT Music || Sfx FROM Setting"), "FalseFalse");
+  gui->ClickSFX();
+  EXPECT_TRUE(GameDB::SFX_EN);
+  EXPECT_TRUE(gui->sfx_border->activeSelf());
+  EXPECT_TRUE(db->_GetSFX());
+}
+
+TEST_F(GUISettingTest, StoredStyleOutsideTheRangeLeavesTheFramesAlone) {
+  GameDB* db = MakeDB();
+  db->_SetControlType(7);
+  GUISetting* gui = MakePage();
+  EXPECT_EQ(Frames(*gui), "111");
+}
+
+}  // namespace
+}  // namespace rl::testing

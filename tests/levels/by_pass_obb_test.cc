@@ -1,0 +1,163 @@
+#include "levels/by_pass_obb.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/game_app.h"
+#include "core/handle.h"
+#include "core/log.h"
+#include "garage/game_db.h"
+#include "garage/music_manager.h"
+#include "levels/scene_loader.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_file.h"
+#include "platform/store/preference_store.h"
+
+namespace rl {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60;
+
+// Runs the real start-up and main scenes from a copy of the content folder, with the music
+// tracks written as short tones (or left out) so the test does not depend on the build's
+// generated sounds.
+class StartupFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterComponents();
+    GameDB::created = false;
+    SceneLoader::openlevel = SceneLoader::gomain = SceneLoader::openlevelname = false;
+    std::string templ = (fs::temp_directory_path() / "rl-startup-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    root_ = templ;
+    fs::create_directories(root_ / "data");
+    fs::copy(RL_CONTENT_DIR, root_ / "content", fs::copy_options::recursive);
+    prefs_ = std::make_unique<PreferenceStore>(root_ / "data/prefs.json");
+    PreferenceStore::SetCurrent(prefs_.get());
+  }
+  void TearDown() override {
+    engine_.reset();
+    PreferenceStore::SetCurrent(nullptr);
+    GameDB::created = false;
+    fs::remove_all(root_);
+  }
+
+  void WriteTracks() {
+    fs::create_directories(root_ / "content/sounds");
+    for (const char* name : {"music_menu", "music_gameplay"}) {
+      AudioClipPtr clip = AudioClip::Create(name, 1, 8000, std::vector<int16_t>(4000, 500));
+      std::string error;
+      ASSERT_TRUE(clip->SaveWav(root_ / "content/sounds" / (std::string(name) + ".wav"), &error))
+          << error;
+    }
+  }
+  void StartGame() {
+    EngineSettings settings;
+    settings.data_dir = root_ / "data";
+    settings.content_dir = root_ / "content";
+    engine_ = std::make_unique<Engine>(settings);
+    ASSERT_TRUE(engine_->scenes().LoadNow("Startup"));
+  }
+  void RunSeconds(float seconds) {
+    engine_->RunFrames(static_cast<int>(seconds / kFrame + 0.5f), kFrame);
+  }
+  std::string Active() const { return engine_->scenes().active().name; }
+  int DatabaseCount() const {
+    int n = 0;
+    for (const auto& o : engine_->objects())
+      if (!o->destroyed() && o->name() == "DATABASE") ++n;
+    return n;
+  }
+
+  fs::path root_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(StartupFlowTest, BarHoldsForTwoSecondsThenMainMakesTheDatabaseObject) {
+  WriteTracks();
+  StartGame();
+  Handle<ByPassOBB> bypass = engine_->FindObjectOfType<ByPassOBB>();
+  ASSERT_TRUE(bypass);
+  Handle<UIProgressBar> bar = bypass->loadingBar;
+  ASSERT_TRUE(bar);
+  // Frame by frame: the bar stands at 0.1 until the load starts, two seconds after the start.
+  double load_started_at = -1;
+  for (int frame = 0; frame < 180 && load_started_at < 0; ++frame) {
+    engine_->Frame(kFrame);
+    ASSERT_TRUE(bypass);
+    if (bypass->enLoadingBar) {
+      load_started_at = engine_->time().time;
+      ASSERT_TRUE(bypass->asycSceneLoader);
+      EXPECT_EQ(bypass->asycSceneLoader->scene_name(), "Main");
+    } else {
+      EXPECT_FLOAT_EQ(bar->value, 0.1f) << engine_->time().time;
+      EXPECT_EQ(Active(), "Startup");
+    }
+  }
+  EXPECT_GE(load_started_at, 2.0);
+  EXPECT_LT(load_started_at, 2.0 + 2 * kFrame);
+  engine_->Frame(kFrame);
+  ASSERT_TRUE(bypass);
+  EXPECT_EQ(bar->value, 0.0f);  // follows the load now: no step made yet in its first frame
+  RunSeconds(0.1f);
+  EXPECT_EQ(Active(), "Main");
+  EXPECT_FALSE(bypass);  // the start-up scene is gone
+  RunSeconds(0.1f);
+
+  ASSERT_EQ(DatabaseCount(), 1);
+  GameObject* database = GameObject::Find("DATABASE");
+  GameDB* db = database->GetComponent<GameDB>();
+  MusicManager* music = database->GetComponent<MusicManager>();
+  ASSERT_TRUE(db && music);
+  EXPECT_EQ(GameDB::instance.get(), db);
+  EXPECT_TRUE(database->dont_destroy_on_load());
+  EXPECT_EQ(db->_GetCoin(), 65000);
+  EXPECT_TRUE(fs::exists(root_ / "data/GAME.db"));
+  ASSERT_TRUE(music->audioSource);
+  EXPECT_TRUE(music->audioSource->isPlaying());
+  EXPECT_EQ(music->audioSource->clip, music->mainClip);
+  EXPECT_EQ(music->mainClip->content_path(), "sounds/music_menu.wav");
+
+  // Into a level and back: the same database object, no second one, music follows.
+  // A level stands in as a copy of the menu scene: it has a loader, and its spawner must find
+  // the surviving object.
+  std::string error;
+  std::optional<Json> level = ReadJsonFile(root_ / "content/scenes/Main.json", &error);
+  ASSERT_TRUE(level) << error;
+  engine_->scenes().Register("T1_01", *level);
+  SceneLoader::OpenLavel(1);
+  RunSeconds(0.2f);
+  EXPECT_EQ(Active(), "T1_01");
+  EXPECT_EQ(music->audioSource->clip, music->gamePlayClip);
+  EXPECT_EQ(DatabaseCount(), 1);
+  SceneLoader::GoMain();
+  RunSeconds(0.2f);
+  EXPECT_EQ(Active(), "Main");
+  EXPECT_EQ(DatabaseCount(), 1);
+  EXPECT_EQ(GameObject::Find("DATABASE")->GetComponent<GameDB>(), db);
+  EXPECT_EQ(music->audioSource->clip, music->mainClip);
+}
+
+TEST_F(StartupFlowTest, MissingMusicFilesStillGiveADatabase) {
+  StartGame();
+  ScopedLogCapture log;
+  RunSeconds(2.5f);
+  EXPECT_EQ(Active(), "Main");
+  EXPECT_TRUE(log.sink().Contains("the database object runs without music"));
+  ASSERT_EQ(DatabaseCount(), 1);
+  GameDB* db = GameDB::instance.get();
+  ASSERT_TRUE(db);
+  db->_AddCoin(10);
+  EXPECT_EQ(db->_GetCoin(), 65010);
+  EXPECT_TRUE(GameObject::Find("DATABASE")->GetComponent<MusicManager>());
+}
+
+}  // namespace
+}  // namespace rl

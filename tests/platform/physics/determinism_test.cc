@@ -1,0 +1,117 @@
+// The same inputs give bit-identical motion in a fresh world, in this process or another.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "physics_fixture.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/terrain_collider.h"
+
+namespace rl {
+namespace {
+
+// A vehicle towing a trailer over bumpy terrain into a row of loose crates, with a scripted
+// mix of throttle, steering and braking. Returns every body's pose and every wheel's state.
+std::vector<float> Drive() {
+  Engine engine;
+  GameObject* t = engine.CreateGameObject("Terrain");
+  t->transform().set_position({-64, -0.5f, -32});
+  auto* terrain = t->AddComponent<TerrainCollider>();
+  terrain->resolutionX = terrain->resolutionZ = 129;
+  terrain->heights.resize(129 * 129);
+  for (int z = 0; z < 129; ++z)
+    for (int x = 0; x < 129; ++x)
+      terrain->heights[static_cast<size_t>(z * 129 + x)] =
+          0.3f * std::sin(x * 0.37f) * std::cos(z * 0.23f) + 0.02f * ((x * 7 + z * 13) % 5);
+  TestVehicle v = TestVehicle::Create(engine, {0, 1.2f, 0});
+  GameObject* trailer = engine.CreateGameObject("Trailer");
+  trailer->transform().set_position({0, 1.0f, -5});
+  auto* skids = trailer->AddComponent<BoxCollider>();
+  skids->size = {1.6f, 0.8f, 3};
+  skids->friction = 0;
+  trailer->AddComponent<Rigidbody>()->mass = 200;
+  auto* hinge = trailer->AddComponent<HingeJoint>();
+  hinge->anchor = {0, 0.2f, 2.6f};
+  hinge->axis = Vector3::Up();
+  hinge->connectedBody = v.body;
+  std::vector<Rigidbody*> crates;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* c = engine.CreateGameObject("Crate");
+    c->transform().set_position({-1.5f + i * 0.6f, 1.0f, 15});
+    c->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    crates.push_back(c->AddComponent<Rigidbody>());
+    crates.back()->mass = 20;
+  }
+  for (int step = 0; step < 600; ++step) {
+    const float steer = 8 * std::sin(step * 0.031f);
+    const float motor = step < 450 ? 350.0f : 0.0f;
+    v.Drive(motor, step >= 450 ? 2500.0f : 0.0f, steer);
+    engine.Frame(kStep);
+  }
+  std::vector<float> out;
+  auto pose = [&](const Transform& tr) {
+    const Vector3 p = tr.position();
+    const Quaternion q = tr.rotation();
+    out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+  };
+  pose(v.root->transform());
+  pose(trailer->transform());
+  for (Rigidbody* c : crates) pose(c->transform());
+  for (WheelCollider* w : v.wheels) {
+    pose(w->visual->transform());
+    out.insert(out.end(), {w->springTravel(), w->spinVelocity()});
+  }
+  return out;
+}
+
+TEST(DeterminismTest, FreshWorldsAndOtherProcessesMatchBitForBit) {
+  const std::vector<float> first = Drive();
+  const std::vector<float> second = Drive();
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+  // The run went somewhere: the vehicle drove past the crates and scattered some of them.
+  EXPECT_GT(first[2], 20.0f);
+  int scattered = 0;
+  for (int i = 0; i < 6; ++i) scattered += std::fabs(first[14 + 7 * i + 2] - 15) > 0.5f;
+  EXPECT_GT(scattered, 0);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    const std::vector<float> mine = Drive();
+    const char* p = reinterpret_cast<const char*>(mine.data());
+    size_t left = mine.size() * sizeof(float);
+    while (left > 0) {
+      const ssize_t n = write(fds[1], p, left);
+      if (n <= 0) _exit(1);
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::vector<float> theirs(first.size());
+  char* p = reinterpret_cast<char*>(theirs.data());
+  size_t left = theirs.size() * sizeof(float);
+  while (left > 0) {
+    const ssize_t n = read(fds[0], p, left);
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(left, 0u);
+  EXPECT_EQ(std::memcmp(first.data(), theirs.data(), first.size() * sizeof(float)), 0);
+}
+
+}  // namespace
+}  // namespace rl

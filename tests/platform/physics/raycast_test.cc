@@ -1,0 +1,163 @@
+// Scene ray casts: closest hit, layer masks, distance limits, triggers, bodies and terrain.
+
+#include "physics_fixture.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/sphere_collider.h"
+#include "platform/physics/terrain_collider.h"
+
+namespace rl {
+namespace {
+
+constexpr int kFar = 12;
+
+class RaycastTest : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    // Along +Z from the origin: a trigger at 3, a box at 5 (layer 0), a box at 10 (layer 12).
+    GameObject* t = Box("Trigger", {0, 0, 3}, {2, 2, 1});
+    t->GetComponent<BoxCollider>()->isTrigger = true;
+    Box("Near", {0, 0, 5}, {2, 2, 1});
+    Box("Far", {0, 0, 10}, {2, 2, 1})->set_layer(kFar);
+  }
+};
+
+TEST_F(RaycastTest, ClosestHitHonoursMaskDistanceAndTriggers) {
+  struct Case {
+    const char* name;
+    uint32_t mask;
+    float max_distance;
+    QueryTriggerInteraction triggers;
+    const char* expected;  // nullptr: no hit
+    float distance;
+  };
+  const Case cases[] = {
+      {"everything", Physics::kAllLayers, mathf::kInfinity, QueryTriggerInteraction::kUseGlobal,
+       "Trigger", 2.5f},
+      {"no triggers", Physics::kAllLayers, mathf::kInfinity, QueryTriggerInteraction::kIgnore,
+       "Near", 4.5f},
+      {"far layer only", 1u << kFar, mathf::kInfinity, QueryTriggerInteraction::kCollide, "Far",
+       9.5f},
+      {"too short", Physics::kAllLayers, 4.4f, QueryTriggerInteraction::kIgnore, nullptr, 0},
+      {"just long enough", Physics::kAllLayers, 4.6f, QueryTriggerInteraction::kIgnore, "Near",
+       4.5f},
+      {"empty mask", 0, mathf::kInfinity, QueryTriggerInteraction::kCollide, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    const bool found =
+        Physics::Raycast({0, 0, 0}, {0, 0, 2}, &hit, c.max_distance, c.mask, c.triggers);
+    ASSERT_EQ(found, c.expected != nullptr);
+    if (!found) continue;
+    EXPECT_EQ(hit.collider->gameObject()->name(), c.expected);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+    EXPECT_NEAR(hit.point.z, c.distance, 1e-4f);
+    EXPECT_NEAR(hit.normal.z, -1, 1e-5f);
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_EQ(hit.transform, &hit.collider->transform());
+  }
+  // The global switch decides for kUseGlobal.
+  Physics::set_queriesHitTriggers(false);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, &hit));
+  EXPECT_EQ(hit.collider->gameObject()->name(), "Near");
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, &hit));
+}
+
+TEST_F(RaycastTest, RaycastAllListsEachColliderOnceNearestFirst) {
+  Box("Behind", {0, 0, -5}, {2, 2, 1});
+  const std::vector<RaycastHit> hits = Physics::RaycastAll(
+      {0, 0, 0}, {0, 0, 1}, 50, Physics::kAllLayers, QueryTriggerInteraction::kCollide);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].collider->gameObject()->name(), "Trigger");
+  EXPECT_EQ(hits[1].collider->gameObject()->name(), "Near");
+  EXPECT_EQ(hits[2].collider->gameObject()->name(), "Far");
+  EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 7).size(), 2u);
+}
+
+TEST_F(RaycastTest, HitsOnABodyNameTheChildColliderAndTheBody) {
+  TestVehicle v = Vehicle({20, 3, 0});
+  v.body->useGravity = false;
+  GameObject* roof_rack = engine.CreateGameObject("RoofRack", &v.root->transform());
+  roof_rack->transform().set_localPosition({0, 1.0f, 0});
+  roof_rack->set_layer(kFar);
+  roof_rack->AddComponent<BoxCollider>()->size = {1.2f, 0.2f, 2};
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({20, 10, 0}, {0, -1, 0}, &hit));
+  EXPECT_EQ(hit.collider->gameObject()->name(), "RoofRack");
+  EXPECT_EQ(hit.rigidbody, v.body);
+  EXPECT_EQ(hit.transform, &v.root->transform());
+  EXPECT_NEAR(hit.point.y, 3 + 1.1f, 1e-4f);
+  // Masking out the rack's layer finds the body box below it, on the same body.
+  ASSERT_TRUE(Physics::Raycast({20, 10, 0}, {0, -1, 0}, &hit, 100, ~(1u << kFar)));
+  EXPECT_EQ(hit.collider, v.coll);
+  EXPECT_NEAR(hit.distance, 10 - (3 + 0.8f), 1e-4f);
+  // And a collider can be cast against by itself.
+  ASSERT_TRUE(v.coll->Raycast(Ray{{20, 10, 0}, {0, -1, 0}}, &hit, 100));
+  EXPECT_EQ(hit.collider, v.coll);
+  EXPECT_FALSE(v.coll->Raycast(Ray{{30, 10, 0}, {0, -1, 0}}, &hit, 100));
+}
+
+TEST_F(RaycastTest, EveryShapeIsWhereItsFieldsPutIt) {
+  struct Case {
+    const char* name;
+    Vector3 from;
+    float expected_y;  // where a ray straight down meets the shape
+  };
+  GameObject* s = engine.CreateGameObject("Sphere");
+  s->transform().set_position({30, 0, 0});
+  s->transform().set_localScale({2, 1, 1});  // a sphere stays round: radius 0.5 * 2
+  auto* sphere = s->AddComponent<SphereCollider>();
+  sphere->center = {0, 1, 0};
+  GameObject* c = engine.CreateGameObject("Capsule");
+  c->transform().set_position({34, 0, 0});
+  auto* capsule = c->AddComponent<CapsuleCollider>();
+  capsule->radius = 0.3f;
+  capsule->height = 2;
+  GameObject* m = engine.CreateGameObject("Mesh");
+  m->transform().set_position({38, 0, 0});
+  auto* mesh = m->AddComponent<MeshCollider>();
+  mesh->vertices = {{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {0, 1.5f, 0}};
+  GameObject* moved = Box("Moved", {0, 0, 0}, {1, 1, 1});
+  Physics::SyncTransforms();
+  moved->transform().set_position({42, 2, 0});  // after it was placed in the world
+  const Case cases[] = {
+      {"Sphere", {30, 5, 0}, 1 + 1.0f},
+      {"Capsule", {34, 5, 0}, 1.0f},
+      {"Mesh", {38, 5, 0}, 1.5f},
+      {"Moved", {42, 5, 0}, 2.5f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(k.from, {0, -1, 0}, &hit, 10));
+    EXPECT_EQ(hit.collider->gameObject()->name(), k.name);
+    EXPECT_NEAR(hit.point.y, k.expected_y, 0.02f);
+  }
+}
+
+TEST_F(RaycastTest, TerrainSitsWithItsFirstSampleAtTheObjectsPosition) {
+  GameObject* t = engine.CreateGameObject("Terrain");
+  t->transform().set_position({100, -3, 200});
+  auto* terrain = t->AddComponent<TerrainCollider>();
+  terrain->resolutionX = 5;
+  terrain->resolutionZ = 4;
+  terrain->cellSize = {2, 3};
+  for (int z = 0; z < 4; ++z)
+    for (int x = 0; x < 5; ++x) terrain->heights.push_back(static_cast<float>(x * x) - 2.0f * z);
+  // Points inside cells, on both triangles of a cell, and on a sample.
+  const Vector2 points[] = {{0.1f, 0.1f}, {1.3f, 0.4f}, {3.9f, 5.5f}, {7.1f, 8.2f}, {4, 6}};
+  for (const Vector2& p : points) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({100 + p.x, 50, 200 + p.y}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.collider, terrain);
+    EXPECT_NEAR(hit.point.y, -3 + terrain->SampleHeight(p.x, p.y), 1e-3f);
+  }
+  EXPECT_FLOAT_EQ(terrain->SampleHeight(4, 6), 2 * 2 - 2.0f * 2);
+  // Nothing reaches out past the first sample (a height field centred on the object would).
+  EXPECT_FALSE(Physics::Raycast({99, 50, 201}, {0, -1, 0}));
+}
+
+}  // namespace
+}  // namespace rl

@@ -1,0 +1,407 @@
+// Writes the game's generated sounds into a folder (the build's content/sounds):
+//   engine_idle.wav engine_low.wav engine_mid.wav engine_high.wav   mono engine loops recorded
+//       at 900, 2500, 4500 and 6500 rpm (EngineSound's default reference rpms)
+//   music_menu.wav music_gameplay.wav                              stereo music, ~64 s each
+// Every file loops seamlessly: sounds are rendered into a circular buffer, so tails that run
+// past the end land at the start, and effects run over the buffer as a loop. The output is
+// deterministic: the same build writes the same bytes.
+//
+// usage: rl_sound_gen <output folder>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int kRate = 22050;
+
+// Deterministic noise and choices; seeded per sound.
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1) {}
+  double Next() {  // -1..1
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<double>(state_) / 2147483648.0 - 1.0;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+double MidiToHz(double note) {
+  return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
+
+// A stereo loop being mixed; writes past either end wrap around.
+class LoopBuffer {
+ public:
+  explicit LoopBuffer(size_t frames) : l_(frames), r_(frames) {}
+  size_t frames() const { return l_.size(); }
+  void Add(long frame, double left, double right) {
+    const long n = static_cast<long>(l_.size());
+    const size_t i = static_cast<size_t>(((frame % n) + n) % n);
+    l_[i] += left;
+    r_[i] += right;
+  }
+  double& left(size_t i) { return l_[i]; }
+  double& right(size_t i) { return r_[i]; }
+  void Mix(LoopBuffer& other, double gain) {
+    for (size_t i = 0; i < frames(); ++i) {
+      l_[i] += other.l_[i] * gain;
+      r_[i] += other.r_[i] * gain;
+    }
+  }
+  // Ping-pong echo over the loop: each repeat crosses sides and falls by feedback.
+  void PingPongDelay(size_t delay_frames, double feedback, double wet) {
+    const size_t n = frames();
+    std::vector<double> yl = l_, yr = r_;
+    for (int pass = 0; pass < 4; ++pass)
+      for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + n - delay_frames % n) % n;
+        yl[i] = l_[i] + feedback * yr[j];
+        yr[i] = r_[i] + feedback * yl[j];
+      }
+    for (size_t i = 0; i < n; ++i) {
+      l_[i] += wet * (yl[i] - l_[i]);
+      r_[i] += wet * (yr[i] - r_[i]);
+    }
+  }
+  // Soft-clips and scales to peak at `peak` of full scale.
+  std::vector<int16_t> ToPcm(double peak, bool stereo) const {
+    double max = 1e-9;
+    for (size_t i = 0; i < frames(); ++i) max = std::max({max, std::fabs(l_[i]), std::fabs(r_[i])});
+    std::vector<int16_t> out;
+    out.reserve(frames() * (stereo ? 2 : 1));
+    const auto pcm = [&](double v) {
+      const double shaped = std::tanh(1.2 * v / max) / std::tanh(1.2);
+      return static_cast<int16_t>(std::lround(shaped * peak * 32767.0));
+    };
+    for (size_t i = 0; i < frames(); ++i) {
+      out.push_back(pcm(l_[i]));
+      if (stereo) out.push_back(pcm(r_[i]));
+    }
+    return out;
+  }
+
+ private:
+  std::vector<double> l_, r_;
+};
+
+struct Envelope {
+  double attack, decay, sustain, release;  // seconds, seconds, level, seconds
+  // Level at t seconds after the note's start for a note held `hold` seconds.
+  double At(double t, double hold) const {
+    if (t < 0) return 0;
+    double level;
+    if (t < attack) {
+      level = t / attack;
+    } else if (t < attack + decay) {
+      level = 1 - (1 - sustain) * (t - attack) / decay;
+    } else {
+      level = sustain;
+    }
+    if (t > hold) level *= std::max(0.0, 1 - (t - hold) / release);
+    return level;
+  }
+};
+
+// One note of an additive instrument: harmonics with amplitudes falling by `rolloff`, each
+// decaying `brightness_decay` faster per harmonic; optional vibrato.
+struct Voice {
+  std::vector<double> harmonics;  // amplitude of harmonic 1, 2, ...
+  Envelope env;
+  double harmonic_decay = 0;  // 1/s per harmonic number: upper partials die first
+  double vibrato_depth = 0;   // semitones
+  double vibrato_rate = 5;    // Hz
+  double detune_cents = 0;    // a second copy this far sharp (chorus); 0 for none
+};
+
+void PlayNote(LoopBuffer& buf, const Voice& v, double start_s, double hold_s, double note,
+              double gain, double pan) {
+  const double f0 = MidiToHz(note);
+  const long first = std::lround(start_s * kRate);
+  const long length = std::lround((hold_s + v.env.release) * kRate);
+  const double gl = gain * std::cos((pan + 1) * kTwoPi / 8);
+  const double gr = gain * std::sin((pan + 1) * kTwoPi / 8);
+  const int copies = v.detune_cents != 0 ? 2 : 1;
+  std::vector<double> phase(v.harmonics.size() * copies, 0.0);
+  for (long i = 0; i < length; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double env = v.env.At(t, hold_s);
+    if (env <= 0 && t > v.env.attack) continue;
+    const double vib = v.vibrato_depth * std::sin(kTwoPi * v.vibrato_rate * t) *
+                       std::min(1.0, t / 0.4);  // vibrato fades in
+    double s = 0;
+    for (int c = 0; c < copies; ++c) {
+      const double f = f0 * std::pow(2.0, (vib + c * v.detune_cents / 100.0) / 12.0);
+      for (size_t h = 0; h < v.harmonics.size(); ++h) {
+        const double fh = f * static_cast<double>(h + 1);
+        if (fh > kRate * 0.45) break;
+        double& ph = phase[c * v.harmonics.size() + h];
+        ph += kTwoPi * fh / kRate;
+        if (ph > kTwoPi) ph -= kTwoPi;
+        s += v.harmonics[h] * std::exp(-v.harmonic_decay * static_cast<double>(h) * t) *
+             std::sin(ph);
+      }
+    }
+    s *= env / copies;
+    buf.Add(first + i, s * gl, s * gr);
+  }
+}
+
+// Drums, synthesised per hit.
+void Kick(LoopBuffer& buf, double start_s, double gain) {
+  const long first = std::lround(start_s * kRate);
+  double ph = 0;
+  for (long i = 0; i < kRate / 3; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double f = 48 + 110 * std::exp(-t * 28);
+    ph += kTwoPi * f / kRate;
+    const double s = std::sin(ph) * std::exp(-t * 9) * gain;
+    buf.Add(first + i, s, s);
+  }
+}
+
+void Snare(LoopBuffer& buf, Noise& noise, double start_s, double gain) {
+  const long first = std::lround(start_s * kRate);
+  double lp = 0;
+  for (long i = 0; i < kRate / 4; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    lp += 0.5 * (noise.Next() - lp);
+    const double s =
+        (0.7 * lp * std::exp(-t * 18) + 0.4 * std::sin(kTwoPi * 185 * t) * std::exp(-t * 30)) *
+        gain;
+    buf.Add(first + i, s * 0.9, s);
+  }
+}
+
+void Hat(LoopBuffer& buf, Noise& noise, double start_s, double gain, double pan) {
+  const long first = std::lround(start_s * kRate);
+  double prev = 0;
+  for (long i = 0; i < kRate / 20; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double n = noise.Next();
+    const double hp = n - prev;  // first difference: keeps the hiss, drops the rumble
+    prev = n;
+    const double s = hp * std::exp(-t * 90) * gain;
+    buf.Add(first + i, s * (1 - pan) * 0.5, s * (1 + pan) * 0.5);
+  }
+}
+
+struct Chord {
+  int root;                // bass note (MIDI)
+  std::vector<int> tones;  // voicing, low to high
+};
+
+bool Save(const std::filesystem::path& dir, const std::string& file, int channels,
+          std::vector<int16_t> pcm) {
+  std::string error;
+  const rl::AudioClipPtr clip =
+      rl::AudioClip::Create(file, channels, kRate, std::move(pcm), &error);
+  if (!clip || !clip->SaveWav(dir / file, &error)) {
+    std::fprintf(stderr, "rl_sound_gen: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Calm, warm loop for the garage: C major, 90 bpm, 24 bars. Pads and bass throughout, a
+// marimba-like arpeggio from bar 8, a soft lead from bar 16; the thin opening follows the full
+// ending as the loop comes round.
+std::vector<int16_t> MenuMusic() {
+  constexpr double kBeat = 60.0 / 90.0;
+  constexpr int kBars = 24;
+  const std::vector<Chord> cycle = {{36, {60, 64, 67, 72}},
+                                    {33, {57, 60, 64, 69}},
+                                    {41, {57, 60, 65, 69}},
+                                    {43, {55, 59, 62, 67}}};
+  LoopBuffer mix(static_cast<size_t>(std::lround(kBars * 4 * kBeat * kRate)));
+  LoopBuffer echo(mix.frames());
+
+  const Voice pad{{1.0, 0.35, 0.18, 0.08}, {0.9, 0.5, 0.8, 1.6}, 0.4, 0.08, 0.3, 7};
+  const Voice bass{{1.0, 0.45, 0.15}, {0.01, 0.6, 0.5, 0.3}, 1.5, 0, 5, 0};
+  const Voice mallet{{1.0, 0.0, 0.35, 0.0, 0.12}, {0.004, 0.5, 0.0, 0.2}, 6, 0, 5, 0};
+  const Voice lead{{1.0, 0.25, 0.3, 0.08}, {0.04, 0.2, 0.75, 0.35}, 0.8, 0.18, 5.2, 0};
+
+  const std::vector<std::vector<int>> melody = {
+      {76, 74, 72, 74}, {76, 76, 72, 0}, {77, 76, 74, 72}, {74, 0, 71, 74},
+      {79, 76, 74, 72}, {72, 74, 76, 0}, {77, 76, 72, 69}, {71, 74, 0, 0}};
+  const int arp_pattern[8] = {0, 1, 2, 3, 2, 1, 2, 1};
+
+  for (int bar = 0; bar < kBars; ++bar) {
+    const Chord& c = cycle[bar % 4];
+    const double t0 = bar * 4 * kBeat;
+    for (size_t i = 0; i < c.tones.size(); ++i)
+      PlayNote(mix, pad, t0, 4 * kBeat, c.tones[i] - 12, 0.11, -0.5 + static_cast<double>(i) / 3);
+    PlayNote(mix, bass, t0, 1.8 * kBeat, c.root, 0.42, 0);
+    PlayNote(mix, bass, t0 + 2 * kBeat, 1.6 * kBeat, c.root + (bar % 2 ? 7 : 12), 0.3, 0);
+    if (bar >= 8) {
+      for (int e = 0; e < 8; ++e) {
+        const int tone = c.tones[static_cast<size_t>(arp_pattern[e])] + 12;
+        const double accent = e % 2 == 0 ? 0.16 : 0.11;
+        PlayNote(echo, mallet, t0 + e * 0.5 * kBeat, 0.25 * kBeat, tone, accent,
+                 e % 2 ? 0.45 : -0.45);
+      }
+    }
+    if (bar >= 16) {
+      const std::vector<int>& line = melody[static_cast<size_t>(bar - 16)];
+      for (int q = 0; q < 4; ++q) {
+        if (!line[static_cast<size_t>(q)]) continue;
+        int len = 1;  // a note held through the rests after it
+        while (q + len < 4 && !line[static_cast<size_t>(q + len)]) ++len;
+        PlayNote(echo, lead, t0 + q * kBeat, (len - 0.15) * kBeat, line[static_cast<size_t>(q)],
+                 0.2, 0.1);
+      }
+    }
+  }
+  echo.PingPongDelay(static_cast<size_t>(std::lround(0.75 * kBeat * kRate)), 0.38, 0.5);
+  mix.Mix(echo, 1.0);
+  return mix.ToPcm(0.8, true);
+}
+
+// Driving loop for the levels: A minor, 120 bpm, 32 bars. A pulsing bass and hats throughout,
+// kick and snare after the 4-bar intro; an arpeggio riff in bars 8-15 and 24-31, a lead in bars
+// 16-23.
+std::vector<int16_t> GameplayMusic() {
+  constexpr double kBeat = 0.5;
+  constexpr int kBars = 32;
+  const std::vector<Chord> cycle = {{33, {57, 60, 64, 69}},
+                                    {29, {57, 60, 65, 69}},
+                                    {36, {55, 60, 64, 67}},
+                                    {31, {55, 59, 62, 67}}};
+  LoopBuffer mix(static_cast<size_t>(std::lround(kBars * 4 * kBeat * kRate)));
+  LoopBuffer echo(mix.frames());
+  Noise noise(0x5eed1234u);
+
+  const Voice pad{{1.0, 0.5, 0.3, 0.2, 0.1}, {0.3, 0.6, 0.7, 0.6}, 0.6, 0, 5, 9};
+  const Voice bass{{1.0, 0.6, 0.4, 0.25, 0.15, 0.1}, {0.005, 0.18, 0.35, 0.08}, 5, 0, 5, 0};
+  const Voice pluck{{1.0, 0.5, 0.33, 0.25, 0.2}, {0.003, 0.25, 0.0, 0.1}, 8, 0, 5, 0};
+  const Voice lead{
+      {1.0, 0.0, 0.33, 0.0, 0.2, 0.0, 0.14}, {0.02, 0.15, 0.7, 0.2}, 1.2, 0.15, 5.5, 6};
+
+  const std::vector<std::vector<int>> melody = {
+      {76, 0, 72, 74}, {76, 77, 76, 72}, {79, 0, 76, 74},  {74, 72, 71, 0},
+      {76, 0, 81, 79}, {77, 76, 77, 72}, {79, 76, 72, 76}, {74, 0, 0, 0}};
+  const int riff[8] = {0, 2, 1, 3, 0, 2, 1, 2};
+
+  for (int bar = 0; bar < kBars; ++bar) {
+    const Chord& c = cycle[bar % 4];
+    const double t0 = bar * 4 * kBeat;
+    for (size_t i = 0; i < c.tones.size(); ++i)
+      PlayNote(mix, pad, t0, 4 * kBeat, c.tones[i] - 12, 0.06, -0.6 + 0.4 * static_cast<double>(i));
+    for (int e = 0; e < 8; ++e)
+      Hat(mix, noise, t0 + e * 0.5 * kBeat, e % 2 ? 0.22 : 0.12, e % 2 ? 0.3 : -0.3);
+    for (int e = 0; e < 8; ++e)
+      PlayNote(mix, bass, t0 + e * 0.5 * kBeat, 0.4 * kBeat, c.root + (e == 7 ? 12 : 0), 0.3, 0);
+    if (bar < 4) continue;
+    Kick(mix, t0, 0.9);
+    Kick(mix, t0 + 2 * kBeat, 0.9);
+    Kick(mix, t0 + 2.5 * kBeat, 0.6);
+    Snare(mix, noise, t0 + kBeat, 0.45);
+    Snare(mix, noise, t0 + 3 * kBeat, 0.45);
+    const bool riff_bar = (bar >= 8 && bar < 16) || bar >= 24;
+    if (riff_bar) {
+      for (int e = 0; e < 8; ++e)
+        PlayNote(echo, pluck, t0 + e * 0.5 * kBeat, 0.3 * kBeat,
+                 c.tones[static_cast<size_t>(riff[e])] + 12, 0.12, e % 2 ? 0.5 : -0.5);
+    }
+    if (bar >= 16 && bar < 24) {
+      const std::vector<int>& line = melody[static_cast<size_t>(bar - 16)];
+      for (int q = 0; q < 4; ++q) {
+        if (!line[static_cast<size_t>(q)]) continue;
+        int len = 1;
+        while (q + len < 4 && !line[static_cast<size_t>(q + len)]) ++len;
+        PlayNote(echo, lead, t0 + q * kBeat, (len - 0.1) * kBeat, line[static_cast<size_t>(q)],
+                 0.16, 0);
+      }
+    }
+  }
+  echo.PingPongDelay(static_cast<size_t>(std::lround(0.75 * kBeat * kRate)), 0.3, 0.45);
+  mix.Mix(echo, 1.0);
+  return mix.ToPcm(0.8, true);
+}
+
+// One engine loop at `rpm`: a four-cylinder four-stroke fires twice per revolution. Each
+// firing rings a few exhaust and body resonances, with small fixed differences between the
+// cylinders (the lope of a real engine) and a little intake noise that grows with rpm. The loop
+// holds a whole number of engine cycles, about 2 s.
+std::vector<int16_t> EngineLoop(double rpm, std::uint32_t seed) {
+  const double cycle_s = 2 * 60.0 / rpm;  // two revolutions: every cylinder fires once
+  const int cycles = std::max(1, static_cast<int>(std::lround(2.0 / cycle_s)));
+  const size_t frames = static_cast<size_t>(std::lround(cycles * cycle_s * kRate));
+  const double cycle_frames = static_cast<double>(frames) / cycles;  // exact, for the loop
+  LoopBuffer buf(frames);
+  Noise noise(seed);
+
+  const double load = (rpm - 900) / (6500 - 900);     // 0 at idle .. 1 at the top
+  const double tau = cycle_frames / 4 / kRate / 2.5;  // each firing mostly dies before the next
+  const double resonances[3] = {95 + 40 * load, 240 + 120 * load, 560 + 300 * load};
+  const double weights[3] = {1.0, 0.55 - 0.1 * load, 0.25 + 0.2 * load};
+  const double cylinder_gain[4] = {1.0, 0.93, 1.06, 0.96};
+
+  for (int c = 0; c < cycles; ++c) {
+    for (int k = 0; k < 4; ++k) {
+      const double jitter = 0.03 * noise.Next();
+      const double start = (c + (k + jitter) / 4.0) * cycle_frames;
+      const double amp = cylinder_gain[k] * (1 + 0.05 * noise.Next());
+      const long first = std::lround(start);
+      const long length = std::lround(5 * tau * kRate);
+      for (long i = 0; i < length; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double env = std::exp(-t / tau);
+        double s = 0;
+        for (int r = 0; r < 3; ++r) s += weights[r] * std::sin(kTwoPi * resonances[r] * t);
+        buf.Add(first + i, amp * env * s, 0);
+      }
+    }
+  }
+  // The firing fundamental underneath gives the body; intake hiss rides on top.
+  const double firing_hz = 4 * cycles / (static_cast<double>(frames) / kRate);
+  std::vector<double> white(frames), hiss(frames);
+  for (double& w : white) w = noise.Next();
+  double lp = 0;
+  for (int pass = 0; pass < 2; ++pass)  // second pass: the filter state wraps around the loop
+    for (size_t i = 0; i < frames; ++i) {
+      lp += 0.25 * (white[i] - lp);
+      hiss[i] = lp;
+    }
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    buf.left(i) += 0.35 * std::sin(kTwoPi * firing_hz * t) + (0.08 + 0.25 * load) * hiss[i];
+  }
+  return buf.ToPcm(0.7, false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: rl_sound_gen <output folder>\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "rl_sound_gen: %s: %s\n", dir.string().c_str(), ec.message().c_str());
+    return 1;
+  }
+  bool ok = true;
+  ok &= Save(dir, "engine_idle.wav", 1, EngineLoop(900, 11));
+  ok &= Save(dir, "engine_low.wav", 1, EngineLoop(2500, 12));
+  ok &= Save(dir, "engine_mid.wav", 1, EngineLoop(4500, 13));
+  ok &= Save(dir, "engine_high.wav", 1, EngineLoop(6500, 14));
+  ok &= Save(dir, "music_menu.wav", 2, MenuMusic());
+  ok &= Save(dir, "music_gameplay.wav", 2, GameplayMusic());
+  return ok ? 0 : 1;
+}
