@@ -335,13 +335,15 @@ TEST_F(TableStoreTest, KilledProcessLosesNoCommittedWrite) {
       }
     }
     ::close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 60));
+    // The kill lands a random while after the first commit, however slow the machine is.
+    int last = base;
+    int value = 0;
+    if (::read(fds[0], &value, sizeof value) == sizeof value) last = value;
+    std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 60));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
-    int last = base;
-    int value = 0;
     while (::read(fds[0], &value, sizeof value) == sizeof value) last = value;
     ::close(fds[0]);
     ASSERT_GT(last, base) << "no write finished before the kill";
