@@ -5,6 +5,7 @@
 //
 //   physics_bench                   side-by-side table, then Google Benchmark's own runs
 //   physics_bench --table-only      just the table
+//   physics_bench --no-table        just Google Benchmark (for profiling one case)
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
@@ -276,10 +277,20 @@ BENCHMARK_TEMPLATE(BM_Step, PlainScene)->Arg(1)->Arg(20)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv) {
   btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
-  bool table_only = false;
-  for (int i = 1; i < argc; ++i) table_only |= std::strcmp(argv[i], "--table-only") == 0;
-  rl::PrintTable();
-  if (table_only) return 0;
+  bool table = true, only_table = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--table-only") == 0) {
+      only_table = true;
+    } else if (std::strcmp(argv[i], "--no-table") == 0) {
+      table = false;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (table) rl::PrintTable();
+  if (only_table) return 0;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -2,10 +2,12 @@
 // What OnCollisionEnter receives, told from the receiving side ("this").
 //
 // A collision begins when two bodies (or a body and a static collider) first touch, and is
-// reported once per pair until they are apart again; sliding or rolling along in contact reports
-// nothing new. It goes to the components of the object that owns the touched collider's body
-// (the collider's own object when it is static). The report is built before the contact solver
-// runs, so relativeVelocity is the velocity of the impact, not what is left after it.
+// reported once per pair until they are apart again; sliding or rolling along in contact
+// reports nothing new (a gap of one or two steps, as when scraping along a wall, still counts).
+// It goes to every component (disabled ones too, so they can wake up on it) of the object that
+// owns the touched collider's body, or of the collider's own object when it is static. The
+// report is built before the contact solver runs, so relativeVelocity is the velocity of the
+// impact, not what is left after it.
 //
 // The pointers are valid during the callback; keep Handles, not pointers, if you need them later.
 

@@ -36,11 +36,24 @@ const ColliderRecord* RecordOfWrapper(const btCollisionObjectWrapper* w) {
   return actor ? actor->single : nullptr;
 }
 
+// A wheel riding on its spring keeps its rim at least kRimClearance above the ground its rays
+// found, so testing the rim against a height field or mesh there is wasted work (it is most
+// of a vehicle's contact cost on terrain). Near bottoming out, or in the air, the rim takes
+// part again.
+constexpr float kRimClearance = 0.05f;  // m of spring travel
+
+bool RimMayTouch(const ColliderRecord& c, const btCollisionShape& other) {
+  if (!c.wheel || !other.isConcave()) return true;
+  return !c.wheel->isGrounded() || c.wheel->springTravel() < kRimClearance;
+}
+
 // Compound children share one broadphase proxy, so the collision matrix between individual
 // children is applied here, where Bullet pairs up child shapes.
 bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
   const ColliderRecord* ca = RecordOfShape(a);
   const ColliderRecord* cb = RecordOfShape(b);
+  if (ca && !RimMayTouch(*ca, *b)) return false;
+  if (cb && !RimMayTouch(*cb, *a)) return false;
   if (!ca || !cb) return true;
   return ca->world->LayerPairCollides(ca->layer, cb->layer);
 }

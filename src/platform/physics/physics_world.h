@@ -41,6 +41,7 @@ class PhysicsWorld final : public EngineSystem {
   // Number of bodies that are awake (not sleeping, not kinematic).
   int AwakeBodyCount() const;
 
+  // The Bullet side, for the physics components (physics_world_impl.h).
   PhysicsWorldImpl& impl() { return *impl_; }
 
  private:

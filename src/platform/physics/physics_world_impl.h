@@ -52,7 +52,8 @@ struct BuiltShape {
   btTransform offset = btTransform::getIdentity();
   float volume = 0;  // m³, spreads the body's mass over its colliders
   std::vector<float> heights;
-  std::vector<btScalar> vertices;  // xyz triples
+  float height_min = 0, height_max = 0;  // the range Bullet centres a height field on
+  std::vector<btScalar> vertices;        // xyz triples
   std::vector<int> indices;
   std::unique_ptr<btStridingMeshInterface> mesh;
   // Last, so it goes before the data it reads.
@@ -178,7 +179,8 @@ class TrackingWorld final : public btDiscreteDynamicsWorld {
   ContactTracker* tracker_;
 };
 
-// Which broadphase pairs may touch: the collision matrix, and Unity's rules on who reports.
+// Which broadphase pairs may touch: the collision matrix; solid pairs need a dynamic body,
+// trigger pairs any body (two static or kinematic solids never meet).
 struct PairFilter final : btOverlapFilterCallback {
   const PhysicsWorldImpl* world = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;

@@ -1,8 +1,13 @@
 #include "platform/physics/ray_cast.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/physics/physics_world_impl.h"
+#include "platform/physics/terrain_collider.h"
 
 namespace rl {
 namespace {
@@ -44,6 +49,74 @@ bool RayBox(const btVector3& from, const btVector3& to, const btVector3& half, b
   *fraction = t0;
   *normal = btVector3(0, 0, 0);
   (*normal)[axis] = sign;
+  return true;
+}
+
+// Short rays through a few cells of one of our height fields, against the same two triangles
+// per cell that Bullet uses. Bullet's walk through the grid is general; a wheel's ray crosses
+// one or two cells. False when the ray is too long for this (Bullet's own test then runs).
+constexpr int kMaxCells = 16;
+
+bool RayTerrain(const btVector3& from, const btVector3& to, const btCollisionObject* object,
+                const btHeightfieldTerrainShape& shape, const btTransform& pose,
+                btCollisionWorld::RayResultCallback& cb) {
+  const auto* rec = static_cast<const ColliderRecord*>(shape.getUserPointer());
+  const auto* terrain = rec ? dynamic_cast<const TerrainCollider*>(rec->collider) : nullptr;
+  if (!terrain || rec->built.heights.empty()) return false;
+  const int nx = terrain->resolutionX, nz = terrain->resolutionZ;
+  const btVector3& scaling = shape.getLocalScaling();
+  const std::vector<float>& h = rec->built.heights;
+  // Grid space: x and z in samples, y in height units; the shape's origin is its box centre.
+  const btTransform inv = pose.inverse();
+  const btVector3 centre(0.5f * (nx - 1), 0.5f * (rec->built.height_min + rec->built.height_max),
+                         0.5f * (nz - 1));
+  const btVector3 a = (inv * from) / scaling + centre;
+  const btVector3 b = (inv * to) / scaling + centre;
+  const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x(), b.x()))));
+  const int x1 = std::min(nx - 2, static_cast<int>(std::floor(std::max(a.x(), b.x()))));
+  const int z0 = std::max(0, static_cast<int>(std::floor(std::min(a.z(), b.z()))));
+  const int z1 = std::min(nz - 2, static_cast<int>(std::floor(std::max(a.z(), b.z()))));
+  if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCells) return false;
+  const btVector3 d = b - a;
+  btScalar best = cb.m_closestHitFraction;
+  btVector3 best_normal;
+  bool found = false;
+  auto vertex = [&](int x, int z) {
+    return btVector3(static_cast<btScalar>(x), h[static_cast<size_t>(z) * nx + x],
+                     static_cast<btScalar>(z));
+  };
+  auto triangle = [&](const btVector3& p0, const btVector3& p1, const btVector3& p2) {
+    // Moller-Trumbore, both faces.
+    const btVector3 e1 = p1 - p0, e2 = p2 - p0;
+    const btVector3 q = d.cross(e2);
+    const btScalar det = e1.dot(q);
+    if (std::fabs(det) < 1e-12f) return;
+    const btScalar inv_det = 1 / det;
+    const btVector3 s = a - p0;
+    const btScalar u = s.dot(q) * inv_det;
+    if (u < 0 || u > 1) return;
+    const btVector3 r = s.cross(e1);
+    const btScalar v = d.dot(r) * inv_det;
+    if (v < 0 || u + v > 1) return;
+    const btScalar t = e2.dot(r) * inv_det;
+    if (t < 0 || t > best) return;
+    best = t;
+    best_normal = (e1 * scaling).cross(e2 * scaling);
+    found = true;
+  };
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      if (x < 0 || z < 0) continue;
+      const btVector3 v00 = vertex(x, z), v10 = vertex(x + 1, z), v01 = vertex(x, z + 1),
+                      v11 = vertex(x + 1, z + 1);
+      triangle(v00, v01, v10);
+      triangle(v10, v01, v11);
+    }
+  if (!found) return true;
+  btVector3 n = pose.getBasis() * best_normal;
+  if (n.dot(to - from) > 0) n = -n;  // face the ray's origin, as Bullet reports it
+  btCollisionWorld::LocalRayResult result(object, nullptr, n.normalized(), best);
+  cb.addSingleResult(result, true);
   return true;
 }
 
@@ -108,6 +181,9 @@ void RayCast::TestShape(const btVector3& from, const btVector3& to, const btColl
     cb.addSingleResult(result, true);
     return;
   }
+  if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
+      RayTerrain(from, to, object, *static_cast<const btHeightfieldTerrainShape*>(shape), pose, cb))
+    return;
   // Bullet's own test; a compound child is reported with its index.
   struct ChildIndex final : btCollisionWorld::RayResultCallback {
     btCollisionWorld::RayResultCallback* inner;

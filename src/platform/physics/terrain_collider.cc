@@ -52,6 +52,8 @@ void TerrainCollider::Build(const Vector3& scale, BuiltShape& out) const {
   out.heights.assign(heights.begin(), heights.begin() + static_cast<long>(count));
   const auto [lo, hi] = std::minmax_element(out.heights.begin(), out.heights.end());
   const float min_h = *lo, max_h = std::max(*hi, *lo + 1e-3f);
+  out.height_min = min_h;
+  out.height_max = max_h;
   auto shape = std::make_unique<btHeightfieldTerrainShape>(
       resolutionX, resolutionZ, out.heights.data(), min_h, max_h, 1, false);
   const btVector3 scaling(cellSize.x * std::fabs(scale.x), std::fabs(scale.y),

@@ -17,8 +17,13 @@
 // together: spring and damper push the body up along the wheel's up axis, and the tyre force in
 // the contact plane follows the friction curves of the slip ratio and slip angle, combined in a
 // friction ellipse, solved implicitly with the wheel's spin so that holding still, rolling,
-// locking and spinning up are all stable. A dynamic body under the wheel feels the opposite
-// force. Set torques and the steer angle in FixedUpdate; the step after it uses them.
+// locking and spinning up are all stable. Below 0.5 m/s the tyre holds like static friction
+// (up to the curves' peak), so a braked vehicle does not creep on a slope; above 2 m/s it follows
+// the curves; slips are measured against the rolling speed, never less than 1 m/s. A dynamic
+// body under the wheel feels the opposite force. The rim shape takes part against height fields
+// and meshes only when the spring is within 5 cm of bottoming out or the wheel is in the air.
+// Set torques and the steer angle in FixedUpdate; the step after it uses them. The visual is
+// placed once per frame, after LateUpdate. At most 16 wheels per body take part.
 
 #include "core/handle.h"
 #include "core/quaternion.h"

@@ -20,7 +20,9 @@ constexpr float kReferenceSpeedFloor = 1.0f;  // m/s
 // above kSlipAbove it follows the slip curves; in between the two are blended.
 constexpr float kStickBelow = 0.5f;  // m/s
 constexpr float kSlipAbove = 2.0f;   // m/s
-constexpr int kRootIterations = 12;
+constexpr int kRootIterations = 8;
+// Impulse accuracy of the implicit tyre solve, as a fraction of the tyre's grip.
+constexpr float kRootTolerance = 1e-4f;
 constexpr float kMinInertia = 1e-3f;  // kg·m²
 constexpr float kMinRadius = 0.01f;   // m
 constexpr float kMaxRayAngle = 80;    // degrees
@@ -31,45 +33,65 @@ float TowardZero(float value, float amount) {
   return 0;
 }
 
-// Tyre force coefficient along one direction for normalised slips (slip / extremum slip) of
-// this direction (own) and the other (cross), shared out over the friction ellipse.
-float Combined(const WheelFrictionCurve& curve, float own, float cross) {
-  const float s = std::sqrt(own * own + cross * cross);
-  if (s < 1e-6f) return 2.0f * curve.extremumValue * curve.stiffness * own;  // slope at zero
-  return curve.Evaluate(s * curve.extremumSlip) * own / s;
+// The friction curve and its slope (per unit slip) at slip x >= 0.
+float CurveAt(const WheelFrictionCurve& c, float x, float* slope) {
+  const float ext = std::max(c.extremumSlip, 1e-4f);
+  if (x < ext) {
+    const float u = x / ext;
+    *slope = c.extremumValue * c.stiffness * (2 - 2 * u) / ext;
+    return c.extremumValue * c.stiffness * u * (2 - u);
+  }
+  if (x < c.asymptoteSlip && c.asymptoteSlip > ext) {
+    const float span = c.asymptoteSlip - ext;
+    const float u = (x - ext) / span;
+    const float rise = c.asymptoteValue - c.extremumValue;
+    *slope = rise * 6 * u * (1 - u) / span * c.stiffness;
+    return (c.extremumValue + rise * u * u * (3 - 2 * u)) * c.stiffness;
+  }
+  *slope = 0;
+  return c.asymptoteValue * c.stiffness;
 }
 
-// Root of h on [lo, hi] with h(lo) <= 0 <= h(hi), by the Illinois variant of regula falsi:
-// a fixed, small number of steps, the same ones on every run.
+// Tyre force coefficient along one direction for normalised slips (slip / extremum slip) of
+// this direction (own) and the other (cross), shared out over the friction ellipse; *slope is
+// its derivative with respect to own.
+float Combined(const WheelFrictionCurve& curve, float own, float cross, float* slope) {
+  const float s2 = own * own + cross * cross;
+  if (s2 < 1e-12f) {  // slope at zero slip
+    *slope = 2.0f * curve.extremumValue * curve.stiffness;
+    return *slope * own;
+  }
+  const float s = std::sqrt(s2);
+  float mu_slope;
+  const float mu = CurveAt(curve, s * curve.extremumSlip, &mu_slope);
+  *slope = mu_slope * curve.extremumSlip * own * own / s2 + mu * cross * cross / (s2 * s);
+  return mu * own / s;
+}
+
+// Root of h on [lo, hi], given h(lo) <= 0 <= h(hi) and h increasing there: Newton steps from
+// the guess, falling back to bisection whenever a step leaves the bracket. A fixed cap on the
+// steps, the same ones on every run. h(x, &slope) returns the value.
 template <class H>
-float Root(H&& h, float lo, float hi) {
-  float flo = h(lo), fhi = h(hi);
-  if (flo >= 0) return lo;
-  if (fhi <= 0) return hi;
-  int side = 0;
-  float x = 0.5f * (lo + hi);
+float Root(H&& h, float lo, float hi, float guess, float tolerance) {
+  float x = std::clamp(guess, lo, hi);
   for (int i = 0; i < kRootIterations; ++i) {
-    x = (lo * fhi - hi * flo) / (fhi - flo);
-    const float fx = h(x);
-    if (std::fabs(fx) <= 1e-6f * (hi - lo) + 1e-9f) break;
-    if (fx > 0) {
+    float slope;
+    const float fx = h(x, &slope);
+    if (std::fabs(fx) <= tolerance) break;
+    if (fx > 0)
       hi = x;
-      fhi = fx;
-      if (side == 1) flo *= 0.5f;
-      side = 1;
-    } else {
+    else
       lo = x;
-      flo = fx;
-      if (side == -1) fhi *= 0.5f;
-      side = -1;
-    }
+    float next = slope > 0 ? x - fx / slope : 0.5f * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5f * (lo + hi);
+    x = next;
   }
   return x;
 }
 
 // Broadphase objects near one wheel.
 struct Candidates final : btBroadphaseAabbCallback {
-  static constexpr int kMax = 16;
+  static constexpr int kMax = 64;
   std::array<btCollisionObject*, kMax> objects{};
   int count = 0;
   bool process(const btBroadphaseProxy* proxy) override {
@@ -117,9 +139,10 @@ struct Row {
   float kf = 0, ks = 0;
   float vref = 1, stick = 0;
   float inertia = 1, radius = 0.35f, brake = 0, omega0 = 0;
-  float lx = 0, ly = 0;           // tyre impulses along f and s, N·s
-  float sx = 0, sy = 0;           // normalised slips (slip / extremum slip)
-  btVector3 suspension{0, 0, 0};  // N·s
+  float lx = 0, ly = 0;            // tyre impulses along f and s, N·s
+  float slip_lx = 0, slip_ly = 0;  // the slip model's part, the next sweep's first guess
+  float sx = 0, sy = 0;            // normalised slips (slip / extremum slip)
+  btVector3 suspension{0, 0, 0};   // N·s
 };
 
 void ApplyImpulse(btVector3& v, btVector3& w, float inv_mass, const btMatrix3x3& inv_inertia,
@@ -169,11 +192,19 @@ float SolveLongitudinal(Row& r, float vx) {
   const float scale = 1.0f / (r.vref * curve.extremumSlip);
   float slip_lam = 0, stick_lam = 0;
   if (r.stick < 1) {
-    auto h = [&](float lam) {
-      const float slip = SpinAfter(r, lam) * r.radius - (vx + r.kf * lam);
-      return lam - r.impulse * Combined(curve, slip * scale, r.sy);
+    const float b = r.brake / r.inertia;
+    auto h = [&](float lam, float* dh) {
+      const float spin_free = r.omega0 - lam * r.radius / r.inertia;
+      const float slip = TowardZero(spin_free, b) * r.radius - (vx + r.kf * lam);
+      const float dslip =
+          -(std::fabs(spin_free) > b ? r.radius * r.radius / r.inertia : 0.0f) - r.kf;
+      float dc;
+      const float c = Combined(curve, slip * scale, r.sy, &dc);
+      *dh = 1 - r.impulse * dc * dslip * scale;
+      return lam - r.impulse * c;
     };
-    slip_lam = Root(h, -limit, limit);
+    slip_lam = Root(h, -limit, limit, r.slip_lx, kRootTolerance * limit + 1e-7f);
+    r.slip_lx = slip_lam;
   }
   if (r.stick > 0) stick_lam = ClampEllipse(StickLongitudinal(r, vx), limit, r.ly, lateral_limit);
   const float lam = r.stick * stick_lam + (1 - r.stick) * slip_lam;
@@ -189,10 +220,14 @@ float SolveLateral(Row& r, float vy) {
   const float scale = 1.0f / (r.vref * curve.extremumSlip);
   float slip_lam = 0, stick_lam = 0;
   if (r.stick < 1) {
-    auto h = [&](float lam) {
-      return lam - r.impulse * Combined(curve, -(vy + r.ks * lam) * scale, r.sx);
+    auto h = [&](float lam, float* dh) {
+      float dc;
+      const float c = Combined(curve, -(vy + r.ks * lam) * scale, r.sx, &dc);
+      *dh = 1 + r.impulse * dc * r.ks * scale;
+      return lam - r.impulse * c;
     };
-    slip_lam = Root(h, -limit, limit);
+    slip_lam = Root(h, -limit, limit, r.slip_ly, kRootTolerance * limit + 1e-7f);
+    r.slip_ly = slip_lam;
   }
   if (r.stick > 0) stick_lam = ClampEllipse(-vy / r.ks, limit, r.lx, longitudinal_limit);
   const float lam = r.stick * stick_lam + (1 - r.stick) * slip_lam;

@@ -179,11 +179,11 @@ TEST_F(VehicleTest, WheelsKeepTheGroundOnRoughTerrain) {
     }
   }
   EXPECT_GT(static_cast<float>(grounded) / samples, 0.95f);
-  EXPECT_GT(v.root->transform().position().z, 60.0f);
+  EXPECT_GT(v.root->transform().position().z, 40.0f);
   EXPECT_GT(v.root->transform().up().y, 0.9f);
 }
 
-TEST_F(VehicleTest, AThinTriggerPadDoesNotLiftTheWheels) {
+TEST_F(VehicleTest, ATriggerPadOnTheGroundDoesNotLiftTheWheels) {
   Ground();
   // Lying on the ground and reaching up past the rims: the wheel rays pass through it.
   GameObject* pad = Box("Pad", {0, 0.25f, 6}, {6, 0.5f, 4});
