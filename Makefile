@@ -23,7 +23,8 @@ test-asan: deps
 	ctest --preset asan
 
 bench: build
-	./build/release/bench/ridgeline_bench
+	./build/release/ridgeline_bench
+	./build/release/physics_bench
 
 fmt:
 	clang-format -i $$(git ls-files '*.h' '*.cc')
