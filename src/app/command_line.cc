@@ -30,6 +30,14 @@ std::string UsageText() {
          "  --platform NAME     desktop, android or ios: which platform's controls the game uses\n"
          "  --log FILE          write the log to FILE (default: ridgeline.log in the data folder)\n"
          "  --fixed-step S      seconds per physics step (default 0.02)\n"
+         "  --screenshot FILE   write the last frame to FILE (PNG) when the run stops; runs\n"
+         "                      --frames N (default 1) at 1/60 s each, with or without a display\n"
+         "  --fullscreen        fill the screen instead of opening a window\n"
+         "  --width N           window width in pixels (default 1280)\n"
+         "  --height N          window height in pixels (default 720)\n"
+         "  --vsync on|off      wait for the display's refresh (default on)\n"
+         "  --autopilot         drive the scene's vehicle along its way-points; stops once it\n"
+         "                      rests after the finish line\n"
          "  --version           print the version and exit\n"
          "  --help              print this text and exit\n";
 }
@@ -48,6 +56,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     std::string v;
     if (a == "--headless") {
       out->headless = true;
+    } else if (a == "--autopilot") {
+      out->autopilot = true;
     } else if (a == "--help" || a == "-h") {
       out->help = true;
     } else if (a == "--version") {
@@ -70,6 +80,21 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       if (!ParseNumber(v, &s) || s <= 0 || s > 0.1f)
         return *error = "--fixed-step: expected seconds in (0, 0.1]: " + v, false;
       out->fixed_step = s;
+    } else if (a == "--screenshot") {
+      if (!value(&out->screenshot)) return false;
+      if (out->screenshot.empty()) return *error = "--screenshot needs a file name", false;
+    } else if (a == "--fullscreen") {
+      out->fullscreen = true;
+    } else if (a == "--width" || a == "--height") {
+      if (!value(&v)) return false;
+      int n = 0;
+      if (!ParseNumber(v, &n) || n < 16 || n > 16384)
+        return *error = a + ": expected pixels from 16 to 16384: " + v, false;
+      (a == "--width" ? out->width : out->height) = n;
+    } else if (a == "--vsync") {
+      if (!value(&v)) return false;
+      if (v != "on" && v != "off") return *error = "--vsync: expected on or off: " + v, false;
+      out->vsync = v == "on";
     } else if (a == "--data-dir") {
       if (!value(&out->data_dir)) return false;
     } else if (a == "--content-dir") {

@@ -19,6 +19,17 @@ struct CommandLine {
   std::string platform = "desktop";
   std::string log_file;      // empty: ridgeline.log in the data folder
   float fixed_step = 0.02f;  // seconds per physics step
+  // Window and picture. A screenshot run renders (through the offscreen driver when there is
+  // no display, or always with --headless), advances 1/60 s per frame as fast as it can and
+  // writes the last frame to this PNG when it stops.
+  std::string screenshot;
+  bool fullscreen = false;
+  std::optional<int> width;  // window (or headless screen) size in pixels
+  std::optional<int> height;
+  bool vsync = true;
+  // Drive the scene's vehicle along its way-points instead of reading the player's controls;
+  // the run stops once the vehicle rests after the finish line.
+  bool autopilot = false;
 };
 
 // Parses argv; false with *error naming the bad argument.

@@ -1,11 +1,19 @@
+#include "app/course_terrain.h"
 #include "app/demo_lifecycle.h"
 #include "app/game_app.h"
+#include "cameras/auto_cam.h"
+#include "cameras/cam_select_button.h"
+#include "cameras/cam_selecter.h"
+#include "cameras/camera_race_follow.h"
+#include "cameras/my_follow_cam.h"
 #include "garage/database_spawner.h"
 #include "garage/game_db.h"
 #include "garage/gui_setting.h"
 #include "garage/music_manager.h"
 #include "levels/by_pass_obb.h"
+#include "levels/finish_dedect.h"
 #include "levels/scene_loader.h"
+#include "levels/start_dedect.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/engine_sound.h"
 #include "platform/engine/camera.h"
@@ -31,6 +39,23 @@
 #include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_sprite.h"
 #include "platform/ui/ui_texture.h"
+#include "vehicle/camera_shake.h"
+#include "vehicle/car_color_palet.h"
+#include "vehicle/car_components.h"
+#include "vehicle/car_controller.h"
+#include "vehicle/car_damage.h"
+#include "vehicle/car_sound_system.h"
+#include "vehicle/center_differential.h"
+#include "vehicle/differential.h"
+#include "vehicle/direksiyon_v1.h"
+#include "vehicle/gui_car_color_button.h"
+#include "vehicle/gui_damage_view.h"
+#include "vehicle/gui_tuning.h"
+#include "vehicle/land_space_car_loader.h"
+#include "vehicle/level_car_loader.h"
+#include "vehicle/mechanic_tuning.h"
+#include "vehicle/radius_changer.h"
+#include "vehicle/suspension_system.h"
 
 namespace rl {
 
@@ -70,6 +95,33 @@ void RegisterComponents() {
   r.Register<TweenAlpha>();
   r.Register<TweenPosition>();
   r.Register<EngineSound>();
+  // Driving: the vehicle, its touch controls and damage pop-ups, the start and finish lines.
+  r.Register<CarController>();
+  r.Register<CarDamage>();
+  r.Register<direksiyon_v1>();
+  r.Register<GUIDamageView>();
+  r.Register<CameraShake>();
+  r.Register<StartDedect>();
+  r.Register<FinishDedect>();
+  // Driving cameras; vehicle paint, sound, rig visuals, tuning and spawning.
+  r.Register<CamSelectButton>();
+  r.Register<CamSelecter>();
+  r.Register<CameraRaceFollow>();
+  r.Register<myFollowCam>();
+  r.Register<AutoCam>();
+  r.Register<CarColorPalet>();
+  r.Register<GUICarColorButton>();
+  r.Register<CarSoundSystem>();
+  r.Register<SuspensionSystem>();
+  r.Register<Differential>();
+  r.Register<CenterDifferential>();
+  r.Register<CarComponents>();
+  r.Register<MechanicTuning>();
+  r.Register<GUITuning>();
+  r.Register<radiusChanger>();
+  r.Register<LevelCarLoader>();
+  r.Register<LandSpace_CarLoader>();
+  r.Register<CourseTerrain>();
 }
 
 }  // namespace rl

@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <thread>
 
+#include "app/autopilot.h"
 #include "core/log.h"
+#include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/store/preference_store.h"
@@ -32,6 +36,37 @@ std::filesystem::path GameApp::DefaultContentDir() {
     if (std::filesystem::is_directory(installed, ec)) return installed;
   }
   return "content";
+}
+
+void GameApp::RunFrames(Engine& engine) const {
+  constexpr float kFrame = 1.0f / 60.0f;
+  // Headless and screenshot runs step simulated time as fast as they can; a played run
+  // passes the real time each frame took and waits out the rest of the frame-rate target.
+  const bool real_time = !options_.headless && options_.screenshot.empty();
+  std::optional<long> frames = options_.frames;
+  if (!frames && !options_.seconds && !options_.screenshot.empty()) frames = 1;
+  const long frame_limit =
+      options_.seconds ? static_cast<long>(std::ceil(*options_.seconds / kFrame - 1e-6)) : -1;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  Clock::time_point deadline = last;
+  float delta = kFrame;
+  for (long frame = 0;; ++frame) {
+    if (frames && frame >= *frames) break;
+    if (frame_limit >= 0 && frame >= frame_limit) break;
+    if (engine.application().quit_requested) break;
+    engine.Frame(real_time ? delta : kFrame);
+    if (!real_time) continue;
+    const int target = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+    const auto period = std::chrono::nanoseconds(1'000'000'000LL / target);
+    deadline += period;
+    const Clock::time_point now = Clock::now();
+    if (now > deadline + period) deadline = now;  // far behind: do not sprint to catch up
+    std::this_thread::sleep_until(deadline);
+    const Clock::time_point end = Clock::now();
+    delta = std::chrono::duration<float>(end - last).count();
+    last = end;
+  }
 }
 
 int GameApp::Run() {
@@ -61,6 +96,12 @@ int GameApp::Run() {
   ParseRuntimePlatform(options_.platform, &settings.platform);
   RegisterComponents();
 
+  // A screenshot needs the renderer even in a headless run; the picture then comes from the
+  // offscreen driver and no window ever shows.
+  const bool render = !options_.headless || !options_.screenshot.empty();
+  if (options_.width) settings.screen_width = *options_.width;
+  if (options_.height) settings.screen_height = *options_.height;
+
   int status = 0;
   {
     Engine engine(settings);
@@ -69,32 +110,55 @@ int GameApp::Run() {
     ScriptedInput input;
     engine.input().set_source(&input);
 
+    std::unique_ptr<SdlBackend> backend;
+    if (render) {
+      WindowOptions window;
+      window.width = settings.screen_width;
+      window.height = settings.screen_height;
+      window.fullscreen = options_.fullscreen;
+      window.vsync = options_.vsync && options_.screenshot.empty();
+      window.offscreen = options_.headless;
+      window.offscreen_fallback = !options_.screenshot.empty();
+      std::string error;
+      RenderSettings render;
+      render.drop_shadows_when_slow = !options_.headless && options_.screenshot.empty();
+      backend = SdlBackend::Open(engine, window, render, &error);
+      if (!backend) {
+        std::cerr << "ridgeline: " << error
+                  << (options_.screenshot.empty() ? " (--headless runs without a window)" : "")
+                  << "\n";
+        Log::Error("No window: " + error);
+        status = 3;
+      }
+    }
+    // After the backend, whose input it replaces.
+    if (options_.autopilot) engine.AddSystem(std::make_unique<Autopilot>(engine));
+
     const std::string scene = options_.scene.empty() ? kStartupScene : options_.scene;
     Log::Info("Ridgeline " + Application::version() + " (" +
               std::string(RuntimePlatformName(settings.platform)) +
               (options_.headless ? ", headless" : "") + "), data in " + data_dir.string());
-    if (!engine.scenes().LoadNow(scene)) {
+    if (status != 0) {
+      // No window: nothing to run.
+    } else if (!engine.scenes().LoadNow(scene)) {
       status = 2;
     } else {
-      constexpr float kFrame = 1.0f / 60.0f;
-      const long frame_limit =
-          options_.seconds ? static_cast<long>(std::ceil(*options_.seconds / kFrame - 1e-6)) : -1;
-      auto next = std::chrono::steady_clock::now();
-      for (long frame = 0;; ++frame) {
-        if (options_.frames && frame >= *options_.frames) break;
-        if (frame_limit >= 0 && frame >= frame_limit) break;
-        if (engine.application().quit_requested) break;
-        engine.Frame(kFrame);
-        if (!options_.headless) {
-          // No window backend yet: a plain run keeps real time, so delays read as seconds.
-          next += std::chrono::microseconds(16667);
-          std::this_thread::sleep_until(next);
+      RunFrames(engine);
+      if (!options_.screenshot.empty()) {
+        std::string error;
+        if (backend->renderer().SaveScreenshot(options_.screenshot, &error)) {
+          Log::Info("Screenshot " + options_.screenshot);
+        } else {
+          std::cerr << "ridgeline: screenshot not written: " << error << "\n";
+          Log::Error("Screenshot not written: " + error);
+          status = 4;
         }
       }
       engine.QuitApplication();
       Log::Info("Stopped after " + std::to_string(engine.time().frame_count) + " frames, " +
                 std::to_string(engine.time().time) + " s of game time");
     }
+    backend.reset();
     PreferenceStore::SetCurrent(nullptr);
   }
   Log::RemoveSink(file_sink);

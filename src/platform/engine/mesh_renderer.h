@@ -15,9 +15,11 @@ struct MeshData {
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
   std::vector<Vector2> uvs;
-  std::vector<Color> colors;      // optional, per vertex
-  std::vector<uint32_t> indices;  // triangles
-  uint64_t revision = 0;          // bump after editing so the renderer re-uploads
+  std::vector<Color> colors;  // optional, per vertex
+  // Triangles, wound so that Cross(b - a, c - a) points out of the front face (clockwise seen
+  // from the front on the left-handed axes); the renderer does not draw back faces.
+  std::vector<uint32_t> indices;
+  uint64_t revision = 0;  // bump after editing so the renderer re-uploads
 };
 
 enum class PrimitiveMesh { kNone = 0, kBox, kSphere, kCylinder, kCapsule, kPlane, kQuad };
@@ -27,8 +29,10 @@ class MeshRenderer : public Component {
   RL_COMPONENT(MeshRenderer)
   static void Reflect(TypeBuilder<MeshRenderer>& t);
 
-  PrimitiveMesh primitive = PrimitiveMesh::kBox;  // unit sized, centred on the object
-  std::shared_ptr<const MeshData> mesh;           // used when primitive is kNone
+  // Centred on the object: box 1 m, sphere 1 m across, cylinder and capsule 1 m across and
+  // 2 m tall along Y, plane 1 m square facing +Y, quad 1 m square facing -Z.
+  PrimitiveMesh primitive = PrimitiveMesh::kBox;
+  std::shared_ptr<const MeshData> mesh;  // used when primitive is kNone
   std::vector<Material> materials{Material{}};
   bool castShadows = true;
   bool receiveShadows = true;

@@ -1,0 +1,126 @@
+// Frame time of the renderer on a driving-sized scene at 1280x720 through SDL's offscreen
+// driver: a 256 x 256 m terrain (a TerrainCollider, drawn as the terrain renderer draws it)
+// and 200 boxes on it, seen by a chase-height camera
+// with the sun's shadows on. Each iteration is one whole engine frame followed by glFinish,
+// so the time includes the rasteriser's work. Reported: median and 99th percentile frame
+// time, how many frames missed a 60 Hz budget, and draw calls per frame. Arguments: whether
+// the boxes are static (merged by the batcher), the multisampling (-1: the default for the
+// GPU, none on llvmpipe) and whether shadows are on, so the cost of each shows.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/mesh_renderer.h"
+#include "platform/physics/terrain_collider.h"
+
+namespace rl {
+namespace {
+
+// Rolling hills: a few octaves of sines, 0..~12 m.
+float HillHeight(float x, float z) {
+  return 4.0f + 3.0f * std::sin(x * 0.05f) * std::cos(z * 0.04f) +
+         1.5f * std::sin(x * 0.13f + 1.7f) * std::sin(z * 0.11f) +
+         0.4f * std::sin(x * 0.7f) * std::cos(z * 0.53f);
+}
+
+void BuildScene(Engine& engine, bool static_boxes) {
+  constexpr int kSamples = 257;
+  std::vector<float> heights(static_cast<size_t>(kSamples * kSamples));
+  for (int z = 0; z < kSamples; ++z)
+    for (int x = 0; x < kSamples; ++x)
+      heights[static_cast<size_t>(z * kSamples + x)] =
+          HillHeight(static_cast<float>(x), static_cast<float>(z));
+  GameObject* ground = engine.CreateGameObject("Terrain");
+  ground->transform().set_position({-128, 0, -128});
+  auto* terrain = ground->AddComponent<TerrainCollider>();
+  terrain->resolutionX = kSamples;
+  terrain->resolutionZ = kSamples;
+  terrain->heights = std::move(heights);
+
+  Random random(7);
+  const Color palette[] = {{0.8f, 0.5f, 0.2f, 1}, {0.6f, 0.6f, 0.65f, 1}, {0.3f, 0.45f, 0.7f, 1}};
+  for (int i = 0; i < 200; ++i) {
+    GameObject* box = engine.CreateGameObject("Box" + std::to_string(i));
+    const float x = random.Range(-60.0f, 60.0f), z = random.Range(-20.0f, 100.0f);
+    const float size = random.Range(0.6f, 2.0f);
+    box->transform().set_position({x, HillHeight(x + 128, z + 128) + size * 0.5f, z});
+    box->transform().set_localScale({size, size, size});
+    box->transform().set_eulerAngles({0, random.Range(0.0f, 360.0f), 0});
+    auto* r = box->AddComponent<MeshRenderer>();
+    r->material().set_color(palette[i % 3]);
+    r->isStatic = static_boxes;
+  }
+  GameObject* cam = engine.CreateGameObject("Camera");
+  cam->transform().set_position({0, 14, -40});
+  cam->transform().LookAt({0, 4, 30});
+  cam->AddComponent<Camera>()->farClipPlane = 600;
+}
+
+void BM_RenderTerrainAnd200Boxes(benchmark::State& state) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EngineSettings settings;
+  settings.screen_width = 1280;
+  settings.screen_height = 720;
+  Engine engine(settings);
+  WindowOptions window;
+  window.offscreen = true;
+  window.vsync = false;
+  std::string error;
+  RenderSettings render;
+  render.msaa_samples = static_cast<int>(state.range(1));
+  render.shadows = state.range(2) != 0;
+  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(engine, window, render, &error);
+  if (!backend) {
+    state.SkipWithError(("no offscreen GL: " + error).c_str());
+    return;
+  }
+  BuildScene(engine, state.range(0) != 0);
+  for (int i = 0; i < 10; ++i) engine.Frame(1.0f / 60.0f);  // uploads and batches first
+  backend->renderer().Finish();
+
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.Frame(1.0f / 60.0f);
+    backend->renderer().Finish();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    ms.push_back(seconds * 1000);
+  }
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&](double q) {
+    return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+  };
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["over_16.7ms"] =
+      static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 16.7; }));
+  state.counters["draw_calls"] = backend->renderer().stats().draw_calls;
+  state.counters["shadow_draws"] = backend->renderer().stats().shadow_draw_calls;
+  state.counters["triangles"] = backend->renderer().stats().triangles;
+}
+BENCHMARK(BM_RenderTerrainAnd200Boxes)
+    ->ArgNames({"static", "msaa", "shadows"})
+    ->Args({0, -1, 1})  // the game's defaults (multisampling picked by the GPU)
+    ->Args({1, -1, 1})
+    ->Args({1, -1, 0})
+    ->Args({1, 4, 1})
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace rl

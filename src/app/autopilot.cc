@@ -1,0 +1,180 @@
+#include "app/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/log.h"
+#include "core/mathf.h"
+#include "levels/finish_dedect.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/physics/rigidbody.h"
+#include "vehicle/car_controller.h"
+
+namespace rl {
+namespace {
+
+Vector3 Flat(Vector3 v) {
+  v.y = 0;
+  return v;
+}
+
+// Signed angle in degrees from a to b about world up, both flattened; positive turns right.
+float YawBetween(const Vector3& a, const Vector3& b) {
+  const float cross = a.z * b.x - a.x * b.z;
+  const float dot = a.x * b.x + a.z * b.z;
+  return std::atan2(cross, dot) * mathf::kRad2Deg;
+}
+
+}  // namespace
+
+Autopilot::Autopilot(Engine& engine) : engine_(engine) {
+  engine_.input().set_source(&input_);
+  FinishDedect::_OnFinishLine.Add(this, &Autopilot::FinishDedect__OnFinishLine);
+  if (engine_.application().platform != RuntimePlatform::kDesktop)
+    Log::Warning("Autopilot: the vehicle reads the keyboard only on the desktop platform");
+}
+
+Autopilot::~Autopilot() {
+  FinishDedect::_OnFinishLine.Remove(this, &Autopilot::FinishDedect__OnFinishLine);
+  // Not back to the source it replaced: that may be gone by now (the window closes first).
+  if (engine_.input().source() == &input_) engine_.input().set_source(nullptr);
+}
+
+CarController* Autopilot::Vehicle() {
+  CarController* car = vehicle_.get();
+  if (car && !car->destroyed()) return car;
+  vehicle_.reset();
+  for (CarController* c : engine_.FindObjectsOfType<CarController>()) {
+    if (c->garageMode) continue;
+    vehicle_ = c;
+    return c;
+  }
+  return nullptr;
+}
+
+bool Autopilot::WaypointsLost() const {
+  return waypoints_.empty() || std::any_of(waypoints_.begin(), waypoints_.end(),
+                                           [](const Handle<GameObject>& w) { return !w; });
+}
+
+void Autopilot::CollectWaypoints() {
+  std::vector<GameObject*> found = engine_.FindGameObjectsWithTag(kWaypointTag);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const GameObject* a, const GameObject* b) { return a->name() < b->name(); });
+  waypoints_.assign(found.begin(), found.end());
+  next_ = 0;
+  since_progress_ = 0;
+  if (!waypoints_.empty())
+    Log::Info("Autopilot: " + std::to_string(waypoints_.size()) + " way-points");
+}
+
+bool Autopilot::Advance(const Vector3& position) {
+  bool moved = false;
+  while (next_ < waypoint_count()) {
+    const Vector3 wp = waypoints_[static_cast<size_t>(next_)]->transform().position();
+    const Vector3 to = Flat(wp - position);
+    bool passed = false;
+    if (next_ + 1 < waypoint_count()) {
+      // Past the point along the course: beyond the bisecting line toward the next leg.
+      const Vector3 ahead =
+          Flat(waypoints_[static_cast<size_t>(next_ + 1)]->transform().position() - wp);
+      passed = Vector3::Dot(to, ahead) < 0 && to.magnitude() < 4 * reachRadius;
+    }
+    if (to.magnitude() > reachRadius && !passed) break;
+    ++next_;
+    moved = true;
+  }
+  return moved;
+}
+
+Autopilot::Controls Autopilot::Drive(const CarController& car) const {
+  Controls c;
+  const Transform& t = car.transform();
+  const Vector3 position = t.position();
+  const Vector3 forward = Flat(t.forward());
+  Vector3 aim;
+  float turn = 0;  // degrees the course bends at the way-point aimed at
+  if (next_ < waypoint_count()) {
+    const Vector3 wp = waypoints_[static_cast<size_t>(next_)]->transform().position();
+    aim = Flat(wp - position);
+    if (next_ + 1 < waypoint_count()) {
+      const Vector3 leg_in =
+          next_ > 0 ? Flat(wp - waypoints_[static_cast<size_t>(next_ - 1)]->transform().position())
+                    : aim;
+      const Vector3 leg_out =
+          Flat(waypoints_[static_cast<size_t>(next_ + 1)]->transform().position() - wp);
+      // Only a bend close ahead asks for the corner speed.
+      const float near = mathf::Clamp01(1.5f - aim.magnitude() / 25.0f);
+      turn = std::fabs(YawBetween(leg_in, leg_out)) * near;
+    }
+  } else if (waypoint_count() >= 2) {
+    // Past the last way-point: keep going along the last leg until the line is crossed.
+    aim = Flat(waypoints_.back()->transform().position() -
+               waypoints_[waypoints_.size() - 2]->transform().position());
+  } else {
+    aim = forward;
+  }
+  const float error = YawBetween(forward, aim);
+  c.steer = mathf::Clamp(error / fullLockAngle, -1.0f, 1.0f);
+  const float sharpness = mathf::Clamp01(std::max(turn, std::fabs(error)) / 60.0f);
+  const float wanted = mathf::Lerp(cruiseSpeed, cornerSpeed, sharpness);
+  const float speed = car.velocity;
+  if (speed < wanted) {
+    c.throttle = mathf::Clamp(0.3f + (wanted - speed) * 0.5f, 0.0f, 1.0f);
+  } else if (speed > wanted + 3) {
+    c.brake = true;
+  }
+  return c;
+}
+
+void Autopilot::Apply(const Controls& c) {
+  if (c.steer != applied_.steer) input_.SetAxis("Horizontal", c.steer);
+  if (c.throttle != applied_.throttle) input_.SetAxis("Vertical", c.throttle);
+  if (c.brake != applied_.brake) {
+    if (c.brake) {
+      input_.KeyDown(KeyCode::kSpace);
+    } else {
+      input_.KeyUp(KeyCode::kSpace);
+    }
+  }
+  applied_ = c;
+}
+
+void Autopilot::Finish(const std::string& line, bool error) {
+  if (done_) return;
+  done_ = true;
+  if (error) {
+    Log::Error(line);
+  } else {
+    Log::Info(line);
+  }
+  if (quitWhenDone) engine_.application().quit_requested = true;
+}
+
+void Autopilot::AfterLateUpdate() {
+  if (done_) return;
+  CarController* car = Vehicle();
+  if (!car) return;
+  if (WaypointsLost()) CollectWaypoints();
+  const float dt = engine_.time().delta;
+  if (finished_) {
+    Apply({});
+    const Rigidbody* body = car->rb.get();
+    const float speed = body ? body->velocity().magnitude() : 0.0f;
+    still_for_ = speed < restSpeed ? still_for_ + dt : 0;
+    if (still_for_ >= restSeconds) Finish("Autopilot: vehicle at rest", false);
+    return;
+  }
+  since_progress_ = Advance(car->transform().position()) ? 0 : since_progress_ + dt;
+  if (since_progress_ > stuckSeconds) {
+    Apply({});
+    Finish(("Autopilot: no progress toward way-point " + std::to_string(next_) + " for " +
+            std::to_string(static_cast<int>(stuckSeconds)) + " s; giving up"),
+           true);
+    return;
+  }
+  Apply(Drive(*car));
+}
+
+}  // namespace rl

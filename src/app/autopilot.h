@@ -1,0 +1,91 @@
+#pragma once
+// A driver for headless runs and course checks: it steers the scene's vehicle along the
+// way-points of the course and feeds the controls through the same input path a player's
+// keyboard uses (the "Horizontal" and "Vertical" axes and the space bar), so the vehicle's own
+// controller does the driving.
+//
+// Way-points are the active objects tagged "Waypoint", driven in the order of their names
+// ("WP00", "WP01", ...); they are collected again when a scene change has removed them. The
+// vehicle is the first CarController that is not a garage display model. A way-point counts as
+// reached within reachRadius metres or once the vehicle has passed it along the course. Steering
+// aims at the next way-point; speed is held at cruiseSpeed on the straights and brought down
+// toward cornerSpeed before sharp turns and while the vehicle points far off its aim (braking
+// with the space bar when it is much too fast).
+//
+// After the finish line (FinishDedect._OnFinishLine) it lets go of every control; once the
+// vehicle has stood still for restSeconds it logs "Autopilot: vehicle at rest" and asks the
+// application to quit. Without progress for stuckSeconds it logs an error and quits too, so an
+// unattended run always ends.
+//
+// It is an engine system: each frame, after LateUpdate, it decides the controls of the next
+// frame. Main thread only. It works on the desktop platform, whose controller reads the keys.
+
+#include <string>
+#include <vector>
+
+#include "core/handle.h"
+#include "core/vector.h"
+#include "platform/engine/engine_system.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/input.h"
+
+namespace rl {
+
+class CarController;
+class Engine;
+
+class Autopilot final : public EngineSystem {
+ public:
+  static constexpr const char* kWaypointTag = "Waypoint";
+
+  float cruiseSpeed = 14;    // m/s
+  float cornerSpeed = 6;     // m/s
+  float reachRadius = 5;     // m
+  float fullLockAngle = 25;  // degrees of aim error that give full steering
+  float restSeconds = 1;     // s below restSpeed before the run counts as done
+  float restSpeed = 0.2f;    // m/s
+  float stuckSeconds = 60;   // s without reaching a way-point before giving up
+  bool quitWhenDone = true;
+
+  // Takes over the engine's input source (and lets go of it when destroyed).
+  explicit Autopilot(Engine& engine);
+  ~Autopilot() override;
+  Autopilot(const Autopilot&) = delete;
+  Autopilot& operator=(const Autopilot&) = delete;
+
+  void AfterLateUpdate() override;
+  void FinishDedect__OnFinishLine() { finished_ = true; }
+
+  bool finished() const { return finished_; }
+  bool done() const { return done_; }
+  int next_waypoint() const { return next_; }
+  int waypoint_count() const { return static_cast<int>(waypoints_.size()); }
+
+ private:
+  struct Controls {
+    float steer = 0;
+    float throttle = 0;
+    bool brake = false;
+  };
+  CarController* Vehicle();
+  void CollectWaypoints();
+  bool WaypointsLost() const;
+  // Steps past every way-point the vehicle has reached or passed; true if any.
+  bool Advance(const Vector3& position);
+  Controls Drive(const CarController& car) const;
+  void Apply(const Controls& c);
+  void Finish(const std::string& line, bool error);
+
+  Engine& engine_;
+  ScriptedInput input_;
+  Handle<CarController> vehicle_;
+  std::vector<Handle<GameObject>> waypoints_;
+  int next_ = 0;
+  bool finished_ = false;
+  bool done_ = false;
+  float still_for_ = 0;       // s the vehicle has been at rest since the finish
+  float since_progress_ = 0;  // s since the last way-point was reached
+  Controls applied_;
+};
+
+}  // namespace rl

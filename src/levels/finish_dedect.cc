@@ -1,0 +1,12 @@
+#include "levels/finish_dedect.h"
+
+#include "core/log.h"
+
+namespace rl {
+
+void FinishDedect::Fire() {
+  if (_OnFinishLine.HasSubscribers()) _OnFinishLine.Raise();
+  Log::Info("OnFinish");
+}
+
+}  // namespace rl

@@ -1,0 +1,12 @@
+#include "levels/start_dedect.h"
+
+#include "core/log.h"
+
+namespace rl {
+
+void StartDedect::Fire() {
+  if (_OnStartLine.HasSubscribers()) _OnStartLine.Raise();
+  Log::Info("OnStart");
+}
+
+}  // namespace rl

@@ -1,0 +1,425 @@
+#include "platform/backend/sdl/render_system.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "core/log.h"
+#include "platform/backend/sdl/sdl_window.h"
+#include "platform/backend/sdl/shader_sources.h"
+#include "platform/engine/application.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/mesh_renderer.h"
+#include "platform/ui/ui_system.h"
+
+namespace rl {
+namespace {
+
+// The six planes of a view-projection's frustum, each (a, b, c, d) with a unit normal
+// pointing inside; GL clip space, so near is row 3 + row 2.
+struct Frustum {
+  Vector4 planes[6];
+  explicit Frustum(const Matrix4x4& m) {
+    const auto row = [&](int r) { return Vector4{m.m(r, 0), m.m(r, 1), m.m(r, 2), m.m(r, 3)}; };
+    const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vector4 raw[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+      const float len = raw[i].xyz().magnitude();
+      planes[i] = len > 0 ? raw[i] / len : raw[i];
+    }
+  }
+  bool Sees(const Bounds& b) const {
+    for (const Vector4& p : planes)
+      if (p.x * b.centre.x + p.y * b.centre.y + p.z * b.centre.z + p.w < -b.radius) return false;
+    return true;
+  }
+};
+
+Vector3 Rgb(Color c) {
+  return {c.r, c.g, c.b};
+}
+
+bool IsUnlit(const Material& m) {
+  return m.shader.rfind("unlit", 0) == 0 || m.shader.rfind("Unlit", 0) == 0;
+}
+
+bool IsTransparent(const Material& m) {
+  return m.color().a < 0.999f;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(Key, Engine& engine, std::shared_ptr<SdlWindow> window,
+                           RenderSettings settings)
+    : window_(std::move(window)),
+      engine_(engine),
+      settings_(settings),
+      target_(0),
+      shadow_map_(1024),
+      textures_(engine.settings().content_dir) {}
+
+RenderSystem::~RenderSystem() = default;
+
+std::unique_ptr<RenderSystem> RenderSystem::Create(Engine& engine,
+                                                   std::shared_ptr<SdlWindow> window,
+                                                   RenderSettings settings, std::string* error) {
+  auto system = std::make_unique<RenderSystem>(Key{}, engine, std::move(window), settings);
+  if (!system->Init(error)) return nullptr;
+  return system;
+}
+
+bool RenderSystem::Init(std::string* error) {
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = renderer ? renderer : "";
+  software_ = name.find("llvmpipe") != std::string::npos ||
+              name.find("softpipe") != std::string::npos ||
+              name.find("SwiftShader") != std::string::npos;
+  if (settings_.msaa_samples < 0) settings_.msaa_samples = software_ ? 0 : 4;
+  textures_.set_trilinear(!software_);
+  if (settings_.shadow_map_size <= 0) settings_.shadow_map_size = software_ ? 1024 : 2048;
+  if (settings_.shadow_taps != 1 && settings_.shadow_taps != 4)
+    settings_.shadow_taps = software_ ? 1 : 4;
+  target_ = FrameTarget(settings_.msaa_samples);
+  shadow_map_ = ShadowMap(settings_.shadow_map_size);
+  namespace src = shader_sources;
+  lit_ = ShaderProgram::Build("lit", src::kLitVertex, src::kLitFragment, error);
+  if (!lit_) return false;
+  depth_ = ShaderProgram::Build("depth", src::kDepthVertex, src::kDepthFragment, error);
+  if (!depth_) return false;
+  sky_ = ShaderProgram::Build("sky", src::kSkyVertex, src::kSkyFragment, error);
+  if (!sky_) return false;
+  if (!ui_.Init(&textures_, engine_.settings().content_dir, error)) return false;
+  lit_uniforms_ = {lit_->Location("uModel"),      lit_->Location("uNormalMatrix"),
+                   lit_->Location("uBaseColor"),  lit_->Location("uEmission"),
+                   lit_->Location("uSmoothness"), lit_->Location("uLit"),
+                   lit_->Location("uShadows"),    lit_->Location("uUvTransform")};
+  depth_model_ = depth_->Location("uModel");
+  lit_->Use();
+  lit_->Set("uTexture", 0);
+  lit_->Set("uShadowMap", 1);
+  empty_vao_.reset(GenVertexArray());
+  return true;
+}
+
+void RenderSystem::Finish() const {
+  glFinish();
+}
+
+void RenderSystem::BeforeSceneUnload() {
+  batcher_.Clear();
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path, std::string* error) const {
+  if (target_.width() == 0) {
+    *error = "nothing has been drawn yet";
+    return false;
+  }
+  return WritePng(path, target_.ReadPixels(), target_.width(), target_.height(), error);
+}
+
+void RenderSystem::GatherDrawItems() {
+  items_.clear();
+  std::vector<MeshRenderer*> renderers;
+  for (MeshRenderer* r : engine_.FindObjectsOfType<MeshRenderer>())
+    if (r->enabled() && !r->destroyed()) renderers.push_back(r);
+  if (!batcher_.built()) {
+    batcher_.Build(renderers);
+    stats_.static_batches = static_cast<int>(batcher_.batch_count());
+  }
+  batcher_.AppendDrawItems(items_);
+  for (MeshRenderer* r : renderers) {
+    if (r->isStatic && batcher_.Covers(*r)) continue;
+    const GpuMesh* mesh = meshes_.For(*r);
+    if (!mesh || mesh->empty()) continue;
+    DrawItem item;
+    item.mesh = mesh;
+    item.model = r->transform().localToWorldMatrix();
+    item.material = r->materials.empty() ? &default_material_ : &r->materials.front();
+    item.layer = r->gameObject()->layer();
+    item.cast_shadows = r->castShadows;
+    item.receive_shadows = r->receiveShadows;
+    item.mirrored = IsMirrored(item.model);
+    item.world_bounds = TransformBounds(mesh->bounds(), item.model);
+    items_.push_back(item);
+  }
+  terrain_.AppendDrawItems(engine_, items_);
+}
+
+void RenderSystem::Render() {
+  if (!target_.Resize(Screen::width(), Screen::height())) return;
+  const bool measure = software_ && settings_.drop_shadows_when_slow && settings_.shadows;
+  const auto start = std::chrono::steady_clock::now();
+  stats_.Reset();
+  meshes_.Collect();
+  GatherDrawItems();
+  UISystem* ui = engine_.GetSystem<UISystem>();
+  const UIDrawList ui_list = ui ? ui->BuildDrawList() : UIDrawList{};
+
+  target_.BindForDrawing();
+  glViewport(0, 0, target_.width(), target_.height());
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  std::vector<Camera*> bases;
+  for (Camera* c : Camera::allCameras())
+    if (c->renderType == CameraRenderType::kBase) bases.push_back(c);
+  std::stable_sort(bases.begin(), bases.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  for (Camera* base : bases) {
+    DrawCamera(*base, false, ui_list);
+    for (const Handle<Camera>& h : base->cameraStack) {
+      const Camera* overlay = h.get();
+      if (overlay && overlay->isActiveAndEnabled() &&
+          overlay->renderType == CameraRenderType::kOverlay)
+        DrawCamera(*overlay, true, ui_list);
+    }
+  }
+
+  target_.Resolve();
+  // An offscreen window's surface is never seen: the frame target is the picture.
+  const bool present = window_ && !window_->offscreen();
+  if (present) {
+    int w = 0, h = 0;
+    window_->DrawableSize(&w, &h);
+    target_.PresentTo(w, h);
+  }
+  // Showing the picture counts toward the frame too (a software rasteriser copies it into
+  // the window), unless the swap waits for the display's refresh and so would always fill
+  // the budget.
+  const bool swap_waits = present && window_->vsync();
+  if (measure && swap_waits) Finish();
+  if (present) window_->Swap();
+  if (measure) {
+    if (!swap_waits) Finish();
+    MeasureFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
+  }
+  textures_.EndFrame();
+}
+
+void RenderSystem::MeasureFrame(double milliseconds) {
+  constexpr size_t kWindow = 60;
+  frame_ms_.push_back(milliseconds);
+  if (frame_ms_.size() < kWindow) return;
+  std::vector<double> sorted = frame_ms_;
+  std::nth_element(sorted.begin(), sorted.begin() + kWindow / 2, sorted.end());
+  const double median = sorted[kWindow / 2];
+  const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+  const double budget = 1000.0 / fps;
+  frame_ms_.clear();
+  if (median <= 0.9 * budget) return;
+  settings_.shadows = false;
+  Log::Info("Renderer: shadows off, frames took " + std::to_string(std::lround(median)) +
+            " ms of a " + std::to_string(std::lround(budget)) + " ms budget");
+}
+
+RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera) const {
+  const float W = static_cast<float>(target_.width()), H = static_cast<float>(target_.height());
+  const float x0 = std::clamp(camera.rect.x, 0.0f, 1.0f),
+              y0 = std::clamp(camera.rect.y, 0.0f, 1.0f);
+  const float x1 = std::clamp(camera.rect.x + camera.rect.z, 0.0f, 1.0f);
+  const float y1 = std::clamp(camera.rect.y + camera.rect.w, 0.0f, 1.0f);
+  const int x = static_cast<int>(std::lround(x0 * W)), y = static_cast<int>(std::lround(y0 * H));
+  return {x, y, static_cast<int>(std::lround(x1 * W)) - x,
+          static_cast<int>(std::lround(y1 * H)) - y};
+}
+
+void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawList& ui) {
+  const Viewport vp = ViewportOf(camera);
+  if (vp.width <= 0 || vp.height <= 0) return;
+  const Matrix4x4 view_projection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  const Frustum frustum(view_projection);
+
+  std::vector<const DrawItem*> opaque, transparent, casters;
+  const Vector3 eye = camera.transform().position();
+  for (DrawItem& item : items_) {
+    item.SelectLod(eye);
+    if (!camera.SeesLayer(item.layer)) continue;
+    if (item.cast_shadows && !overlay) casters.push_back(&item);
+    if (!frustum.Sees(item.world_bounds)) continue;
+    (IsTransparent(*item.material) ? transparent : opaque).push_back(&item);
+  }
+  const bool shadows_on = !overlay && RenderShadows(camera, casters);
+
+  target_.BindForDrawing();
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glScissor(vp.x, vp.y, vp.width, vp.height);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  const CameraClearFlags clear = overlay ? CameraClearFlags::kDepth : camera.clearFlags;
+  if (clear == CameraClearFlags::kSolidColor) {
+    const Color& c = camera.backgroundColor;
+    glClearColor(c.r, c.g, c.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (clear != CameraClearFlags::kNothing) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+
+  lit_->Use();
+  lit_->Set("uViewProj", view_projection);
+  lit_->Set("uShadowMatrix", shadow_map_.shadow_matrix());
+  lit_->Set("uSunDir", settings_.toward_sun);
+  lit_->Set("uSunColor", Rgb(settings_.sun_color));
+  lit_->Set("uSkyAmbient", Rgb(settings_.sky_ambient));
+  lit_->Set("uGroundAmbient", Rgb(settings_.ground_ambient));
+  lit_->Set("uCameraPos", camera.transform().position());
+  const bool fog = !overlay && !camera.orthographic;
+  lit_->Set("uFogColor", Rgb(clear == CameraClearFlags::kSolidColor ? camera.backgroundColor
+                                                                    : settings_.sky_horizon));
+  lit_->Set("uFogDensity", fog ? settings_.fog_density : 0.0f);
+  lit_->Set("uFogFar", camera.farClipPlane);
+  const float texel = 1.0f / static_cast<float>(shadow_map_.size());
+  lit_->Set("uShadowTexel", Vector2{texel, texel});
+  lit_->Set("uShadowTaps", settings_.shadow_taps);
+  // Two texels of the map in metres: enough to lift grazing surfaces out of their own depth.
+  lit_->Set("uShadowNormalOffset", 2.0f * settings_.shadow_distance * texel);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows_on ? shadow_map_.texture() : 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  // Near first, so the depth test rejects hidden ground before it is shaded.
+  const auto distance = [&](const DrawItem* d) {
+    return (d->world_bounds.centre - eye).magnitude() - d->world_bounds.radius;
+  };
+  std::stable_sort(opaque.begin(), opaque.end(),
+                   [&](const DrawItem* a, const DrawItem* b) { return distance(a) < distance(b); });
+  DrawItems(opaque, shadows_on);
+  // The sky after the opaque scene: it only fills what is left at the far plane.
+  if (clear == CameraClearFlags::kSkybox) DrawSky(view_projection);
+
+  if (!transparent.empty()) {
+    lit_->Use();
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [&](const DrawItem* a, const DrawItem* b) {
+                       return (a->world_bounds.centre - eye).sqrMagnitude() >
+                              (b->world_bounds.centre - eye).sqrMagnitude();
+                     });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawItems(transparent, shadows_on);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glFrontFace(GL_CCW);
+  glDisable(GL_CULL_FACE);
+
+  if (ui.camera == &camera)
+    ui_.Draw(ui, view_projection, {static_cast<float>(vp.width), static_cast<float>(vp.height)},
+             stats_);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool shadows_on) {
+  const LitUniforms& u = lit_uniforms_;
+  const GLuint white = textures_.White().id;
+  const GpuMesh* bound = nullptr;
+  for (const DrawItem* item : items) {
+    const Material& m = *item->material;
+    const Color st = m.HasProperty("_MainTex_ST") ? m.GetColor("_MainTex_ST") : Color{1, 1, 0, 0};
+    glUniform4f(u.uv_transform, st.r, st.g, st.b, st.a);
+    ShaderProgram::Set(u.model, item->model);
+    ShaderProgram::Set(u.normal_matrix, item->model.inverse().transpose());
+    ShaderProgram::Set(u.base_color, m.color());
+    const Color emission =
+        m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Color{0, 0, 0, 0};
+    glUniform3f(u.emission, emission.r, emission.g, emission.b);
+    glUniform1f(u.smoothness, m.HasProperty("_Smoothness")
+                                  ? std::clamp(m.GetFloat("_Smoothness"), 0.0f, 1.0f)
+                                  : 0.0f);
+    glUniform1i(u.lit, IsUnlit(m) ? 0 : 1);
+    glUniform1i(u.shadows, shadows_on && item->receive_shadows ? 1 : 0);
+    const TextureInfo tex = m.texture.empty() ? TextureInfo{} : textures_.Find(m.texture);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex.id : white);
+    // Meshes are wound clockwise seen from the front (left-handed axes); a mirrored model
+    // turns that around.
+    glFrontFace(item->mirrored ? GL_CCW : GL_CW);
+    if (item->mesh != bound) {
+      item->mesh->Bind();
+      bound = item->mesh;
+    }
+    item->mesh->Draw(item->first, item->count);
+    stats_.draw_calls += 1;
+    stats_.triangles +=
+        static_cast<int>(std::min(item->count, item->mesh->index_count() - item->first) / 3);
+  }
+  glBindVertexArray(0);
+}
+
+bool RenderSystem::RenderShadows(const Camera& camera,
+                                 const std::vector<const DrawItem*>& casters) {
+  if (!settings_.shadows || casters.empty() || settings_.toward_sun.y <= 0.02f) return false;
+  const float radius = settings_.shadow_distance * 0.5f;
+  const Vector3 centre = camera.transform().position() + camera.transform().forward() * radius;
+  if (!shadow_map_.Begin(centre, radius, settings_.toward_sun)) return false;
+  DrawShadowCasters(casters);
+  return true;
+}
+
+void RenderSystem::DrawShadowCasters(const std::vector<const DrawItem*>& casters) {
+  const Frustum light(shadow_map_.light_view_projection());
+  depth_->Use();
+  depth_->Set("uViewProj", shadow_map_.light_view_projection());
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  // Both faces cast, so a single-sided ground or roof still shades what is under it; the
+  // offset keeps lit surfaces from shadowing themselves.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  const GpuMesh* bound = nullptr;
+  for (const DrawItem* item : casters) {
+    if (!light.Sees(item->world_bounds)) continue;
+    ShaderProgram::Set(depth_model_, item->model);
+    if (item->mesh != bound) {
+      item->mesh->Bind();
+      bound = item->mesh;
+    }
+    // Ground casts at one level coarser than it is seen: the map's texels are larger than
+    // the detail lost.
+    if (item->chunk) {
+      const int lod = std::min(item->lod + 1, TerrainChunk::kLods - 1);
+      const TerrainChunk::Range& r = item->chunk->lods[static_cast<size_t>(lod)];
+      item->mesh->Draw(r.first, r.count);
+    } else {
+      item->mesh->Draw(item->first, item->count);
+    }
+    stats_.draw_calls += 1;
+    stats_.shadow_draw_calls += 1;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void RenderSystem::DrawSky(const Matrix4x4& view_projection) {
+  sky_->Use();
+  sky_->Set("uInvViewProj", view_projection.inverse());
+  sky_->Set("uZenith", Rgb(settings_.sky_zenith));
+  sky_->Set("uHorizon", Rgb(settings_.sky_horizon));
+  sky_->Set("uGroundHaze", Rgb(settings_.ground_haze));
+  sky_->Set("uSunDir", settings_.toward_sun);
+  sky_->Set("uSunColor", Rgb(settings_.sun_color));
+  // At depth 1: drawn only where the depth buffer is still clear.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(empty_vao_.get());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  stats_.draw_calls += 1;
+  stats_.triangles += 1;
+}
+
+}  // namespace rl

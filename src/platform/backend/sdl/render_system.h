@@ -1,0 +1,145 @@
+#pragma once
+// The renderer: an EngineSystem whose Render (last in every frame) draws the scene into the
+// frame target and shows it in the window.
+//
+// Cameras: every enabled base camera in increasing depth, each followed by the overlay
+// cameras of its stack in stack order (an overlay not in any stack draws nothing). A camera
+// draws into its normalised viewport rect, clears as its clear flags say (a skybox clear
+// draws the sky; overlays always clear depth only), and draws the mesh renderers whose layer
+// its culling mask holds. The UI toolkit's draw list goes out with the UI toolkit's camera,
+// over what that camera drew. With no base camera the frame is black.
+//
+// Lighting: one sun with wrapped (soft) diffuse and a sky/ground ambient, filtered shadows
+// from a shadow map that follows the camera, exponential fog into the horizon colour for
+// perspective base cameras. Materials: "_BaseColor" (alpha below 1 draws blended, after the opaque
+// objects, far to near), "_EmissionColor", "_Smoothness", a texture by name with its tiling
+// and offset in "_MainTex_ST" (x, y scale, z, w offset, as a colour), shader "unlit" for no
+// lighting. The terrain of the physics world, when there is one, draws as a mesh with
+// a generated ground texture.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/vector.h"
+#include "platform/backend/sdl/draw_item.h"
+#include "platform/backend/sdl/frame_target.h"
+#include "platform/backend/sdl/mesh_cache.h"
+#include "platform/backend/sdl/render_stats.h"
+#include "platform/backend/sdl/shader_program.h"
+#include "platform/backend/sdl/shadow_map.h"
+#include "platform/backend/sdl/static_batcher.h"
+#include "platform/backend/sdl/terrain_renderer.h"
+#include "platform/backend/sdl/texture_cache.h"
+#include "platform/backend/sdl/ui_renderer.h"
+#include "platform/engine/engine_system.h"
+
+namespace rl {
+
+class Camera;
+class Engine;
+class SdlWindow;
+
+struct RenderSettings {
+  Vector3 toward_sun = Vector3{0.42f, 0.72f, -0.55f}.normalized();  // unit, world space
+  Color sun_color{1.0f, 0.94f, 0.84f, 1};
+  Color sky_zenith{0.22f, 0.42f, 0.78f, 1};
+  Color sky_horizon{0.70f, 0.80f, 0.90f, 1};
+  Color ground_haze{0.50f, 0.53f, 0.52f, 1};  // below the horizon, seen past the map's edge
+  Color sky_ambient{0.40f, 0.46f, 0.56f, 1};
+  Color ground_ambient{0.26f, 0.23f, 0.19f, 1};
+  // 1/m: fog is 1 - exp(-d * density), and complete at the camera's far plane.
+  float fog_density = 0.002f;
+  bool shadows = true;
+  // -1 picks by the GPU: 2048 texels, 4 lookups and 4x multisampling on graphics hardware;
+  // 1024, 1 lookup and no multisampling on a software rasteriser (llvmpipe), which has no time
+  // for more in a 60 Hz frame.
+  int shadow_map_size = -1;
+  int shadow_taps = -1;  // filtered lookups per pixel, 1 or 4; -1: 4 on hardware, 1 in software
+  float shadow_distance = 70;  // metres ahead of the camera that shadows cover
+  int msaa_samples = -1;
+  // For play in real time: on a software rasteriser, measure each frame's drawing and turn
+  // the shadows off for good when the median of 60 frames takes more than 90 percent of the
+  // frame budget (1 / Application::targetFrameRate(), default 60 Hz). Screenshot and
+  // benchmark runs leave it off, so their pictures do not depend on the machine's load.
+  bool drop_shadows_when_slow = false;
+};
+
+class RenderSystem : public EngineSystem {
+ public:
+  // Needs the window's GL context current. The system shares the window, so the context
+  // lives as long as the GL objects drawn with it, whichever of the system and the window's
+  // other owners goes first. Each frame is shown in the window. nullptr with *error when the
+  // GL side cannot be set up.
+  static std::unique_ptr<RenderSystem> Create(Engine& engine, std::shared_ptr<SdlWindow> window,
+                                              RenderSettings settings, std::string* error);
+  ~RenderSystem() override;
+
+  void Render() override;
+  // The next scene gets its own static batches.
+  void BeforeSceneUnload() override;
+
+  // The last frame drawn, RGBA8 rows top first, width() x height() pixels.
+  std::vector<uint8_t> ReadPixels() const { return target_.ReadPixels(); }
+  // The last frame as a PNG; false with *error (nothing drawn yet, or the file not written).
+  bool SaveScreenshot(const std::string& path, std::string* error) const;
+  int width() const { return target_.width(); }
+  int height() const { return target_.height(); }
+
+  const RenderStats& stats() const { return stats_; }
+  // Waits until the GPU has finished every frame so far (glFinish): for timing, since a
+  // software rasteriser otherwise defers the work past the end of the frame.
+  void Finish() const;
+  // As resolved at creation: automatic choices are replaced by what was picked.
+  RenderSettings& settings() { return settings_; }
+  // True on a software rasteriser such as llvmpipe.
+  bool software() const { return software_; }
+
+  struct Key {  // Create's; not for use elsewhere
+   private:
+    friend class RenderSystem;
+    Key() = default;
+  };
+  RenderSystem(Key, Engine& engine, std::shared_ptr<SdlWindow> window, RenderSettings settings);
+
+ private:
+  struct LitUniforms {
+    GLint model, normal_matrix, base_color, emission, smoothness, lit, shadows, uv_transform;
+  };
+  struct Viewport {
+    int x, y, width, height;
+  };
+  bool Init(std::string* error);
+  void GatherDrawItems();
+  void DrawCamera(const Camera& camera, bool overlay, const UIDrawList& ui);
+  Viewport ViewportOf(const Camera& camera) const;
+  bool RenderShadows(const Camera& camera, const std::vector<const DrawItem*>& casters);
+  void DrawSky(const Matrix4x4& view_projection);
+  void DrawItems(const std::vector<const DrawItem*>& items, bool shadows_on);
+  void DrawShadowCasters(const std::vector<const DrawItem*>& casters);
+
+  // First member, so it is released last: every GL object below dies with its context current.
+  std::shared_ptr<SdlWindow> window_;
+  Engine& engine_;
+  RenderSettings settings_;
+  RenderStats stats_;
+  FrameTarget target_;
+  ShadowMap shadow_map_;
+  MeshCache meshes_;
+  TextureCache textures_;
+  StaticBatcher batcher_;
+  UiRenderer ui_;
+  TerrainRenderer terrain_;
+  std::unique_ptr<ShaderProgram> lit_, depth_, sky_;
+  LitUniforms lit_uniforms_{};
+  GLint depth_model_ = -1;
+  GlVertexArray empty_vao_;  // the sky's triangle comes from gl_VertexID
+  void MeasureFrame(double milliseconds);
+
+  Material default_material_;
+  bool software_ = false;
+  std::vector<double> frame_ms_;  // recent drawing times, for drop_shadows_when_slow
+  std::vector<DrawItem> items_;
+};
+
+}  // namespace rl

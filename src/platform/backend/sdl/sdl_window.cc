@@ -1,0 +1,114 @@
+#include "platform/backend/sdl/sdl_window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+namespace rl {
+namespace {
+
+bool DisplayReachable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+void RequestContext(bool gles) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string* error) {
+  const bool offscreen = options.offscreen || (options.offscreen_fallback && !DisplayReachable());
+  // The hint is read when the video subsystem starts. Offscreen overrides the environment;
+  // otherwise the environment (or SDL's own choice) decides, even after an earlier offscreen
+  // window in the same process.
+  if (offscreen) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  } else {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  }
+  // Touch screens also send emulated mouse events; the input source tells them apart.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto w = std::make_unique<SdlWindow>(Key{});
+  w->offscreen_ = offscreen;
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  for (bool gles : {false, true}) {
+    RequestContext(gles);
+    if (!w->window_) {
+      w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+      if (!w->window_) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;  // the destructor stops the subsystem again
+      }
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (w->context_) {
+      w->gles_ = gles;
+      break;
+    }
+    *error = std::string("cannot create an OpenGL 3.3 or GLES 3.0 context: ") + SDL_GetError();
+  }
+  if (!w->context_) return nullptr;
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  // Adaptive sync first (late frames tear instead of halving the rate), then plain vsync.
+  if (options.vsync) {
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+  error->clear();
+  return w;
+}
+
+SdlWindow::~SdlWindow() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::DrawableSize(int* width, int* height) const {
+  SDL_GL_GetDrawableSize(window_, width, height);
+}
+
+void SdlWindow::WindowSize(int* width, int* height) const {
+  SDL_GetWindowSize(window_, width, height);
+}
+
+bool SdlWindow::vsync() const {
+  return SDL_GL_GetSwapInterval() != 0;
+}
+
+void SdlWindow::Swap() {
+  SDL_GL_SwapWindow(window_);
+}
+
+std::string SdlWindow::Describe() const {
+  const auto text = [](GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return std::string(s ? s : "?");
+  };
+  return std::string(gles_ ? "OpenGL ES " : "OpenGL ") + text(GL_VERSION) + " on " +
+         text(GL_RENDERER) + " (" + SDL_GetCurrentVideoDriver() + ")";
+}
+
+}  // namespace rl

@@ -1,0 +1,63 @@
+#pragma once
+// The game's window and its OpenGL context. With a display it is an ordinary desktop window;
+// without one (or when asked) SDL's offscreen driver renders through EGL with no window system
+// at all, which is how screenshots and image tests run on a machine with no X server or GPU.
+// The context is GL 3.3 core, or GLES 3.0 where core is unavailable; the shaders serve both.
+// One window per process: SDL's video subsystem is started and stopped with it.
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace rl {
+
+struct WindowOptions {
+  std::string title = "Ridgeline";
+  int width = 1280;  // window size in screen coordinates (pixels on an ordinary display)
+  int height = 720;
+  bool fullscreen = false;  // desktop-resolution fullscreen
+  bool resizable = true;
+  bool vsync = true;
+  // Use the offscreen driver even when a display exists.
+  bool offscreen = false;
+  // When no display is reachable (no DISPLAY or WAYLAND_DISPLAY), fall back to the offscreen
+  // driver instead of failing; screenshot runs want this, a person's play session does not.
+  bool offscreen_fallback = false;
+};
+
+class SdlWindow {
+  class Key {  // only Open makes windows
+    friend class SdlWindow;
+    Key() = default;
+  };
+
+ public:
+  explicit SdlWindow(Key) {}
+  // nullptr with *error saying what failed (no display, no GL context, ...).
+  static std::unique_ptr<SdlWindow> Open(const WindowOptions& options, std::string* error);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  SDL_Window* window() const { return window_; }
+  // Pixels of the default framebuffer (can exceed the window size on high-density screens).
+  void DrawableSize(int* width, int* height) const;
+  // Window size in the coordinates mouse events use.
+  void WindowSize(int* width, int* height) const;
+  void Swap();
+  bool offscreen() const { return offscreen_; }
+  bool gles() const { return gles_; }
+  // Whether a swap waits for the display's refresh.
+  bool vsync() const;
+  // "OpenGL 4.5 (Core Profile) Mesa ... on llvmpipe", for the log.
+  std::string Describe() const;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  bool offscreen_ = false;
+  bool gles_ = false;
+};
+
+}  // namespace rl

@@ -1,0 +1,187 @@
+#pragma once
+// The renderer's GLSL, written once as `#version 300 es` so the same text runs on a desktop
+// core context and on phones. Attribute locations match GpuVertex (0 position, 1 normal,
+// 2 uv, 3 colour) and UiVertex (0 position, 1 uv, 2 colour).
+
+#include <string_view>
+
+namespace rl::shader_sources {
+
+inline constexpr std::string_view kLitVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec4 uUvTransform;  // xy scale, zw offset
+uniform float uShadowNormalOffset;  // metres: receivers look up the map a little off the surface
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadowPos;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorldPos = world.xyz;
+  vNormal = mat3(uNormalMatrix) * aNormal;
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vColor = aColor;
+  vShadowPos = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Soft sun: wrapped diffuse so the terminator is gentle, a sky/ground hemisphere ambient,
+// filtered shadows (each lookup is already a 2x2 comparison filter; four of them soften more), a
+// little specular from "_Smoothness", and exponential fog toward the sky's horizon colour that
+// closes completely at the far plane.
+inline constexpr std::string_view kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadowPos;
+uniform vec4 uBaseColor;
+uniform vec3 uEmission;
+uniform float uSmoothness;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform int uLit;
+uniform int uShadows;
+uniform vec2 uShadowTexel;
+uniform int uShadowTaps;  // 1 or 4 filtered lookups
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform float uFogFar;  // the camera's far plane: fog is complete there, so no edge shows
+out vec4 fragColor;
+
+float SunVisibility(float ndl) {
+  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = mix(0.0015, 0.0004, clamp(ndl, 0.0, 1.0));
+  float z = p.z - bias;
+  vec2 t = uShadowTexel;
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-0.7, -0.3) * t, z));
+  if (uShadowTaps == 1) return s;
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.3, -0.7) * t, z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.7, 0.3) * t, z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.3, 0.7) * t, z));
+  return s * 0.25;
+}
+
+void main() {
+  vec4 albedo = uBaseColor * texture(uTexture, vUv) * vColor;
+  vec3 color = albedo.rgb;
+  if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    float ndl = dot(n, uSunDir);
+    float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+    float sun = uShadows == 1 && ndl > -0.3 ? SunVisibility(ndl) : 1.0;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    color = albedo.rgb * (ambient + uSunColor * diffuse * sun);
+    if (uSmoothness > 0.0) {
+      vec3 halfway = normalize(normalize(uCameraPos - vWorldPos) + uSunDir);
+      float spec = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * step(0.0, ndl);
+      color += uSunColor * (uSmoothness * spec * sun * 0.5);
+    }
+  }
+  color += uEmission;
+  float d = length(vWorldPos - uCameraPos);
+  float fog = uFogDensity > 0.0 ? max(1.0 - exp(-d * uFogDensity), smoothstep(0.5 * uFogFar, uFogFar, d))
+                                : 0.0;
+  color = mix(color, uFogColor, fog);
+  fragColor = vec4(color, albedo.a);
+}
+)";
+
+inline constexpr std::string_view kDepthVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0)); }
+)";
+
+inline constexpr std::string_view kDepthFragment = R"(#version 300 es
+precision highp float;
+void main() {}
+)";
+
+// A full-screen triangle; each pixel's view ray is rebuilt from the inverse view-projection,
+// so perspective and orthographic cameras both get the right sky.
+inline constexpr std::string_view kSkyVertex = R"(#version 300 es
+precision highp float;
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr std::string_view kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGroundHaze;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float h = dir.y;
+  vec3 sky = h >= 0.0 ? mix(uHorizon, uZenith, pow(h, 0.6))
+                      : mix(uHorizon, uGroundHaze, clamp(-h * 6.0, 0.0, 1.0));
+  float s = max(dot(dir, uSunDir), 0.0);
+  sky += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 24.0) * 0.12);
+  fragColor = vec4(sky, 1.0);
+}
+)";
+
+// UI quads in world space, projected by the UI camera. uTextMode reads the texture's red
+// channel as coverage (the font atlas); otherwise the texture is an RGBA image.
+inline constexpr std::string_view kUiVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr std::string_view kUiFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uTextMode;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  if (uTextMode == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+  fragColor = vColor * t;
+}
+)";
+
+}  // namespace rl::shader_sources

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/game_app.h"
+
+namespace rl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole program, as `ridgeline --headless --scene Demo --screenshot FILE --frames 5` runs
+// it on a machine without a display.
+TEST(ScreenshotRunTest, AHeadlessRunWritesAPictureOfTheDemoScene) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const fs::path dir = fs::temp_directory_path() / ("rl_run_" + std::to_string(getpid()));
+  const fs::path shot = dir / "demo.png";
+  fs::create_directories(dir);
+  CommandLine options;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--headless", "--scene", "Demo", "--screenshot", shot.string(),
+                                "--frames", "5", "--width", "320", "--height", "180", "--data-dir",
+                                (dir / "data").string(), "--content-dir", RL_CONTENT_DIR},
+                               &options, &error))
+      << error;
+  const int status = GameApp(options).Run();
+  if (status == 3) GTEST_SKIP() << "no EGL device for the offscreen driver";
+  ASSERT_EQ(status, 0);
+
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 180);
+  const stbi_uc* sky = data + (2 * w + w / 2) * 3;
+  const stbi_uc* ground = data + ((h - 3) * w + 10) * 3;
+  EXPECT_GT(sky[2], sky[0] + 40) << "blue sky at the top";
+  EXPECT_GT(ground[1], ground[2] + 30) << "green ground at the bottom";
+  stbi_image_free(data);
+
+  // A picture that cannot be written is an error, not a silent success.
+  options.screenshot = (dir / "missing-folder" / "demo.png").string();
+  EXPECT_EQ(GameApp(options).Run(), 4);
+  fs::remove_all(dir);
+}
+
+TEST(ScreenshotRunTest, WindowOptionsAreParsedAndChecked) {
+  CommandLine options;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--fullscreen", "--width", "1920", "--height", "1080", "--vsync",
+                                "off", "--screenshot", "a.png"},
+                               &options, &error));
+  EXPECT_TRUE(options.fullscreen);
+  EXPECT_EQ(options.width, 1920);
+  EXPECT_EQ(options.height, 1080);
+  EXPECT_FALSE(options.vsync);
+  EXPECT_EQ(options.screenshot, "a.png");
+  for (const auto& bad : std::vector<std::vector<std::string>>{{"--vsync", "maybe"},
+                                                               {"--width", "0"},
+                                                               {"--height", "12x"},
+                                                               {"--width"},
+                                                               {"--screenshot", ""}}) {
+    CommandLine o;
+    EXPECT_FALSE(ParseCommandLine(bad, &o, &error)) << bad[0];
+    EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace rl

@@ -1,0 +1,84 @@
+#pragma once
+// A fresh data folder with its preference store and an engine (0.02 s steps, one per frame at
+// the default frame time) for each test of the driving scenes' behaviours. The engine reads the
+// source tree's content through links, plus short stand-ins for the engine loops that the build
+// generates (the source tree has none).
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/engine/engine.h"
+#include "platform/store/preference_store.h"
+
+namespace rl::testing {
+
+inline constexpr float kStep = 0.02f;
+
+class DriveFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterComponents();
+    std::string templ = (std::filesystem::temp_directory_path() / "rl-drive-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+    settings_.data_dir = dir_ / "data";
+    settings_.content_dir = dir_ / "content";
+    std::filesystem::create_directories(settings_.data_dir);
+    MakeContent(settings_.content_dir);
+    OpenPrefs();
+    engine_ = std::make_unique<Engine>(settings_);
+  }
+  void TearDown() override {
+    engine_.reset();
+    PreferenceStore::SetCurrent(nullptr);
+    prefs_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // A new run of the game on the same data folder: the store is read back from disk.
+  void Restart() {
+    engine_.reset();
+    OpenPrefs();
+    engine_ = std::make_unique<Engine>(settings_);
+  }
+  void Step(int frames = 1) { engine_->RunFrames(frames, kStep); }
+  Engine& engine() { return *engine_; }
+  PreferenceStore& prefs() { return *prefs_; }
+  const EngineSettings& settings() const { return settings_; }
+
+ private:
+  void OpenPrefs() {
+    PreferenceStore::SetCurrent(nullptr);
+    prefs_.reset();
+    prefs_ = std::make_unique<PreferenceStore>(settings_.data_dir / "prefs.json");
+    PreferenceStore::SetCurrent(prefs_.get());
+  }
+
+  static void MakeContent(const std::filesystem::path& content) {
+    namespace fs = std::filesystem;
+    fs::create_directories(content / "sounds");
+    for (const auto& entry : fs::directory_iterator(RL_CONTENT_DIR))
+      if (entry.path().filename() != "sounds")
+        fs::create_directory_symlink(entry.path(), content / entry.path().filename());
+    for (const char* name : {"engine_idle", "engine_low", "engine_mid", "engine_high"}) {
+      AudioClipPtr clip = AudioClip::Create(name, 1, 8000, std::vector<int16_t>(800, 300));
+      std::string error;
+      ASSERT_TRUE(clip->SaveWav(content / "sounds" / (std::string(name) + ".wav"), &error))
+          << error;
+    }
+  }
+
+  std::filesystem::path dir_;
+  EngineSettings settings_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace rl::testing

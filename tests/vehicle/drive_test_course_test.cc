@@ -1,0 +1,92 @@
+// The test course end to end: the scene spawns Jeep_03, the autopilot drives it through the
+// start line, over the bumps and the ramp, round the bend and through the finish, where it
+// brakes to a stop; once through the engine alone, once through the ridgeline command line.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/autopilot.h"
+#include "app/command_line.h"
+#include "app/game_app.h"
+#include "cameras/auto_cam.h"
+#include "core/log.h"
+#include "levels/scene_loader.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/physics/rigidbody.h"
+#include "vehicle/car_controller.h"
+#include "vehicle/car_damage.h"
+#include "vehicle/drive_fixture.h"
+#include "vehicle/level_car_loader.h"
+
+namespace rl::testing {
+namespace {
+
+class DriveTestCourse : public DriveFixture {
+ protected:
+  void SetUp() override {
+    DriveFixture::SetUp();
+    SceneLoader::active_car = "Jeep_03";
+  }
+};
+
+TEST_F(DriveTestCourse, TheAutopilotDrivesJeep03ThroughBothLinesAndStops) {
+  ScopedLogCapture log;
+  auto* pilot = engine().AddSystem(std::make_unique<Autopilot>(engine()));
+  pilot->quitWhenDone = false;
+  ASSERT_TRUE(engine().scenes().LoadNow("DriveTest"));
+  Step();
+  GameObject* car = engine().Find("Jeep_03");
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(engine().Find("CamKit")->GetComponent<AutoCam>()->target.get(), car);
+  EXPECT_EQ(engine().Find("LevelFlow")->GetComponent<LevelCarLoader>()->currentCarLevelBonus,
+            car->GetComponent<CarDamage>()->LevelBonus);
+  float top = 0;
+  int frames = 0;
+  for (; frames < 60 * 90 && !pilot->done(); ++frames) {
+    engine().Frame(1.0f / 60);
+    top = std::max(top, car->transform().position().y);
+    ASSERT_GT(car->transform().up().y, 0.5f) << "rolled over at frame " << frames;
+  }
+  EXPECT_TRUE(pilot->done());
+  EXPECT_TRUE(pilot->finished());
+  EXPECT_EQ(pilot->next_waypoint(), pilot->waypoint_count() - 1);
+  EXPECT_GT(top, 3.3f) << "never went over the ramp";
+  EXPECT_TRUE(car->GetComponent<CarController>()->onfinish);
+  EXPECT_LT(car->GetComponent<Rigidbody>()->velocity().magnitude(), 0.2f);
+  const std::vector<std::string> lines = log.sink().Lines();
+  const auto at = [&](const char* text) {
+    return std::find(lines.begin(), lines.end(), text) - lines.begin();
+  };
+  EXPECT_LT(at("OnStart"), at("OnFinish"));
+  EXPECT_EQ(log.sink().Count("OnStart"), 1);
+  EXPECT_EQ(log.sink().Count("OnFinish"), 1);
+  EXPECT_EQ(log.sink().Count("Car Finish"), 1);
+  EXPECT_LT(at("OnFinish"), at("Autopilot: vehicle at rest"));
+}
+
+TEST_F(DriveTestCourse, TheCommandLineRunStopsByItselfOnceTheVehicleRests) {
+  CommandLine options;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(
+      {"--headless", "--scene", "DriveTest", "--autopilot", "--seconds", "120", "--data-dir",
+       settings().data_dir.string(), "--content-dir", settings().content_dir.string()},
+      &options, &error))
+      << error;
+  EXPECT_TRUE(options.autopilot);
+  ScopedLogCapture log;
+  EXPECT_EQ(GameApp(options).Run(), 0);
+  for (const char* line : {"OnStart", "OnFinish", "Car Finish", "Autopilot: vehicle at rest"})
+    EXPECT_EQ(log.sink().Count(line), 1) << line;
+  EXPECT_FALSE(log.sink().Contains("giving up"));
+  // Well before the 120 s limit.
+  const std::vector<std::string> lines = log.sink().Lines();
+  const auto stopped = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Stopped after ", 0) == 0;
+  });
+  ASSERT_NE(stopped, lines.end());
+  EXPECT_LT(std::stol(stopped->substr(14)), 60L * 60);
+}
+
+}  // namespace
+}  // namespace rl::testing
