@@ -25,6 +25,7 @@ test-asan: deps
 bench: build
 	./build/release/ridgeline_bench
 	./build/release/physics_bench
+	./build/release/drive_bench
 
 fmt:
 	clang-format -i $$(git ls-files '*.h' '*.cc')

@@ -1,11 +1,13 @@
-// Frame time of the renderer on a driving-sized scene at 1280x720 through SDL's offscreen
-// driver: a 256 x 256 m terrain (a TerrainCollider, drawn as the terrain renderer draws it)
-// and 200 boxes on it, seen by a chase-height camera
-// with the sun's shadows on. Each iteration is one whole engine frame followed by glFinish,
-// so the time includes the rasteriser's work. Reported: median and 99th percentile frame
-// time, how many frames missed a 60 Hz budget, and draw calls per frame. Arguments: whether
-// the boxes are static (merged by the batcher), the multisampling (-1: the default for the
-// GPU, none on llvmpipe) and whether shadows are on, so the cost of each shows.
+// Frame time of the renderer at 1280x720 through SDL's offscreen driver, each iteration one
+// whole engine frame followed by glFinish, so the time includes the rasteriser's work.
+// Reported: median and 99th percentile frame time, frames over a 60 Hz budget, draw calls.
+//
+//  BM_RenderTerrainAnd200Boxes  a 256 x 256 m terrain (a TerrainCollider, drawn as the
+//      terrain renderer draws it) with 200 boxes on it, seen from chase height. Arguments:
+//      whether the boxes are static (merged by the batcher), the multisampling (-1: the
+//      default for the GPU, none on llvmpipe) and whether the sun casts shadows.
+//  BM_RenderDriveTest  the DriveTest course with Jeep_03 on the autopilot and the game's
+//      default render settings.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -13,16 +15,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
+#include "app/game_app.h"
 #include "core/random.h"
+#include "levels/scene_loader.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/mesh_renderer.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/physics/terrain_collider.h"
+#include "platform/store/preference_store.h"
 
 namespace rl {
 namespace {
@@ -67,6 +75,23 @@ void BuildScene(Engine& engine, bool static_boxes) {
   cam->AddComponent<Camera>()->farClipPlane = 600;
 }
 
+// Median and 99th percentile frame time, frames over a 60 Hz budget, and the last frame's
+// draw calls and triangles.
+void Report(benchmark::State& state, std::vector<double> ms, const RenderSystem& renderer) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&](double q) {
+    return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+  };
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["over_16.7ms"] =
+      static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 16.7; }));
+  state.counters["draw_calls"] = renderer.stats().draw_calls;
+  state.counters["shadow_draws"] = renderer.stats().shadow_draw_calls;
+  state.counters["triangles"] = renderer.stats().triangles;
+}
+
 void BM_RenderTerrainAnd200Boxes(benchmark::State& state) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
@@ -100,17 +125,7 @@ void BM_RenderTerrainAnd200Boxes(benchmark::State& state) {
     state.SetIterationTime(seconds);
     ms.push_back(seconds * 1000);
   }
-  std::sort(ms.begin(), ms.end());
-  const auto at = [&](double q) {
-    return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
-  };
-  state.counters["median_ms"] = at(0.5);
-  state.counters["p99_ms"] = at(0.99);
-  state.counters["over_16.7ms"] =
-      static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 16.7; }));
-  state.counters["draw_calls"] = backend->renderer().stats().draw_calls;
-  state.counters["shadow_draws"] = backend->renderer().stats().shadow_draw_calls;
-  state.counters["triangles"] = backend->renderer().stats().triangles;
+  Report(state, ms, backend->renderer());
 }
 BENCHMARK(BM_RenderTerrainAnd200Boxes)
     ->ArgNames({"static", "msaa", "shadows"})
@@ -121,6 +136,59 @@ BENCHMARK(BM_RenderTerrainAnd200Boxes)
     ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The vehicle team's DriveTest course as the game shows it: terrain, gates, Jeep_03 driven by
+// the autopilot, the chase camera and its UI, at 1280x720 with the game's default settings.
+void BM_RenderDriveTest(benchmark::State& state) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  std::string dir = (std::filesystem::temp_directory_path() / "rl-render-bench-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) {
+    state.SkipWithError("cannot make a data folder");
+    return;
+  }
+  {
+    PreferenceStore prefs(std::filesystem::path(dir) / "prefs.json");
+    PreferenceStore::SetCurrent(&prefs);
+    EngineSettings settings;
+    settings.content_dir = RL_BENCH_CONTENT_DIR;
+    settings.data_dir = dir;
+    RegisterComponents();
+    SceneLoader::active_car = "Jeep_03";
+    Engine engine(settings);
+    WindowOptions window;
+    window.offscreen = true;
+    window.vsync = false;
+    std::string error;
+    std::unique_ptr<SdlBackend> backend =
+        SdlBackend::Open(engine, window, RenderSettings{}, &error);
+    engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = false;
+    if (!backend) {
+      state.SkipWithError(("no offscreen GL: " + error).c_str());
+    } else if (!engine.scenes().LoadNow("DriveTest")) {
+      state.SkipWithError("DriveTest does not load from " RL_BENCH_CONTENT_DIR);
+    } else {
+      for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
+      backend->renderer().Finish();
+      std::vector<double> ms;
+      for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.Frame(1.0f / 60.0f);
+        backend->renderer().Finish();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        ms.push_back(seconds * 1000);
+      }
+      Report(state, ms, backend->renderer());
+    }
+    backend.reset();
+    PreferenceStore::SetCurrent(nullptr);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_RenderDriveTest)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rl

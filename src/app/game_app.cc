@@ -10,10 +10,13 @@
 
 #include "app/autopilot.h"
 #include "core/log.h"
+#include "platform/audio/audio_system.h"
+#include "platform/backend/sdl/openal_audio_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/localization.h"
 
 namespace rl {
 
@@ -105,6 +108,10 @@ int GameApp::Run() {
   int status = 0;
   {
     Engine engine(settings);
+    engine.application().config = Config::Load(Config::DefaultPath());
+    const Config& config = engine.application().config;
+    if (const std::string language = config.GetString("language", ""); !language.empty())
+      Localization::SetLanguage(language);
     PreferenceStore prefs(data_dir / "prefs.json");
     PreferenceStore::SetCurrent(&prefs);
     ScriptedInput input;
@@ -131,6 +138,9 @@ int GameApp::Run() {
         status = 3;
       }
     }
+    // Sound only where a person listens; without a sound device the game runs silent.
+    if (!options_.headless && config.GetBool("audio.enabled", true))
+      AudioSystem::Install(engine, OpenALAudioBackend::CreateOrNull(engine.time_source()));
     // After the backend, whose input it replaces.
     if (options_.autopilot) engine.AddSystem(std::make_unique<Autopilot>(engine));
 

@@ -1,9 +1,16 @@
 #include "cameras/cam_select_button.h"
 
+#include "platform/engine/application.h"
+#include "platform/engine/input.h"
+
 namespace rl {
 
 void CamSelectButton::OnClick() {
   if (_ChangeCam.HasSubscribers()) _ChangeCam.Raise();
+}
+
+void CamSelectButton::Update() {
+  if (Application::isEditor() && Input::GetKeyDown(KeyCode::kC)) OnClick();
 }
 
 }  // namespace rl

@@ -1,6 +1,7 @@
 #pragma once
 // The on-screen camera button of a driving scene. A tap (the UI toolkit's "OnClick") raises
-// _ChangeCam at once, with no click delay, when anyone listens; CamSelecter does.
+// _ChangeCam at once, with no click delay, when anyone listens; CamSelecter does. On the desktop
+// the C key (a game controller's Y button arrives as C) does the same as a tap.
 
 #include "core/game_event.h"
 #include "platform/engine/component.h"
@@ -15,6 +16,7 @@ class CamSelectButton : public Behaviour {
   static inline GameEvent<> _ChangeCam{"CamSelectButton._ChangeCam"};
 
   void OnClick();
+  void Update() override;
 
   static void Reflect(TypeBuilder<CamSelectButton>& t) {
     t.Method("OnClick", &CamSelectButton::OnClick);

@@ -13,18 +13,22 @@ struct Slot {
 };
 
 struct Table {
-  std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty
+  std::vector<Slot> slots;  // slot 0, made with the first object, stays empty
   uint32_t free_head = 0;
   int live = 0;
 };
 
+// Constant-initialised, so it exists before any object with static storage is made and outlives
+// them all, and every handle resolve (several hundred a frame) reads it without a guard check.
+constinit Table g_table;
+
 Table& table() {
-  static Table t;
-  return t;
+  return g_table;
 }
 
 TrackedId Acquire(Tracked* object) {
   Table& t = table();
+  if (t.slots.empty()) t.slots.emplace_back();
   uint32_t index = t.free_head;
   if (index != 0) {
     t.free_head = t.slots[index].next_free;

@@ -7,9 +7,13 @@
 namespace rl {
 namespace {
 
+using SinkList = std::vector<std::shared_ptr<LogSink>>;
+
 struct LogState {
   std::mutex mutex;
-  std::vector<std::shared_ptr<LogSink>> sinks;
+  // Replaced, never changed in place: a writer holds the list it read, and with it every sink on
+  // it, without copying the list (so a log line costs no allocation of its own).
+  std::shared_ptr<const SinkList> sinks = std::make_shared<const SinkList>();
   std::atomic<bool> to_stderr{true};
 };
 
@@ -33,7 +37,7 @@ const char* Prefix(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view line) {
   LogState& state = State();
-  std::vector<std::shared_ptr<LogSink>> sinks;
+  std::shared_ptr<const SinkList> sinks;
   {
     std::lock_guard lock(state.mutex);
     sinks = state.sinks;
@@ -41,18 +45,21 @@ void Log::Write(LogLevel level, std::string_view line) {
   if (state.to_stderr) {
     std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
   }
-  for (const auto& sink : sinks) sink->Write(level, line);
+  for (const auto& sink : *sinks) sink->Write(level, line);
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(State().mutex);
-  State().sinks.push_back(std::move(sink));
+  auto sinks = std::make_shared<SinkList>(*State().sinks);
+  sinks->push_back(std::move(sink));
+  State().sinks = std::move(sinks);
 }
 
 void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
   std::lock_guard lock(State().mutex);
-  auto& sinks = State().sinks;
-  sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+  auto sinks = std::make_shared<SinkList>(*State().sinks);
+  sinks->erase(std::remove(sinks->begin(), sinks->end(), sink), sinks->end());
+  State().sinks = std::move(sinks);
 }
 
 void Log::SetStderrEnabled(bool enabled) {

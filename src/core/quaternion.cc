@@ -171,12 +171,6 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
   return SlerpUnclamped(from, to, std::min(1.0f, maxDegreesDelta / angle));
 }
 
-Quaternion Quaternion::Inverse(Quaternion q) {
-  float n = Dot(q, q);
-  if (n == 0.0f) return Identity();
-  return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
-}
-
 float Quaternion::Angle(Quaternion a, Quaternion b) {
   // Angle of the relative rotation from its vector and scalar parts; atan2 keeps small angles
   // exact where 2 * acos(dot) flattens everything under ~0.02 degrees to zero.
@@ -189,19 +183,6 @@ Quaternion Quaternion::normalized() const {
   float n = std::sqrt(Dot(*this, *this));
   if (n == 0.0f) return Identity();
   return {x / n, y / n, z / n, w / n};
-}
-
-Quaternion operator*(Quaternion a, Quaternion b) {
-  return {
-      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-Vector3 operator*(Quaternion q, Vector3 v) {
-  // v' = v + 2w (u x v) + 2 u x (u x v), the expanded q v q*.
-  Vector3 u{q.x, q.y, q.z};
-  Vector3 t = Vector3::Cross(u, v) * 2.0f;
-  return v + t * q.w + Vector3::Cross(u, t);
 }
 
 }  // namespace rl

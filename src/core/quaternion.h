@@ -51,9 +51,26 @@ struct Quaternion {
   Quaternion normalized() const;
 };
 
-// a * b applies b first, then a.
-Quaternion operator*(Quaternion a, Quaternion b);
+// a * b applies b first, then a. Inline, as these and Inverse are the bulk of every
+// world-space transform query.
+inline Quaternion operator*(Quaternion a, Quaternion b) {
+  return {
+      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
 // Rotates v by q (q unit length).
-Vector3 operator*(Quaternion q, Vector3 v);
+inline Vector3 operator*(Quaternion q, Vector3 v) {
+  // v' = v + 2w (u x v) + 2 u x (u x v), the expanded q v q*.
+  const Vector3 u{q.x, q.y, q.z};
+  const Vector3 t = Vector3::Cross(u, v) * 2.0f;
+  return v + t * q.w + Vector3::Cross(u, t);
+}
+
+inline Quaternion Quaternion::Inverse(Quaternion q) {
+  const float n = Dot(q, q);
+  if (n == 0.0f) return Identity();
+  return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
+}
 
 }  // namespace rl

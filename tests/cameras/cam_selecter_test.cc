@@ -84,6 +84,22 @@ TEST_F(CamSelecterTest, OpensOnTheStoredRigAndTheButtonCyclesAndStores) {
   }
 }
 
+TEST_F(CamSelecterTest, TheCKeyCyclesLikeATapOnTheDesktop) {
+  CamSelecter* s = Build({"Chase", "Close", "Far"});
+  ScriptedInput keys;
+  engine().input().set_source(&keys);
+  keys.KeyDown(KeyCode::kC);
+  Step();
+  EXPECT_EQ(Active(*s), "010");
+  Step(3);  // held, not pressed again
+  EXPECT_EQ(Active(*s), "010");
+  keys.KeyUp(KeyCode::kC);
+  keys.KeyDown(KeyCode::kC);
+  Step();
+  EXPECT_EQ(Active(*s), "001");
+  engine().input().set_source(nullptr);
+}
+
 TEST_F(CamSelecterTest, TheChoiceSurvivesARestartOfTheGame) {
   CamSelecter* s = Build({"Chase", "Close", "Far"});
   s->NextCam();

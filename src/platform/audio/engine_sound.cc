@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
-#include <vector>
 
 #include "core/mathf.h"
 #include "platform/audio/audio_system.h"
@@ -21,25 +19,34 @@ std::array<EngineSound::Layer, EngineSound::kLayers> EngineSound::Mix(float rpm)
   std::array<Layer, kLayers> out{};
   const auto refs = referenceRpms();
   const auto cl = clips();
-  std::vector<int> order;
-  for (int i = 0; i < kLayers; ++i)
-    if (*cl[i] && refs[i] > 0) order.push_back(i);
-  if (order.empty()) return out;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return refs[a] < refs[b]; });
+  // Runs every frame: the layers in order of reference rpm (ties keep the layer order) without
+  // touching the heap.
+  std::array<int, kLayers> order{};
+  size_t count = 0;
+  for (int i = 0; i < kLayers; ++i) {
+    if (!*cl[i] || !(refs[i] > 0)) continue;
+    size_t at = count++;
+    for (; at > 0 && refs[order[at - 1]] > refs[i]; --at) order[at] = order[at - 1];
+    order[at] = i;
+  }
+  if (count == 0) return out;
 
   const float r = std::isnan(rpm) ? 0.0f : std::max(rpm, 0.0f);
   const float lo_pitch = std::min(minPitch, maxPitch);
-  for (int i : order) out[i].pitch = std::clamp(r / refs[i], lo_pitch, maxPitch);
+  for (size_t k = 0; k < count; ++k) {
+    const int i = order[k];
+    out[i].pitch = std::clamp(r / refs[i], lo_pitch, maxPitch);
+  }
 
   const float master = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-  const int first = order.front();
-  const int last = order.back();
+  const int first = order[0];
+  const int last = order[count - 1];
   if (r <= refs[first]) {
     out[first].gain = master * r / refs[first];
   } else if (r >= refs[last]) {
     out[last].gain = master;
   } else {
-    for (size_t k = 0; k + 1 < order.size(); ++k) {
+    for (size_t k = 0; k + 1 < count; ++k) {
       const int a = order[k];
       const int b = order[k + 1];
       if (r < refs[a] || r >= refs[b]) continue;

@@ -50,6 +50,10 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 
 void Engine::OnComponentAttached(Component* c) {
   components_.emplace_back(c);
+  const uint8_t hooks = c->type_ ? c->type_->frame_hooks : kAllFrameHooks;
+  if (hooks & kFixedUpdateHook) fixed_updates_.emplace_back(c);
+  if (hooks & kUpdateHook) updates_.emplace_back(c);
+  if (hooks & kLateUpdateHook) late_updates_.emplace_back(c);
   if (load_depth_ > 0) {
     c->wake_deferred_ = true;
     pending_wake_.emplace_back(c);
@@ -168,18 +172,10 @@ void Engine::Frame(float real_delta) {
 
   time_.time += time_.delta;
   RunPendingStarts();
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i].get();
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-  }
+  RunFrameHook(updates_, &Component::Update);
   scheduler_.RunDue(time_.time);
   RunDelayedDestroys();
-  const size_t m = components_.size();
-  for (size_t i = 0; i < m; ++i) {
-    Component* c = components_[i].get();
-    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-  }
+  RunFrameHook(late_updates_, &Component::LateUpdate);
   FreePendingDestructions();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterLateUpdate();
   scenes_->AdvanceLoads();
@@ -191,15 +187,27 @@ void Engine::RunFrames(int count, float real_delta) {
   for (int i = 0; i < count && !application_.quit_requested; ++i) Frame(real_delta);
 }
 
+void Engine::RunFrameHook(const std::vector<Handle<Component>>& list, void (Component::*hook)()) {
+  // By index, to the size at the start: components added meanwhile first run next frame.
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i].get();
+    if (c && c->started_ && c->isActiveAndEnabled()) (c->*hook)();
+  }
+}
+
+void Engine::DropFreedComponents() {
+  for (auto* list : {&components_, &fixed_updates_, &updates_, &late_updates_})
+    list->erase(std::remove_if(list->begin(), list->end(), [](const auto& h) { return !h; }),
+                list->end());
+  components_dirty_ = false;
+}
+
 void Engine::FixedStep() {
   time_.in_fixed_step = true;
   time_.fixed_time += time_.fixed_delta;
   RunPendingStarts();
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i].get();
-    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-  }
+  RunFrameHook(fixed_updates_, &Component::FixedUpdate);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(time_.fixed_delta);
   time_.in_fixed_step = false;
 }
@@ -281,12 +289,7 @@ void Engine::FreePendingDestructions() {
       if (GameObject* o = h.get()) roots.push_back(o);
     FreeObjects(roots, true);
   }
-  if (components_dirty_) {
-    components_.erase(
-        std::remove_if(components_.begin(), components_.end(), [](const auto& h) { return !h; }),
-        components_.end());
-    components_dirty_ = false;
-  }
+  if (components_dirty_) DropFreedComponents();
 }
 
 void Engine::CollectHierarchy(GameObject* object, std::vector<GameObject*>& out) const {
@@ -347,10 +350,7 @@ void Engine::UnloadSceneObjects() {
   for (const auto& o : objects_)
     if (!o->transform().parent_ && !o->persistent_) roots.push_back(o.get());
   FreeObjects(roots, true);
-  components_.erase(
-      std::remove_if(components_.begin(), components_.end(), [](const auto& h) { return !h; }),
-      components_.end());
-  components_dirty_ = false;
+  DropFreedComponents();
 }
 
 GameObject* Engine::Find(std::string_view name) const {

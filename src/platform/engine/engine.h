@@ -141,6 +141,10 @@ class Engine {
   void Sync(Component* c);
   void SyncHierarchy(GameObject* object);
   void RunPendingStarts();
+  // Calls hook on each started, active and enabled component of list present at the start.
+  static void RunFrameHook(const std::vector<Handle<Component>>& list, void (Component::*hook)());
+  // Drops handles of freed components from components_ and the hook lists.
+  void DropFreedComponents();
   void FixedStep();
   void FreePendingDestructions();
   void FreeObjects(const std::vector<GameObject*>& roots, bool callbacks);
@@ -161,7 +165,12 @@ class Engine {
   std::unordered_map<std::type_index, EngineSystem*> system_index_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-  std::vector<Handle<Component>> components_;         // creation order, for the update passes
+  std::vector<Handle<Component>> components_;         // creation order
+  // The components whose type overrides FixedUpdate / Update / LateUpdate, in creation order:
+  // the update passes skip the many (renderers, colliders, labels) that have nothing to do.
+  std::vector<Handle<Component>> fixed_updates_;
+  std::vector<Handle<Component>> updates_;
+  std::vector<Handle<Component>> late_updates_;
   std::vector<Handle<Component>> pending_start_;
   std::vector<Handle<Component>> pending_wake_;  // created while a load is open
   std::vector<Handle<GameObject>> pending_destroy_;

@@ -83,6 +83,11 @@ void ScriptedInput::SetAxis(std::string axis, float value) {
   Push(e);
 }
 
+// Room for a busy frame's events up front, so polling does not grow the buffer mid-game.
+Input::Input() {
+  events_.reserve(16);
+}
+
 void Input::BeginFrame(float dt) {
   down_.fill(false);
   up_.fill(false);

@@ -131,6 +131,7 @@ class ScriptedInput : public InputSource {
 
 class Input {
  public:
+  Input();
   // Called by the engine at the start of a frame.
   void BeginFrame(float delta_seconds);
   void set_source(InputSource* source) { source_ = source; }

@@ -14,12 +14,14 @@
 // A type with Reflect registers itself the first time it is added to an object; scene loading
 // by name needs it registered beforehand (the app's registration list does that).
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -46,8 +48,32 @@ struct MethodInfo {
   std::function<void(Component&, float)> call_float;
 };
 
+// The per-frame hooks a component type overrides (below Component). The engine's update passes
+// visit only components whose type has the hook; a type not known here counts as having all.
+inline constexpr uint8_t kFixedUpdateHook = 1;
+inline constexpr uint8_t kUpdateHook = 2;
+inline constexpr uint8_t kLateUpdateHook = 4;
+inline constexpr uint8_t kAllFrameHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
+
+// True when T inherits the hook from Component untouched: &T::Hook then names Component's own.
+// A hook that cannot be named so (an overload, a private override) counts as overridden.
+template <class T>
+concept InheritsFixedUpdate = std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+template <class T>
+concept InheritsUpdate = std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+template <class T>
+concept InheritsLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+  return static_cast<uint8_t>((InheritsFixedUpdate<T> ? 0 : kFixedUpdateHook) |
+                              (InheritsUpdate<T> ? 0 : kUpdateHook) |
+                              (InheritsLateUpdate<T> ? 0 : kLateUpdateHook));
+}
+
 struct TypeInfo {
   std::string name;
+  uint8_t frame_hooks = kAllFrameHooks;  // k...Hook bits
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
@@ -109,6 +135,7 @@ class TypeRegistry {
     info->name = std::string(T::kTypeName);
     info->type = typeid(T);
     info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    info->frame_hooks = FrameHooksOf<T>();
     TypeBuilder<T> builder(info.get());
     T::Reflect(builder);
     return Add(std::move(info));

@@ -58,6 +58,8 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
   Vector3 local = parent_ ? parent_->transform().InverseTransformPoint(p) : p;
   Vector3 v = Quaternion::Inverse(local_rotation_) * (local - local_position_);
+  // Most objects are unscaled, and v / 1 is v exactly: skip the three divisions.
+  if (local_scale_ == Vector3::One()) return v;
   auto safe = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
   return {safe(v.x, local_scale_.x), safe(v.y, local_scale_.y), safe(v.z, local_scale_.z)};
 }

@@ -75,15 +75,21 @@ Vector3 WheelCollider::up() const {
 }
 
 Vector3 WheelCollider::worldPosition() const {
-  const Transform& t = transform();
-  return t.position() + t.right() * (side_ * rimOffset) - t.up() * travel_;
+  return CentreAt(transform().rotation());
+}
+
+Vector3 WheelCollider::CentreAt(const Quaternion& mount_rotation) const {
+  // The mount's world rotation is walked up once for both axes (it runs several times a step).
+  const Vector3 right = mount_rotation * Vector3::Right();
+  const Vector3 up = mount_rotation * Vector3::Up();
+  return transform().position() + right * (side_ * rimOffset) - up * travel_;
 }
 
 void WheelCollider::GetWorldPose(Vector3* position, Quaternion* rotation) const {
-  const Transform& t = transform();
-  if (position) *position = worldPosition();
+  const Quaternion mount = transform().rotation();
+  if (position) *position = CentreAt(mount);
   if (rotation)
-    *rotation = t.rotation() * Quaternion::AngleAxis(steer_angle_, Vector3::Up()) *
+    *rotation = mount * Quaternion::AngleAxis(steer_angle_, Vector3::Up()) *
                 Quaternion::AngleAxis(spin_angle_, Vector3::Right());
 }
 

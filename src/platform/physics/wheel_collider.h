@@ -117,6 +117,8 @@ class WheelCollider final : public Collider {
   friend struct PhysicsWorldImpl;
   void Awake() override;
   void ResetState();
+  // worldPosition() for the mount's world rotation, already known to the caller.
+  Vector3 CentreAt(const Quaternion& mount_rotation) const;
 
   float motor_torque_ = 0;
   float brake_torque_ = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
@@ -60,6 +62,9 @@ class OffscreenFixture : public ::testing::Test {
         GTEST_SKIP() << "no EGL device: " << window_error;
       FAIL() << error;
     }
+    // SDL's event queue outlives a test's window (the video stays up between tests); start
+    // each test with it empty.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
   void TearDown() override {
     backend_.reset();

@@ -195,6 +195,15 @@ TEST_F(SdlInputTest, ClosingTheWindowAsksTheGameToQuit) {
   EXPECT_TRUE(Application::quitRequested());
 }
 
+TEST_F(SdlInputTest, ResizingTheWindowResizesTheScreenAndThePicture) {
+  SDL_SetWindowSize(backend_->window().window(), 200, 120);
+  Draw();
+  EXPECT_EQ(Screen::width(), 200);
+  EXPECT_EQ(Screen::height(), 120);
+  EXPECT_EQ(renderer().width(), 200);
+  EXPECT_EQ(renderer().height(), 120);
+}
+
 class DeviceInputTest : public SdlInputTest {
  protected:
   RuntimePlatform Platform() const override { return RuntimePlatform::kAndroid; }

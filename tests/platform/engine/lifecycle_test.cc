@@ -53,6 +53,59 @@ TEST_F(LifecycleTest, ComponentsRunInCreationOrderWithinEachPass) {
                            "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
+// The update passes visit only components whose type overrides the hook; these types get
+// theirs in every way a game class can: through a base class, one hook alone, or without being
+// registered at all.
+class JournalledUpdate : public Behaviour {
+ public:
+  void Update() override {
+    Journal::On(*gameObject()->engine()).lines.push_back(name() + ".Update");
+  }
+};
+class UpdateFromBase : public JournalledUpdate {
+ public:
+  RL_COMPONENT(UpdateFromBase)
+  static void Reflect(TypeBuilder<UpdateFromBase>&) {}
+};
+class LateOnly : public Behaviour {
+ public:
+  RL_COMPONENT(LateOnly)
+  static void Reflect(TypeBuilder<LateOnly>&) {}
+  void LateUpdate() override {
+    Journal::On(*gameObject()->engine()).lines.push_back(name() + ".LateUpdate");
+  }
+};
+class Unregistered : public JournalledUpdate {};
+class NoHooks : public Behaviour {
+ public:
+  RL_COMPONENT(NoHooks)
+  static void Reflect(TypeBuilder<NoHooks>&) {}
+};
+
+TEST_F(LifecycleTest, EveryOverriddenHookRunsInCreationOrderWhateverTheClassShape) {
+  Probe("a");
+  engine.CreateGameObject("base")->AddComponent<UpdateFromBase>();
+  engine.CreateGameObject("none")->AddComponent<NoHooks>();
+  engine.CreateGameObject("late")->AddComponent<LateOnly>();
+  engine.CreateGameObject("plain")->AddComponent<Unregistered>();
+  GameObject* b = engine.CreateGameObject("b");
+  b->AddComponent<LifecycleProbe>();
+  engine.Frame(kStep);
+  Take();
+  engine.Frame(kStep);
+  EXPECT_EQ(Take(),
+            (Lines{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "base.Update", "plain.Update",
+                   "b.Update", "a.LateUpdate", "late.LateUpdate", "b.LateUpdate"}));
+  // Freed components leave the passes; those after them keep running.
+  GameObject::Destroy(engine.Find("base"));
+  GameObject::Destroy(engine.Find("late"));
+  engine.Frame(kStep);
+  Take();
+  engine.Frame(kStep);
+  EXPECT_EQ(Take(), (Lines{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "plain.Update", "b.Update",
+                           "a.LateUpdate", "b.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, DestroyFromAnUpdateDisablesAtOnceAndFreesAtTheFrameEnd) {
   LifecycleProbe* a = Probe("a");
   LifecycleProbe* b = Probe("b");

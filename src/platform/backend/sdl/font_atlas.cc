@@ -30,6 +30,7 @@ int TotalGlyphs() {
 
 struct FontAtlas::Face {
   int pixel_size = 0;
+  bool used = true;  // laid out since the last BeginFrame
   int atlas_size = 0;
   GlTexture texture;
   std::vector<stbtt_packedchar> chars;  // kRanges, in order
@@ -101,9 +102,19 @@ std::unique_ptr<FontAtlas> FontAtlas::LoadDefault(const std::filesystem::path& c
   return Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error);
 }
 
+void FontAtlas::BeginFrame() {
+  constexpr size_t kKeptSizes = 8;
+  if (faces_.size() > kKeptSizes)
+    std::erase_if(faces_, [](const auto& kv) { return !kv.second->used; });
+  for (auto& [size, face] : faces_) face->used = false;
+}
+
 FontAtlas::Face& FontAtlas::FaceFor(int pixel_size) {
   auto& slot = faces_[pixel_size];
-  if (slot) return *slot;
+  if (slot) {
+    slot->used = true;
+    return *slot;
+  }
   slot = std::make_unique<Face>();
   Face& face = *slot;
   face.pixel_size = pixel_size;

@@ -43,6 +43,10 @@ class FontAtlas {
   // Lays out UTF-8 text at a pixel height (clamped to 4..200), lines split at '\n'.
   TextLayout Layout(std::string_view utf8, float pixel_size);
   float LineHeight(float pixel_size);
+  // Call before a frame's text is laid out: when many sizes have piled up (a window dragged
+  // through many sizes), the ones the last frame did not use are freed.
+  void BeginFrame();
+  size_t baked_sizes() const { return faces_.size(); }
 
   explicit FontAtlas(std::vector<unsigned char> font_file);
   ~FontAtlas();

@@ -92,8 +92,8 @@ void main() {
     color = albedo.rgb * (ambient + uSunColor * diffuse * sun);
     if (uSmoothness > 0.0) {
       vec3 halfway = normalize(normalize(uCameraPos - vWorldPos) + uSunDir);
-      float spec = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * step(0.0, ndl);
-      color += uSunColor * (uSmoothness * spec * sun * 0.5);
+      float highlight = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * step(0.0, ndl);
+      color += uSunColor * (uSmoothness * highlight * sun * 0.5);
     }
   }
   color += uEmission;

@@ -133,6 +133,7 @@ void UiRenderer::AddBar(const UIDrawItem& item, const Frame& f, float value, Col
 void UiRenderer::Draw(const UIDrawList& list, const Matrix4x4& view_projection, Vector2 viewport_px,
                       RenderStats& stats) {
   if (list.items.empty() || !program_) return;
+  if (font_) font_->BeginFrame();
   stats_ = &stats;
   program_->Use();
   program_->Set("uViewProj", view_projection);

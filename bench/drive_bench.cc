@@ -1,0 +1,314 @@
+// Cost of the whole game's fixed step: the DriveTest scene with Jeep_03, driven down the course
+// by the autopilot with every behaviour of the scene running, against the plain
+// btRaycastVehicle of plain_vehicle_scene.h stepped in the same run, and heap allocations per
+// step once warmed up (operator new and Bullet's allocator are both counted).
+//
+// Each timed frame is Engine::Frame at dt = the fixed step, so it holds exactly one fixed step
+// plus the frame's own work (Update, LateUpdate, cameras, sound, wheel visuals). The fixed step
+// alone (every FixedUpdate and the physics step) is clocked inside the frame. Frames are timed
+// from 2 s after the spawn until the vehicle crosses the finish line, then the scene is built
+// afresh. The plain vehicle steps in blocks interleaved with the scene's, so a busy machine
+// weighs on both sides alike.
+//
+//   drive_bench                      Google Benchmark's runs
+//   drive_bench --callgrind-steps N  N frames of each side and nothing else, for
+//       valgrind --tool=callgrind --toggle-collect='*ProfileDriveFrames*'
+//                                 --toggle-collect='*ProfilePlainSteps*' drive_bench ...
+//     (instructions per step = each function's inclusive cost / N)
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "allocation_counter.h"
+#include "app/autopilot.h"
+#include "app/game_app.h"
+#include "core/log.h"
+#include "levels/scene_loader.h"
+#include "plain_vehicle_scene.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/store/preference_store.h"
+
+namespace rl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr float kStep = PlainVehicleScene::kStep;
+constexpr int kWarmUpFrames = 100;   // 2 s: the spawn has settled and the autopilot is rolling
+constexpr int kMaxFrames = 60 * 50;  // a course run never takes longer than 60 s of game time
+constexpr int kPlainWarmUp = 300;    // steps before the plain vehicle cruises steadily
+constexpr int kBlock = 250;          // steps per interleaved block
+
+// Passes warnings and errors on to stderr, so a broken scene still says why, while the game's
+// info lines (start, finish, way-points) stay out of the benchmark's table.
+class QuietLogSink final : public LogSink {
+ public:
+  void Write(LogLevel level, std::string_view line) override {
+    if (level != LogLevel::kInfo)
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+};
+
+// Time inside the fixed steps, split at the physics step. Two systems share it: StepEntry,
+// added once every other system exists, so its BeforeFixedSteps is the last hook before the
+// first FixedUpdate and its FixedStep the last hook of the step; StepMid, added before the scene
+// (and with it the physics world), so its FixedStep runs after every FixedUpdate and before the
+// physics step.
+struct StepTimes {
+  Clock::duration behaviours{};  // FixedUpdates (and Starts due then)
+  Clock::duration physics{};     // the physics world's step, with its collision callbacks
+  Clock::time_point mark;
+  bool armed = false;  // only once StepEntry exists
+  static double Micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+  }
+};
+
+class StepMid final : public EngineSystem {
+ public:
+  explicit StepMid(StepTimes& times) : times_(times) {}
+  void FixedStep(float) override {
+    if (!times_.armed) return;
+    const Clock::time_point now = Clock::now();
+    times_.behaviours += now - times_.mark;
+    times_.mark = now;
+  }
+
+ private:
+  StepTimes& times_;
+};
+
+class StepEntry final : public EngineSystem {
+ public:
+  explicit StepEntry(StepTimes& times) : times_(times) { times_.armed = true; }
+  void BeforeFixedSteps() override { times_.mark = Clock::now(); }
+  void FixedStep(float) override {
+    const Clock::time_point now = Clock::now();
+    times_.physics += now - times_.mark;
+    times_.mark = now;  // a second step in the frame starts here
+  }
+
+ private:
+  StepTimes& times_;
+};
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string dir = (std::filesystem::temp_directory_path() / "rl-drive-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) throw std::runtime_error("cannot make a data folder");
+    path_ = dir;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One headless run of the game on DriveTest, as `ridgeline --headless --scene DriveTest
+// --autopilot` sets it up, in a throw-away data folder; warmed up on return.
+class DriveRun {
+ public:
+  DriveRun() {
+    prefs_ = std::make_unique<PreferenceStore>(data_dir_.path() / "prefs.json");
+    PreferenceStore::SetCurrent(prefs_.get());
+    EngineSettings settings;
+    settings.fixed_delta = kStep;
+    settings.content_dir = RL_BENCH_CONTENT_DIR;
+    settings.data_dir = data_dir_.path();
+    RegisterComponents();
+    SceneLoader::active_car = "Jeep_03";
+    engine_ = std::make_unique<Engine>(settings);
+    pilot_ = engine_->AddSystem(std::make_unique<Autopilot>(*engine_));
+    pilot_->quitWhenDone = false;
+    engine_->AddSystem(std::make_unique<StepMid>(times_));
+    if (!engine_->scenes().LoadNow("DriveTest"))
+      throw std::runtime_error("DriveTest does not load from " RL_BENCH_CONTENT_DIR);
+    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
+    if (!engine_->Find("Jeep_03")) throw std::runtime_error("DriveTest spawned no Jeep_03");
+    engine_->AddSystem(std::make_unique<StepEntry>(times_));
+  }
+  ~DriveRun() {
+    engine_.reset();
+    PreferenceStore::SetCurrent(nullptr);
+  }
+  DriveRun(const DriveRun&) = delete;
+  DriveRun& operator=(const DriveRun&) = delete;
+
+  void Frame() {
+    engine_->Frame(kStep);
+    ++frames_;
+  }
+  // Where the vehicle's root is now; the same in every run of the same build.
+  Vector3 vehicle_position() const { return engine_->Find("Jeep_03")->transform().position(); }
+  // Still on the course: not yet over the finish line (nor given up).
+  bool Driving() const { return !pilot_->finished() && !pilot_->done() && frames_ < kMaxFrames; }
+  // Time spent in fixed steps since the warm-up, µs: in all, and in the physics step alone.
+  double fixed_micros() const { return StepTimes::Micros(times_.behaviours + times_.physics); }
+  double physics_micros() const { return StepTimes::Micros(times_.physics); }
+
+ private:
+  TempDir data_dir_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  StepTimes times_;  // read by two of the engine's systems
+  std::unique_ptr<Engine> engine_;
+  Autopilot* pilot_ = nullptr;
+  int frames_ = 0;
+};
+
+struct Tally {
+  double micros = 0;
+  long steps = 0;
+  long allocations = 0;
+  double per_step() const { return steps ? micros / static_cast<double>(steps) : 0; }
+  double allocations_per_step() const {
+    return steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0;
+  }
+};
+
+void WarmUp(PlainVehicleScene& plain) {
+  for (int i = 0; i < kPlainWarmUp; ++i) plain.Step();
+}
+
+void StepPlainBlock(PlainVehicleScene& plain, int steps, Tally& tally) {
+  const long allocations = AllocationCount();
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < steps; ++i) plain.Step();
+  tally.micros += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  tally.allocations += AllocationCount() - allocations;
+  tally.steps += steps;
+}
+
+void BM_DriveTestFrame(benchmark::State& state) {
+  auto run = std::make_unique<DriveRun>();
+  PlainVehicleScene plain(1);
+  WarmUp(plain);
+  Tally frame, plain_tally;
+  double fixed_micros = 0, physics_micros = 0;
+  // Where the open block started.
+  double fixed_at = 0, physics_at = 0;
+  long allocations_at = 0;
+  Clock::time_point start;
+  int in_block = 0;
+  const auto open_block = [&] {
+    in_block = 0;
+    fixed_at = run->fixed_micros();
+    physics_at = run->physics_micros();
+    allocations_at = AllocationCount();
+    start = Clock::now();
+  };
+  const auto close_block = [&] {
+    frame.micros += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    frame.allocations += AllocationCount() - allocations_at;
+    frame.steps += in_block;
+    fixed_micros += run->fixed_micros() - fixed_at;
+    physics_micros += run->physics_micros() - physics_at;
+  };
+  open_block();
+  for (auto _ : state) {
+    run->Frame();
+    if (++in_block < kBlock && run->Driving()) continue;
+    close_block();
+    state.PauseTiming();
+    StepPlainBlock(plain, in_block, plain_tally);
+    if (!run->Driving()) {
+      run.reset();
+      run = std::make_unique<DriveRun>();
+    }
+    state.ResumeTiming();
+    open_block();
+  }
+  if (in_block > 0) {
+    close_block();
+    StepPlainBlock(plain, in_block, plain_tally);
+  }
+  const double steps = static_cast<double>(frame.steps);
+  const double plain_us = plain_tally.per_step();
+  state.counters["us_per_step"] = frame.per_step();
+  state.counters["fixed_us_per_step"] = fixed_micros / steps;
+  state.counters["physics_us_per_step"] = physics_micros / steps;
+  state.counters["plain_us_per_step"] = plain_us;
+  state.counters["ratio_vs_plain"] = frame.per_step() / plain_us;
+  state.counters["fixed_ratio_vs_plain"] = fixed_micros / steps / plain_us;
+  state.counters["physics_ratio_vs_plain"] = physics_micros / steps / plain_us;
+  state.counters["allocs_per_step"] = frame.allocations_per_step();
+  state.counters["plain_allocs_per_step"] = plain_tally.allocations_per_step();
+}
+BENCHMARK(BM_DriveTestFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainVehicleStep(benchmark::State& state) {
+  PlainVehicleScene plain(1);
+  WarmUp(plain);
+  const long allocations = AllocationCount();
+  for (auto _ : state) plain.Step();
+  const Tally t{0, static_cast<long>(state.iterations()), AllocationCount() - allocations};
+  state.counters["allocs_per_step"] = t.allocations_per_step();
+}
+BENCHMARK(BM_PlainVehicleStep)->Unit(benchmark::kMicrosecond);
+
+// Kept out of line so callgrind can collect exactly these loops.
+[[gnu::noinline]] int ProfileDriveFrames(DriveRun& run, int frames) {
+  int done = 0;
+  for (; done < frames && run.Driving(); ++done) run.Frame();
+  return done;
+}
+
+[[gnu::noinline]] void ProfilePlainSteps(PlainVehicleScene& plain, int steps) {
+  for (int i = 0; i < steps; ++i) plain.Step();
+}
+
+int Profile(int steps) {
+  DriveRun run;
+  long allocations = AllocationCount();
+  const int frames = ProfileDriveFrames(run, steps);
+  const long drive_allocations = AllocationCount() - allocations;
+  PlainVehicleScene plain(1);
+  WarmUp(plain);
+  allocations = AllocationCount();
+  ProfilePlainSteps(plain, frames);
+  const long plain_allocations = AllocationCount() - allocations;
+  const Vector3 at = run.vehicle_position();
+  std::printf(
+      "%d frames of DriveTest (%ld allocations), vehicle at (%.9g, %.9g, %.9g); "
+      "%d plain steps (%ld allocations)\n",
+      frames, drive_allocations, at.x, at.y, at.z, frames, plain_allocations);
+  return frames == steps ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace rl
+
+int main(int argc, char** argv) {
+  rl::CountBulletAllocations();
+  rl::Log::SetStderrEnabled(false);
+  rl::Log::AddSink(std::make_shared<rl::QuietLogSink>());
+  try {
+    if (argc == 3 && std::strcmp(argv[1], "--callgrind-steps") == 0)
+      return rl::Profile(std::atoi(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "drive_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
