@@ -146,10 +146,6 @@ class DriveRun {
     if (!engine_->Find("Jeep_03")) throw std::runtime_error("DriveTest spawned no Jeep_03");
     engine_->AddSystem(std::make_unique<StepEntry>(times_));
   }
-  ~DriveRun() {
-    engine_.reset();
-    PreferenceStore::SetCurrent(nullptr);
-  }
   DriveRun(const DriveRun&) = delete;
   DriveRun& operator=(const DriveRun&) = delete;
 
@@ -166,9 +162,10 @@ class DriveRun {
   double physics_micros() const { return StepTimes::Micros(times_.physics); }
 
  private:
+  // In this order, so the engine goes first and the folder last.
   TempDir data_dir_;
-  std::unique_ptr<PreferenceStore> prefs_;
-  StepTimes times_;  // read by two of the engine's systems
+  std::unique_ptr<PreferenceStore> prefs_;  // clears PreferenceStore::Current() as it goes
+  StepTimes times_;                         // read by two of the engine's systems
   std::unique_ptr<Engine> engine_;
   Autopilot* pilot_ = nullptr;
   int frames_ = 0;

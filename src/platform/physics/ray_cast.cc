@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "platform/physics/physics_world_impl.h"
-#include "platform/physics/terrain_collider.h"
 
 namespace rl {
 namespace {
@@ -61,9 +60,9 @@ bool RayTerrain(const btVector3& from, const btVector3& to, const btCollisionObj
                 const btHeightfieldTerrainShape& shape, const btTransform& pose,
                 btCollisionWorld::RayResultCallback& cb) {
   const auto* rec = static_cast<const ColliderRecord*>(shape.getUserPointer());
-  const auto* terrain = rec ? dynamic_cast<const TerrainCollider*>(rec->collider) : nullptr;
-  if (!terrain || rec->built.heights.empty()) return false;
-  const int nx = terrain->resolutionX, nz = terrain->resolutionZ;
+  // The grid as it was built (a wheel casts several rays a step: no type look-up here).
+  if (!rec || rec->built.heights.empty()) return false;
+  const int nx = rec->built.height_columns, nz = rec->built.height_rows;
   const btVector3& scaling = shape.getLocalScaling();
   const std::vector<float>& h = rec->built.heights;
   // Grid space: x and z in samples, y in height units; the shape's origin is its box centre.

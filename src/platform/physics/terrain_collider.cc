@@ -50,6 +50,8 @@ void TerrainCollider::Build(const Vector3& scale, BuiltShape& out) const {
     return;
   // Bullet reads the samples in place for the shape's whole life: keep a copy of our own.
   out.heights.assign(heights.begin(), heights.begin() + static_cast<long>(count));
+  out.height_columns = resolutionX;
+  out.height_rows = resolutionZ;
   const auto [lo, hi] = std::minmax_element(out.heights.begin(), out.heights.end());
   const float min_h = *lo, max_h = std::max(*hi, *lo + 1e-3f);
   out.height_min = min_h;
