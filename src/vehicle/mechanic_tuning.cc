@@ -69,35 +69,8 @@ void MechanicTuning::Start() {
   if (GUITuning* screen = GUITuning::instance.get()) screen->set_MTuning(this);
 }
 
-void MechanicTuning::ApplyRadius() const {
-  const float radius = CurrentRadius();
-  ForEachWheel([&](WheelCollider& w) {
-    w.radius = radius;
-    w.Reinitialize();
-    ScaleWheelVisual(w, radius);
-  });
-}
-
 void MechanicTuning::Update() {
-  if (wheelRadius != tempRadius) {
-    tempRadius = wheelRadius;
-    ApplyRadius();
-  }
-  if (springLength != tempSpringLength) {
-    tempSpringLength = springLength;
-    const float length = CurrentSpringLength();
-    ForEachWheel([&](WheelCollider& w) { w.springLength = length; });
-  }
-  if (springStrength != tempSpringStrength) {
-    tempSpringStrength = springStrength;
-    const float force = CurrentSpringForce();
-    ForEachWheel([&](WheelCollider& w) { w.springMaxForce = force; });
-  }
-  if (wheelOfset != tempWheelOffse) {
-    tempWheelOffse = wheelOfset;
-    const float offset = CurrentOffset();
-    ForEachWheel([&](WheelCollider& w) { w.rimOffset = offset; });
-  }
+  ApplyMovedSliders(*this);
 }
 
 void MechanicTuning::SaveSetting() {

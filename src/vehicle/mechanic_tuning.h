@@ -102,7 +102,6 @@ class MechanicTuning : public Behaviour {
   }
 
  private:
-  void ApplyRadius() const;
   template <class Apply>
   void ForEachWheel(Apply apply) const {
     for (const Handle<WheelCollider>& h : Wc)
@@ -112,5 +111,39 @@ class MechanicTuning : public Behaviour {
 
 // Sets a wheel's visual to the uniform local scale radius (wheel models are built for radius 1).
 void ScaleWheelVisual(const WheelCollider& wheel, float radius);
+
+// Pushes every slider that moved since it was last applied onto the tuner's wheels (Wc).
+// MechanicTuning and radiusChanger share this and differ only in their Current* mappings.
+template <class Tuner>
+void ApplyMovedSliders(Tuner& t) {
+  const auto each = [&t](auto apply) {
+    for (const Handle<WheelCollider>& h : t.Wc)
+      if (WheelCollider* w = h.get()) apply(*w);
+  };
+  if (t.wheelRadius != t.tempRadius) {
+    t.tempRadius = t.wheelRadius;
+    const float radius = t.CurrentRadius();
+    each([&](WheelCollider& w) {
+      w.radius = radius;
+      w.Reinitialize();
+      ScaleWheelVisual(w, radius);
+    });
+  }
+  if (t.springLength != t.tempSpringLength) {
+    t.tempSpringLength = t.springLength;
+    const float length = t.CurrentSpringLength();
+    each([&](WheelCollider& w) { w.springLength = length; });
+  }
+  if (t.springStrength != t.tempSpringStrength) {
+    t.tempSpringStrength = t.springStrength;
+    const float force = t.CurrentSpringForce();
+    each([&](WheelCollider& w) { w.springMaxForce = force; });
+  }
+  if (t.wheelOfset != t.tempWheelOffse) {
+    t.tempWheelOffse = t.wheelOfset;
+    const float offset = t.CurrentOffset();
+    each([&](WheelCollider& w) { w.rimOffset = offset; });
+  }
+}
 
 }  // namespace rl

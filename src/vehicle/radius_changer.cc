@@ -4,15 +4,6 @@
 
 namespace rl {
 
-void radiusChanger::ApplyRadius() const {
-  const float radius = CurrentRadius();
-  ForEachWheel([&](WheelCollider& w) {
-    w.radius = radius;
-    w.Reinitialize();
-    ScaleWheelVisual(w, radius);
-  });
-}
-
 void radiusChanger::Awake() {
   tempRadius = wheelRadius;
   tempSpringLength = springLength;
@@ -29,25 +20,7 @@ void radiusChanger::Awake() {
 }
 
 void radiusChanger::Update() {
-  if (wheelRadius != tempRadius) {
-    tempRadius = wheelRadius;
-    ApplyRadius();
-  }
-  if (springLength != tempSpringLength) {
-    tempSpringLength = springLength;
-    const float length = CurrentSpringLength();
-    ForEachWheel([&](WheelCollider& w) { w.springLength = length; });
-  }
-  if (springStrength != tempSpringStrength) {
-    tempSpringStrength = springStrength;
-    const float force = CurrentSpringForce();
-    ForEachWheel([&](WheelCollider& w) { w.springMaxForce = force; });
-  }
-  if (wheelOfset != tempWheelOffse) {
-    tempWheelOffse = wheelOfset;
-    const float offset = CurrentOffset();
-    ForEachWheel([&](WheelCollider& w) { w.rimOffset = offset; });
-  }
+  ApplyMovedSliders(*this);
 }
 
 }  // namespace rl

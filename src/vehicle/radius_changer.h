@@ -63,7 +63,6 @@ class radiusChanger : public Behaviour {
     for (const Handle<WheelCollider>& h : Wc)
       if (WheelCollider* w = h.get()) apply(*w);
   }
-  void ApplyRadius() const;
 };
 
 }  // namespace rl
