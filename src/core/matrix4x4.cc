@@ -115,13 +115,13 @@ Matrix4x4 Matrix4x4::transpose() const {
 }
 
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
-  Matrix4x4 r = Matrix4x4::Zero();
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a.m(row, k) * b.m(k, col);
-      r.m(row, col) = sum;
-    }
+  // Column by column: each result column mixes a's four columns, which sit next to each other
+  // in memory, so the compiler turns the row loop into vector arithmetic.
+  Matrix4x4 r;
+  for (int col = 0; col < 4; ++col) {
+    const float b0 = b.m(0, col), b1 = b.m(1, col), b2 = b.m(2, col), b3 = b.m(3, col);
+    for (int row = 0; row < 4; ++row)
+      r.m(row, col) = a.m(row, 0) * b0 + a.m(row, 1) * b1 + a.m(row, 2) * b2 + a.m(row, 3) * b3;
   }
   return r;
 }

@@ -99,27 +99,25 @@ void Input::BeginFrame(float dt) {
   // Touches that ended last frame are gone; those that went down and up within one frame
   // were reported as Began then and end now. They are lifted before this frame's events, so each
   // ends once and its finger id is free to go down again at once.
-  std::vector<Touch> previous;
-  previous.swap(touches_);
-  std::map<int, Vector2> last_positions;
-  for (const Touch& t : previous)
-    if (t.phase != TouchPhase::kEnded && t.phase != TouchPhase::kCanceled)
-      last_positions[t.fingerId] = t.position;
-  std::vector<int> began, ended;
-  std::map<int, Vector2> end_positions;
-  for (const auto& [id, position] : lifted_next_frame_) {
-    ended.push_back(id);
-    end_positions[id] = position;
-    finger_positions_.erase(id);
+  previous_touches_.swap(touches_);
+  touches_.clear();
+  began_.clear();
+  ended_.clear();
+  for (const auto& lifted : lifted_next_frame_) {
+    ended_.push_back(lifted);
+    finger_positions_.erase(lifted.first);
   }
   lifted_next_frame_.clear();
+  auto just_began = [this](int id) {
+    return std::find(began_.begin(), began_.end(), id) != began_.end();
+  };
 
   events_.clear();
   if (source_) source_->Poll(events_);
   for (const InputEvent& e : events_) {
     switch (e.type) {
       case InputEvent::Type::kTouchDown:
-        if (!finger_positions_.count(e.id)) began.push_back(e.id);
+        if (!finger_positions_.count(e.id)) began_.push_back(e.id);
         finger_positions_[e.id] = e.position;
         break;
       case InputEvent::Type::kTouchMove:
@@ -128,11 +126,10 @@ void Input::BeginFrame(float dt) {
       case InputEvent::Type::kTouchUp:
       case InputEvent::Type::kTouchCancel:
         if (finger_positions_.count(e.id)) {
-          if (std::find(began.begin(), began.end(), e.id) != began.end()) {
+          if (just_began(e.id)) {
             lifted_next_frame_[e.id] = e.position;
           } else {
-            ended.push_back(e.id);
-            end_positions[e.id] = e.position;
+            ended_.emplace_back(e.id, e.position);
             finger_positions_.erase(e.id);
           }
         }
@@ -146,18 +143,24 @@ void Input::BeginFrame(float dt) {
     Touch t;
     t.fingerId = id;
     t.position = pos;
-    const bool is_new = std::find(began.begin(), began.end(), id) != began.end();
-    const auto last = last_positions.find(id);
-    t.deltaPosition = (!is_new && last != last_positions.end()) ? pos - last->second : Vector2{};
+    const bool is_new = just_began(id);
+    // Where the finger was last frame, if it was down then (a handful of fingers at most).
+    const auto last =
+        std::find_if(previous_touches_.begin(), previous_touches_.end(), [id](const Touch& p) {
+          return p.fingerId == id && p.phase != TouchPhase::kEnded &&
+                 p.phase != TouchPhase::kCanceled;
+        });
+    t.deltaPosition =
+        (!is_new && last != previous_touches_.end()) ? pos - last->position : Vector2{};
     t.phase = is_new                                               ? TouchPhase::kBegan
               : (t.deltaPosition.x != 0 || t.deltaPosition.y != 0) ? TouchPhase::kMoved
                                                                    : TouchPhase::kStationary;
     touches_.push_back(t);
   }
-  for (int id : ended) {
+  for (const auto& [id, pos] : ended_) {
     Touch t;
     t.fingerId = id;
-    t.position = end_positions[id];
+    t.position = pos;
     t.phase = TouchPhase::kEnded;
     touches_.push_back(t);
   }

@@ -179,6 +179,10 @@ class Input {
   Vector2 mouse_position_, mouse_delta_, scroll_;
   Vector3 acceleration_{0, 0, -1};
   std::vector<Touch> touches_;
+  // Scratch lists of BeginFrame, kept so a frame with fingers down allocates nothing.
+  std::vector<Touch> previous_touches_;
+  std::vector<int> began_;
+  std::vector<std::pair<int, Vector2>> ended_;
   std::map<int, Vector2> finger_positions_;   // fingers down now
   std::map<int, Vector2> lifted_next_frame_;  // went down and up within one frame: where lifted
   std::map<std::string, float, std::less<>> analog_;

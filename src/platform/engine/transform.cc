@@ -11,33 +11,45 @@ Transform* Transform::parent() const {
   return parent_ ? &parent_->transform() : nullptr;
 }
 
+void Transform::RefreshWorld() const {
+  const Matrix4x4 local = Matrix4x4::TRS(local_position_, local_rotation_, local_scale_);
+  const bool unscaled_here = local_scale_ == Vector3::One();
+  if (parent_) {
+    const WorldPose& up = parent_->transform().world();
+    world_.matrix = up.matrix * local;
+    world_.rotation = up.rotation * local_rotation_;
+    world_.scale = Vector3::Scale(local_scale_, up.scale);
+    world_.unscaled = up.unscaled && unscaled_here;
+  } else {
+    world_.matrix = local;
+    world_.rotation = local_rotation_;
+    world_.scale = local_scale_;
+    world_.unscaled = unscaled_here;
+  }
+  world_stale_ = false;
+}
+
+void Transform::MarkWorldStale() {
+  if (world_stale_) return;
+  world_stale_ = true;
+  for (GameObject* child : children_) child->transform().MarkWorldStale();
+}
+
 Vector3 Transform::position() const {
-  if (!parent_) return local_position_;
-  return parent_->transform().TransformPoint(local_position_);
+  const Matrix4x4& m = world().matrix;
+  return {m.m(0, 3), m.m(1, 3), m.m(2, 3)};
 }
 
 void Transform::set_position(const Vector3& p) {
   local_position_ = parent_ ? parent_->transform().InverseTransformPoint(p) : p;
-}
-
-Quaternion Transform::rotation() const {
-  Quaternion q = local_rotation_;
-  for (const GameObject* p = parent_; p; p = p->transform().parent_)
-    q = p->transform().local_rotation_ * q;
-  return q;
+  MarkWorldStale();
 }
 
 void Transform::set_rotation(const Quaternion& q) {
   local_rotation_ = parent_
                         ? (Quaternion::Inverse(parent_->transform().rotation()) * q).normalized()
                         : q.normalized();
-}
-
-Vector3 Transform::lossyScale() const {
-  Vector3 s = local_scale_;
-  for (const GameObject* p = parent_; p; p = p->transform().parent_)
-    s = Vector3::Scale(s, p->transform().local_scale_);
-  return s;
+  MarkWorldStale();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -45,27 +57,22 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   set_rotation(q);
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 m = Matrix4x4::TRS(local_position_, local_rotation_, local_scale_);
-  return parent_ ? parent_->transform().localToWorldMatrix() * m : m;
-}
-
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-  Vector3 out = local_position_ + local_rotation_ * Vector3::Scale(p, local_scale_);
-  return parent_ ? parent_->transform().TransformPoint(out) : out;
+  return world().matrix.MultiplyPoint3x4(p);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+  const WorldPose& w = world();
+  // The common case, no scale anywhere above: undo the world rotation and position at once.
+  if (w.unscaled) return Quaternion::Inverse(w.rotation) * (p - position());
   Vector3 local = parent_ ? parent_->transform().InverseTransformPoint(p) : p;
   Vector3 v = Quaternion::Inverse(local_rotation_) * (local - local_position_);
-  // Most objects are unscaled, and v / 1 is v exactly: skip the three divisions.
-  if (local_scale_ == Vector3::One()) return v;
   auto safe = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
   return {safe(v.x, local_scale_.x), safe(v.y, local_scale_.y), safe(v.z, local_scale_.z)};
 }
 
 void Transform::Rotate(const Vector3& euler_degrees) {
-  local_rotation_ = (local_rotation_ * Quaternion::Euler(euler_degrees)).normalized();
+  set_localRotation(local_rotation_ * Quaternion::Euler(euler_degrees));
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
@@ -102,6 +109,7 @@ void Transform::SetParent(Transform* new_parent, bool world_position_stays) {
     auto safe = [](float a, float s) { return s != 0 ? a / s : a; };
     local_scale_ = {safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z)};
   }
+  MarkWorldStale();
   if (owner_->engine()) owner_->engine()->OnActiveChanged(owner_);
 }
 

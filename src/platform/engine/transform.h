@@ -1,6 +1,7 @@
 #pragma once
-// Position, rotation and scale of a scene object, local to its parent; world values are derived
-// on request by walking up the parents. Y is up, +Z forward, +X right.
+// Position, rotation and scale of a scene object, local to its parent. World values are kept in a
+// cache that a change to this transform, or to any parent, marks stale for the whole subtree;
+// the first read afterwards recomputes it from the parent's cache. Y is up, +Z forward, +X right.
 
 #include <string_view>
 #include <vector>
@@ -22,28 +23,37 @@ class Transform {
   GameObject* gameObject() const { return owner_; }
 
   const Vector3& localPosition() const { return local_position_; }
-  void set_localPosition(const Vector3& p) { local_position_ = p; }
+  void set_localPosition(const Vector3& p) {
+    local_position_ = p;
+    MarkWorldStale();
+  }
   const Quaternion& localRotation() const { return local_rotation_; }
-  void set_localRotation(const Quaternion& q) { local_rotation_ = q.normalized(); }
+  void set_localRotation(const Quaternion& q) {
+    local_rotation_ = q.normalized();
+    MarkWorldStale();
+  }
   const Vector3& localScale() const { return local_scale_; }
-  void set_localScale(const Vector3& s) { local_scale_ = s; }
+  void set_localScale(const Vector3& s) {
+    local_scale_ = s;
+    MarkWorldStale();
+  }
   Vector3 localEulerAngles() const { return local_rotation_.eulerAngles(); }
-  void set_localEulerAngles(const Vector3& e) { local_rotation_ = Quaternion::Euler(e); }
+  void set_localEulerAngles(const Vector3& e) { set_localRotation(Quaternion::Euler(e)); }
 
   Vector3 position() const;
   void set_position(const Vector3& p);
-  Quaternion rotation() const;
+  Quaternion rotation() const { return world().rotation; }
   void set_rotation(const Quaternion& q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void set_eulerAngles(const Vector3& e) { set_rotation(Quaternion::Euler(e)); }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const { return world().scale; }
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
   Vector3 forward() const { return rotation() * Vector3::Forward(); }
   Vector3 right() const { return rotation() * Vector3::Right(); }
   Vector3 up() const { return rotation() * Vector3::Up(); }
 
-  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 localToWorldMatrix() const { return world().matrix; }
   Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
   Vector3 TransformPoint(const Vector3& p) const;
   Vector3 InverseTransformPoint(const Vector3& p) const;
@@ -73,12 +83,29 @@ class Transform {
  private:
   friend class GameObject;
   friend class Engine;
+
+  struct WorldPose {
+    Matrix4x4 matrix;
+    Quaternion rotation;
+    Vector3 scale = Vector3::One();
+    bool unscaled = true;  // every scale from here to the root is exactly One
+  };
+  const WorldPose& world() const {
+    if (world_stale_) RefreshWorld();
+    return world_;
+  }
+  void RefreshWorld() const;
+  // Stale here means stale in every descendant too, so the walk stops at a stale child.
+  void MarkWorldStale();
+
   GameObject* owner_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   Vector3 local_position_;
   Quaternion local_rotation_;
   Vector3 local_scale_ = Vector3::One();
+  mutable WorldPose world_;
+  mutable bool world_stale_ = true;
 };
 
 }  // namespace rl

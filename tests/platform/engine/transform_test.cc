@@ -1,0 +1,90 @@
+#include "platform/engine/transform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+
+namespace rl {
+namespace {
+
+void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class TransformTest : public ::testing::Test {
+ protected:
+  Engine engine{EngineSettings{}};
+  Transform& root = engine.CreateGameObject("Root")->transform();
+  Transform& arm = engine.CreateGameObject("Arm", &root)->transform();
+  Transform& hand = engine.CreateGameObject("Hand", &arm)->transform();
+};
+
+TEST_F(TransformTest, WorldPoseFollowsEveryAncestorChangedAfterARead) {
+  arm.set_localPosition({0, 0, 2});
+  hand.set_localPosition({1, 0, 0});
+  ExpectNear(hand.position(), {1, 0, 2});  // fills the cache of all three
+
+  // Each change higher up must reach the grandchild's already computed pose.
+  root.set_localPosition({10, 0, 0});
+  ExpectNear(hand.position(), {11, 0, 2});
+  root.set_localRotation(Quaternion::Euler({0, 90, 0}));  // +Z turns to +X, +X to -Z
+  ExpectNear(hand.position(), {12, 0, -1});
+  ExpectNear(hand.forward(), {1, 0, 0});
+  arm.Rotate({0, -90, 0});
+  ExpectNear(hand.forward(), {0, 0, 1});
+  ExpectNear(hand.position(), {13, 0, 0});
+  root.set_localScale({2, 2, 2});
+  ExpectNear(hand.position(), {16, 0, 0});
+  ExpectNear(hand.lossyScale(), {2, 2, 2});
+
+  // Writing a world value of a child leaves the parent as it was.
+  hand.set_position({0, 5, 0});
+  ExpectNear(hand.position(), {0, 5, 0});
+  ExpectNear(arm.position(), {14, 0, 0});
+}
+
+TEST_F(TransformTest, ReparentingKeepsOrDropsTheWorldPoseAndTheSubtreeFollows) {
+  Transform& other = engine.CreateGameObject("Other")->transform();
+  other.set_localPosition({0, 3, 0});
+  other.set_localRotation(Quaternion::Euler({0, 180, 0}));
+  arm.set_localPosition({1, 0, 0});
+  hand.set_localPosition({0, 0, 1});
+  ExpectNear(hand.position(), {1, 0, 1});
+
+  arm.SetParent(&other);  // keeps where it stands
+  ExpectNear(arm.position(), {1, 0, 0});
+  ExpectNear(hand.position(), {1, 0, 1});
+  other.set_localPosition({0, 4, 0});
+  ExpectNear(hand.position(), {1, 1, 1});
+
+  arm.SetParent(&root, false);  // keeps its local values
+  ExpectNear(arm.position(), {-1, -3, 0});
+  ExpectNear(hand.position(), {-1, -3, -1});
+}
+
+TEST_F(TransformTest, PointsRoundTripThroughUnevenScaleAndZeroScaleFlattens) {
+  root.set_localScale({2, 1, 0.5f});
+  arm.set_localPosition({1, 2, 3});
+  arm.set_localRotation(Quaternion::Euler({30, 45, 10}));
+  arm.set_localScale({1, 3, 1});
+  const Vector3 p{0.3f, -1.2f, 2.5f};
+  ExpectNear(arm.InverseTransformPoint(arm.TransformPoint(p)), p);
+  ExpectNear(root.TransformPoint({1, 1, 1}), {2, 1, 0.5f});
+
+  hand.set_localRotation(Quaternion::Euler({0, 20, 0}));
+  ExpectNear(hand.InverseTransformPoint(hand.TransformPoint(p)), p);
+
+  // An unscaled chain takes the short way; it must agree with the long one.
+  root.set_localScale({1, 1, 1});
+  arm.set_localScale({1, 1, 1});
+  ExpectNear(hand.InverseTransformPoint(hand.TransformPoint(p)), p);
+
+  arm.set_localScale({1, 0, 1});
+  EXPECT_EQ(arm.InverseTransformPoint(arm.TransformPoint(p)).y, 0.0f);
+}
+
+}  // namespace
+}  // namespace rl
