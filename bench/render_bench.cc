@@ -1,6 +1,8 @@
 // Frame time of the renderer at 1280x720 through SDL's offscreen driver, each iteration one
 // whole engine frame followed by glFinish, so the time includes the rasteriser's work.
 // Reported: median and 99th percentile frame time, frames over a 60 Hz budget, draw calls.
+// Each benchmark runs pinned to two cores, with Mesa's software rasteriser told to use two
+// threads, so the figures stand for a modest two-core machine whatever this one has.
 //
 //  BM_RenderTerrainAnd200Boxes  a 256 x 256 m terrain (a TerrainCollider, drawn as the
 //      terrain renderer draws it) with 200 boxes on it, seen from chase height. Arguments:
@@ -10,6 +12,7 @@
 //      default render settings.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,41 @@ void BuildScene(Engine& engine, bool static_boxes) {
   cam->AddComponent<Camera>()->farClipPlane = 600;
 }
 
+// Keeps this thread, and every thread it starts (the rasteriser's), on the first two cores it
+// may use, and puts the old set back when it goes. LP_NUM_THREADS is read when the GL driver
+// makes its screen, which each benchmark's window does afresh.
+class TwoCorePin {
+ public:
+  TwoCorePin() {
+    if (sched_getaffinity(0, sizeof(saved_), &saved_) != 0) return;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+      if (!CPU_ISSET(cpu, &saved_)) continue;
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+    pinned_ = sched_setaffinity(0, sizeof(two), &two) == 0;
+    if (const char* threads = getenv("LP_NUM_THREADS")) saved_threads_ = threads;
+    setenv("LP_NUM_THREADS", "2", 1);
+  }
+  ~TwoCorePin() {
+    if (pinned_) sched_setaffinity(0, sizeof(saved_), &saved_);
+    if (saved_threads_)
+      setenv("LP_NUM_THREADS", saved_threads_->c_str(), 1);
+    else
+      unsetenv("LP_NUM_THREADS");
+  }
+  TwoCorePin(const TwoCorePin&) = delete;
+  TwoCorePin& operator=(const TwoCorePin&) = delete;
+  bool pinned() const { return pinned_; }
+
+ private:
+  cpu_set_t saved_{};
+  bool pinned_ = false;
+  std::optional<std::string> saved_threads_;
+};
+
 // Median and 99th percentile frame time, frames over a 60 Hz budget, and the last frame's
 // draw calls and triangles.
 void Report(benchmark::State& state, std::vector<double> ms, const RenderSystem& renderer) {
@@ -92,7 +131,13 @@ void Report(benchmark::State& state, std::vector<double> ms, const RenderSystem&
   state.counters["triangles"] = renderer.stats().triangles;
 }
 
+// 2 when the pin took, 0 when the machine refused it and the run used every core.
+void NoteThePin(benchmark::State& state, const TwoCorePin& pin) {
+  state.counters["pinned_cores"] = pin.pinned() ? 2 : 0;
+}
+
 void BM_RenderTerrainAnd200Boxes(benchmark::State& state) {
+  const TwoCorePin pin;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   EngineSettings settings;
@@ -126,6 +171,7 @@ void BM_RenderTerrainAnd200Boxes(benchmark::State& state) {
     ms.push_back(seconds * 1000);
   }
   Report(state, ms, backend->renderer());
+  NoteThePin(state, pin);
 }
 BENCHMARK(BM_RenderTerrainAnd200Boxes)
     ->ArgNames({"static", "msaa", "shadows"})
@@ -140,6 +186,7 @@ BENCHMARK(BM_RenderTerrainAnd200Boxes)
 // The vehicle team's DriveTest course as the game shows it: terrain, gates, Jeep_03 driven by
 // the autopilot, the chase camera and its UI, at 1280x720 with the game's default settings.
 void BM_RenderDriveTest(benchmark::State& state) {
+  const TwoCorePin pin;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   std::string dir = (std::filesystem::temp_directory_path() / "rl-render-bench-XXXXXX").string();
@@ -181,6 +228,7 @@ void BM_RenderDriveTest(benchmark::State& state) {
         ms.push_back(seconds * 1000);
       }
       Report(state, ms, backend->renderer());
+      NoteThePin(state, pin);
     }
     backend.reset();
     PreferenceStore::SetCurrent(nullptr);
