@@ -114,25 +114,35 @@ class TwoCorePin {
   std::optional<std::string> saved_threads_;
 };
 
-// Median and 99th percentile frame time, frames over a 60 Hz budget, and the last frame's
-// draw calls and triangles.
-void Report(benchmark::State& state, std::vector<double> ms, const RenderSystem& renderer) {
+// Times one whole frame per iteration, up to the rasteriser's last pixel, and reports the
+// median and 99th percentile frame time, frames over a 60 Hz budget, and the last frame's draw
+// calls and triangles.
+void TimeFrames(benchmark::State& state, Engine& engine, SdlBackend& backend,
+                const TwoCorePin& pin) {
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.Frame(1.0f / 60.0f);
+    backend.renderer().Finish();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    ms.push_back(seconds * 1000);
+  }
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) {
     return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
   };
+  const RenderStats& stats = backend.renderer().stats();
   state.counters["median_ms"] = at(0.5);
   state.counters["p99_ms"] = at(0.99);
   state.counters["over_16.7ms"] =
       static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 16.7; }));
-  state.counters["draw_calls"] = renderer.stats().draw_calls;
-  state.counters["shadow_draws"] = renderer.stats().shadow_draw_calls;
-  state.counters["triangles"] = renderer.stats().triangles;
-}
-
-// 2 when the pin took, 0 when the machine refused it and the run used every core.
-void NoteThePin(benchmark::State& state, const TwoCorePin& pin) {
+  state.counters["draw_calls"] = stats.draw_calls;
+  state.counters["shadow_draws"] = stats.shadow_draw_calls;
+  state.counters["triangles"] = stats.triangles;
+  // 2 when the pin took, 0 when the machine refused it and the run used every core.
   state.counters["pinned_cores"] = pin.pinned() ? 2 : 0;
 }
 
@@ -160,18 +170,7 @@ void BM_RenderTerrainAnd200Boxes(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) engine.Frame(1.0f / 60.0f);  // uploads and batches first
   backend->renderer().Finish();
 
-  std::vector<double> ms;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    engine.Frame(1.0f / 60.0f);
-    backend->renderer().Finish();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1000);
-  }
-  Report(state, ms, backend->renderer());
-  NoteThePin(state, pin);
+  TimeFrames(state, engine, *backend, pin);
 }
 BENCHMARK(BM_RenderTerrainAnd200Boxes)
     ->ArgNames({"static", "msaa", "shadows"})
@@ -217,18 +216,7 @@ void BM_RenderDriveTest(benchmark::State& state) {
     } else {
       for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
       backend->renderer().Finish();
-      std::vector<double> ms;
-      for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        engine.Frame(1.0f / 60.0f);
-        backend->renderer().Finish();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1000);
-      }
-      Report(state, ms, backend->renderer());
-      NoteThePin(state, pin);
+      TimeFrames(state, engine, *backend, pin);
     }
     backend.reset();
     PreferenceStore::SetCurrent(nullptr);
