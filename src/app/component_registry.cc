@@ -6,10 +6,14 @@
 #include "cameras/cam_selecter.h"
 #include "cameras/camera_race_follow.h"
 #include "cameras/my_follow_cam.h"
+#include "garage/click_effect.h"
 #include "garage/database_spawner.h"
 #include "garage/game_db.h"
+#include "garage/gui_button.h"
+#include "garage/gui_exit_system.h"
 #include "garage/gui_setting.h"
 #include "garage/music_manager.h"
+#include "garage/native_message.h"
 #include "levels/by_pass_obb.h"
 #include "levels/finish_dedect.h"
 #include "levels/scene_loader.h"
@@ -76,6 +80,10 @@ void RegisterComponents() {
   r.Register<GameDB>();
   r.Register<MusicManager>();
   r.Register<GUISetting>();
+  r.Register<NativeMessage>();
+  r.Register<GUIExitSystem>();
+  r.Register<GUIButton>();
+  r.Register<ClickEffect>();
   r.Register<DatabaseSpawner>();
   r.Register<SceneLoader>();
   r.Register<ByPassOBB>();

@@ -4,11 +4,10 @@
 // preference "CONTROL" that the driving controls read. The two keys number the styles
 // differently:
 //
-//   choice                 handler          "Control" (database)  "CONTROL" (preference)  log
-//   1 on-screen buttons    ClickStyle_01    0                     2                       "Control
-//   Buttons" 2 steering wheel       ClickStyle_02    1                     0 "Control Direksiyon"
-//   3 tilt                 ClickStyle_03    2                     1                       "Control
-//   Gyro"
+//   choice               handler        "Control" (db)  "CONTROL" (pref)  log line
+//   1 on-screen buttons  ClickStyle_01  0               2                 "Control Buttons"
+//   2 steering wheel     ClickStyle_02  1               0                 "Control Direksiyon"
+//   3 tilt               ClickStyle_03  2               1                 "Control Gyro"
 //
 // Start finds the GameDB on "DATABASE" and shows the stored choices; without it the page only
 // shows and hides its window.

@@ -1,6 +1,7 @@
 #include "vehicle/gui_tuning.h"
 
 #include "core/log.h"
+#include "garage/native_message.h"
 #include "levels/scene_loader.h"
 #include "platform/ui/localization.h"
 #include "vehicle/mechanic_tuning.h"
@@ -62,9 +63,11 @@ void GUITuning::SetDefaults() {
 }
 
 void GUITuning::ShowSavedMessage() const {
-  // The toast widget of the menus is not part of this build yet; the confirmation goes to the
-  // log until it is.
-  Log::Info(Localization::Get("SETTING_SAVED"));
+  const std::string saved = Localization::Get("SETTING_SAVED");
+  if (NativeMessage* message = NativeMessage::instance.get())
+    message->ShowMessage(saved);
+  else
+    Log::Info(saved);  // a scene without the notice still says it somewhere
 }
 
 void GUITuning::Exit() {

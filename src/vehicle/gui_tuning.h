@@ -8,8 +8,8 @@
 //               notifications are ignored), then enable the controls
 //   OnChange_*  the slider's value becomes the matching position of the vehicle; its wheels
 //               follow in the vehicle's next frame
-//   Save        store the positions, then confirm with the localised "SETTING_SAVED" (a log
-//               line for now: the menus' toast widget is not built yet)
+//   Save        store the positions, then confirm with the localised "SETTING_SAVED" on the
+//               scene's NativeMessage (in the log when the scene has none)
 //   SetDefaults store the vehicle's defaults at once and move the sliders there (no message)
 //   Exit        back to the main menu (SceneLoader::GoMain); unsaved moves are lost
 

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "core/log.h"
+#include "garage/native_message.h"
 #include "levels/scene_loader.h"
 #include "platform/engine/scene_file.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/ui/ui_label.h"
 #include "vehicle/drive_fixture.h"
 #include "vehicle/gui_tuning.h"
 #include "vehicle/mechanic_tuning.h"
@@ -197,6 +199,22 @@ TEST_F(TuningTest, OnlySaveAndSetDefaultsStoreWhatTheNextSpawnUses) {
     Restart();
     EXPECT_FLOAT_EQ(Wheel(Spawn("A"))->radius, c.next_radius);
   }
+}
+
+TEST_F(TuningTest, TheSavedNoticeShowsOnTheScenesMessageWhenItHasOne) {
+  GUITuning* gui = Screen();
+  GameObject* panel = engine().CreateGameObject("MessagePanel");
+  panel->SetActive(false);
+  auto* message = engine().CreateGameObject("NativeMessage")->AddComponent<NativeMessage>();
+  message->messagePanel = panel;
+  message->msgLB = engine().CreateGameObject("Text", &panel->transform())->AddComponent<UILabel>();
+  Spawn("A");
+  Step();
+  ScopedLogCapture log;
+  gui->Save();
+  EXPECT_EQ(message->msgLB->text, "Settings saved");
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_FALSE(log.sink().Contains("Settings saved"));
 }
 
 TEST_F(TuningTest, VehiclesSharingAKeyShareOneTuning) {

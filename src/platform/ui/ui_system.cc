@@ -178,8 +178,10 @@ void UISystem::Release(int finger, Vector2 screen) {
 }
 
 void UISystem::RouteTouches() {
-  const std::vector<Touch> touches = engine_.input().frame_touches();
-  std::vector<int> present;
+  // The frame's touches stay as they are until the next frame begins, whatever handlers do.
+  const std::vector<Touch>& touches = engine_.input().frame_touches();
+  std::vector<int>& present = present_fingers_;
+  present.clear();
   for (const Touch& t : touches) {
     present.push_back(t.fingerId);
     switch (t.phase) {

@@ -94,6 +94,7 @@ class UISystem : public EngineSystem {
   Engine& engine_;
   std::unique_ptr<UIHitTester> hit_tester_;
   std::map<int, Finger> fingers_;
+  std::vector<int> present_fingers_;  // RouteTouches' scratch list, kept to spare allocations
   Handle<GameObject> hovered_;
   Vector2 last_mouse_;
   bool mouse_seen_ = false;

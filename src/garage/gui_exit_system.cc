@@ -1,0 +1,32 @@
+#include "garage/gui_exit_system.h"
+
+#include "platform/engine/application.h"
+#include "platform/engine/input.h"
+
+namespace rl {
+
+void GUIExitSystem::Awake() {
+  if (GameObject* exit = exitButtonObj.get()) exit->SetActive(false);
+}
+
+void GUIExitSystem::Update() {
+  const GameObject* confirm = PageConfirmPopup.get();
+  if (confirm && confirm->activeInHierarchy()) return;
+  if (!Input::GetKeyDown(KeyCode::kEscape)) return;
+  const UIPanel* menu = mainPanel.get();
+  if (menu && menu->alpha == 1.0f) OpenPopup();
+}
+
+void GUIExitSystem::OpenPopup() {
+  if (GameObject* popup = popupPanel.get()) popup->SetActive(true);
+}
+
+void GUIExitSystem::ClickYes() {
+  Application::Quit();
+}
+
+void GUIExitSystem::ClickNo() {
+  if (GameObject* popup = popupPanel.get()) popup->SetActive(false);
+}
+
+}  // namespace rl
