@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/log.h"
 #include "platform/engine/application.h"
 
 namespace rl {
@@ -33,9 +34,9 @@ std::string UsageText() {
          "  --screenshot FILE   write the last frame to FILE (PNG) when the run stops; runs\n"
          "                      --frames N (default 1) at 1/60 s each, with or without a display\n"
          "  --fullscreen        fill the screen instead of opening a window\n"
-         "  --width N           window width in pixels (default 1280)\n"
-         "  --height N          window height in pixels (default 720)\n"
-         "  --vsync on|off      wait for the display's refresh (default on)\n"
+         "  --width N           window width in pixels (default: config.json, else 1280)\n"
+         "  --height N          window height in pixels (default: config.json, else 720)\n"
+         "  --vsync on|off      wait for the display's refresh (default: config.json, else on)\n"
          "  --autopilot         drive the scene's vehicle along its way-points; stops once it\n"
          "                      rests after the finish line\n"
          "  --version           print the version and exit\n"
@@ -114,6 +115,29 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     }
   }
   return true;
+}
+
+WindowChoice ChooseWindow(const CommandLine& options, const Config& config) {
+  WindowChoice out;
+  const bool read_config = !options.headless;
+  const auto size = [&](const std::optional<int>& given, const char* key, int def) {
+    if (given) return *given;
+    if (!read_config || !config.Has(key)) return def;
+    const int n = config.GetInt(key, 0);
+    if (n >= 16 && n <= 16384) return n;
+    Log::Warning(std::string("config.json: ") + key + " must be from 16 to 16384 pixels; using " +
+                 std::to_string(def));
+    return def;
+  };
+  out.width = size(options.width, "window.width", out.width);
+  out.height = size(options.height, "window.height", out.height);
+  const auto flag = [&](const std::optional<bool>& given, const char* key, bool def) {
+    if (given) return *given;
+    return read_config ? config.GetBool(key, def) : def;
+  };
+  out.fullscreen = flag(options.fullscreen, "window.fullscreen", out.fullscreen);
+  out.vsync = flag(options.vsync, "window.vsync", out.vsync);
+  return out;
 }
 
 }  // namespace rl

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/config.h"
+
 namespace rl {
 
 struct CommandLine {
@@ -23,14 +25,27 @@ struct CommandLine {
   // no display, or always with --headless), advances 1/60 s per frame as fast as it can and
   // writes the last frame to this PNG when it stops.
   std::string screenshot;
-  bool fullscreen = false;
+  // Unset: the configuration file's "window.*" keys decide, then the defaults (see ChooseWindow).
+  std::optional<bool> fullscreen;
   std::optional<int> width;  // window (or headless screen) size in pixels
   std::optional<int> height;
-  bool vsync = true;
+  std::optional<bool> vsync;
   // Drive the scene's vehicle along its way-points instead of reading the player's controls;
   // the run stops once the vehicle rests after the finish line.
   bool autopilot = false;
 };
+
+// The window a run opens: the command line first, then the configuration file's "window.width",
+// "window.height", "window.fullscreen" and "window.vsync", then 1280 x 720, windowed, vsync on.
+// A size in the file outside 16..16384 pixels is logged and ignored. A headless run reads only
+// the command line, so its screen does not depend on who runs it.
+struct WindowChoice {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+};
+WindowChoice ChooseWindow(const CommandLine& options, const Config& config);
 
 // Parses argv; false with *error naming the bad argument.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);

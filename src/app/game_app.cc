@@ -102,13 +102,15 @@ int GameApp::Run() {
   // A screenshot needs the renderer even in a headless run; the picture then comes from the
   // offscreen driver and no window ever shows.
   const bool render = !options_.headless || !options_.screenshot.empty();
-  if (options_.width) settings.screen_width = *options_.width;
-  if (options_.height) settings.screen_height = *options_.height;
+  Config loaded_config = Config::Load(Config::DefaultPath());
+  const WindowChoice chosen = ChooseWindow(options_, loaded_config);
+  settings.screen_width = chosen.width;
+  settings.screen_height = chosen.height;
 
   int status = 0;
   {
     Engine engine(settings);
-    engine.application().config = Config::Load(Config::DefaultPath());
+    engine.application().config = std::move(loaded_config);
     const Config& config = engine.application().config;
     if (const std::string language = config.GetString("language", ""); !language.empty())
       Localization::SetLanguage(language);
@@ -122,8 +124,8 @@ int GameApp::Run() {
       WindowOptions window;
       window.width = settings.screen_width;
       window.height = settings.screen_height;
-      window.fullscreen = options_.fullscreen;
-      window.vsync = options_.vsync && options_.screenshot.empty();
+      window.fullscreen = chosen.fullscreen;
+      window.vsync = chosen.vsync && options_.screenshot.empty();
       window.offscreen = options_.headless;
       window.offscreen_fallback = !options_.screenshot.empty();
       std::string error;
@@ -139,8 +141,11 @@ int GameApp::Run() {
       }
     }
     // Sound only where a person listens; without a sound device the game runs silent.
-    if (!options_.headless && config.GetBool("audio.enabled", true))
-      AudioSystem::Install(engine, OpenALAudioBackend::CreateOrNull(engine.time_source()));
+    if (!options_.headless && config.GetBool("audio.enabled", true)) {
+      AudioSystem& audio =
+          AudioSystem::Install(engine, OpenALAudioBackend::CreateOrNull(engine.time_source()));
+      audio.backend().SetMasterGain(config.GetFloat("audio.volume", 1.0f));
+    }
     // After the backend, whose input it replaces.
     if (options_.autopilot) engine.AddSystem(std::make_unique<Autopilot>(engine));
 

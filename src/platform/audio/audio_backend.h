@@ -35,6 +35,8 @@ class AudioBackend {
   virtual bool IsPlaying(AudioVoice voice) const = 0;
   // Seconds into the clip.
   virtual float PlaybackTime(AudioVoice voice) const = 0;
+  // Linear amplitude of everything this backend plays, 0..1 (the player's volume setting).
+  virtual void SetMasterGain(float /*gain*/) {}
   // Once per frame, after the game's updates.
   virtual void Update() {}
   // True when nothing reaches a speaker.

@@ -93,6 +93,9 @@ TEST_F(LoopbackFixture, APlayingSourceIsHeardAndDoublingThePitchDoublesTheFreque
   source->set_volume(0.25f);
   Render(2205);
   EXPECT_NEAR(Measure(Render(kRate / 4)).rms / doubled.rms, 0.25, 0.03);
+  mixer->SetMasterGain(0.5f);  // the player's volume scales every source again
+  Render(2205);
+  EXPECT_NEAR(Measure(Render(kRate / 4)).rms / doubled.rms, 0.125, 0.02);
   source->Stop();
   Render(2205);
   EXPECT_LT(Measure(Render(4410)).rms, 1e-4);

@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/game_app.h"
+#include "core/log.h"
 
 namespace rl {
 namespace {
@@ -56,10 +57,10 @@ TEST(ScreenshotRunTest, WindowOptionsAreParsedAndChecked) {
   ASSERT_TRUE(ParseCommandLine({"--fullscreen", "--width", "1920", "--height", "1080", "--vsync",
                                 "off", "--screenshot", "a.png"},
                                &options, &error));
-  EXPECT_TRUE(options.fullscreen);
+  EXPECT_EQ(options.fullscreen, true);
   EXPECT_EQ(options.width, 1920);
   EXPECT_EQ(options.height, 1080);
-  EXPECT_FALSE(options.vsync);
+  EXPECT_EQ(options.vsync, false);
   EXPECT_EQ(options.screenshot, "a.png");
   for (const auto& bad : std::vector<std::vector<std::string>>{{"--vsync", "maybe"},
                                                                {"--width", "0"},
@@ -70,6 +71,33 @@ TEST(ScreenshotRunTest, WindowOptionsAreParsedAndChecked) {
     EXPECT_FALSE(ParseCommandLine(bad, &o, &error)) << bad[0];
     EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
   }
+}
+
+TEST(ScreenshotRunTest, TheCommandLineWinsOverTheConfigurationFileWhichWinsOverDefaults) {
+  const Config config = Config::FromJson(nlohmann::json::parse(
+      R"({"window": {"width": 1600, "height": 100000, "fullscreen": true, "vsync": false}})"));
+  struct Case {
+    std::vector<std::string> args;
+    int width, height;
+    bool fullscreen, vsync;
+  };
+  for (const Case& c : {
+           Case{{}, 1600, 720, true, false},  // the height in the file is out of range
+           Case{{"--width", "800", "--vsync", "on"}, 800, 720, true, true},
+           Case{{"--headless"}, 1280, 720, false, true},  // headless ignores the file
+       }) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(c.args, &options, &error)) << error;
+    ScopedLogCapture log;
+    const WindowChoice w = ChooseWindow(options, config);
+    EXPECT_EQ(w.width, c.width);
+    EXPECT_EQ(w.height, c.height);
+    EXPECT_EQ(w.fullscreen, c.fullscreen);
+    EXPECT_EQ(w.vsync, c.vsync);
+    EXPECT_EQ(log.sink().Contains("window.height must be from 16 to 16384"), !options.headless);
+  }
+  EXPECT_EQ(ChooseWindow(CommandLine{}, Config{}).width, 1280);
 }
 
 }  // namespace

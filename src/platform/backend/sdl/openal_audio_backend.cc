@@ -197,6 +197,12 @@ void OpenALAudioBackend::SetGain(AudioVoice voice, float gain) {
   }
 }
 
+void OpenALAudioBackend::SetMasterGain(float gain) {
+  if (!impl_->context) return;
+  impl_->MakeCurrent();
+  alListenerf(AL_GAIN, std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f));
+}
+
 void OpenALAudioBackend::SetPitch(AudioVoice voice, float pitch) {
   if (const ALuint s = impl_->Source(voice)) {
     impl_->MakeCurrent();

@@ -41,6 +41,7 @@ class OpenALAudioBackend final : public AudioBackend {
   void Stop(AudioVoice voice) override;
   void SetLooping(AudioVoice voice, bool loop) override;
   void SetGain(AudioVoice voice, float gain) override;
+  void SetMasterGain(float gain) override;
   void SetPitch(AudioVoice voice, float pitch) override;
   bool IsPlaying(AudioVoice voice) const override;
   float PlaybackTime(AudioVoice voice) const override;
