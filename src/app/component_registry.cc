@@ -16,6 +16,7 @@
 #include "garage/native_message.h"
 #include "levels/by_pass_obb.h"
 #include "levels/finish_dedect.h"
+#include "levels/scene_button.h"
 #include "levels/scene_loader.h"
 #include "levels/start_dedect.h"
 #include "platform/audio/audio_source.h"
@@ -86,6 +87,7 @@ void RegisterComponents() {
   r.Register<ClickEffect>();
   r.Register<DatabaseSpawner>();
   r.Register<SceneLoader>();
+  r.Register<SceneButton>();
   r.Register<ByPassOBB>();
   // Used by the start-up and main scenes.
   r.Register<AudioSource>();

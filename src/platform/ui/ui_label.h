@@ -1,10 +1,12 @@
 #pragma once
 // A line (or lines, split at '\n') of text drawn inside the widget's rectangle at fontSize UI
-// units, aligned horizontally by alignment and centred vertically. The text is shown as set;
-// localised texts come from Localization::Get.
+// units, aligned horizontally by alignment and centred vertically. The text is shown as set,
+// except that a label with a localisation key shows that key's text in the player's language
+// from its Awake on (scene files set "key" rather than a fixed "text").
 
 #include <string>
 
+#include "platform/ui/localization.h"
 #include "platform/ui/ui_widget.h"
 
 namespace rl {
@@ -16,14 +18,21 @@ class UILabel : public UIWidget {
   RL_COMPONENT(UILabel)
 
   std::string text;
+  std::string key;    // localisation key; empty: text stays as set
   int fontSize = 24;  // UI units (virtual pixels) per line
   UITextAlignment alignment = UITextAlignment::kCenter;
 
   UIWidgetKind kind() const override { return UIWidgetKind::kLabel; }
 
+  void Awake() override {
+    UIWidget::Awake();
+    if (!key.empty()) text = Localization::Get(key);
+  }
+
   static void Reflect(TypeBuilder<UILabel>& t) {
     ReflectWidget(t);
     t.Field("text", &UILabel::text)
+        .Field("key", &UILabel::key)
         .Field("fontSize", &UILabel::fontSize, "UI units")
         .Field("alignment", &UILabel::alignment);
   }

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_file.h"
+#include "platform/ui/ui_label.h"
 
 namespace rl {
 namespace {
@@ -65,6 +66,14 @@ TEST_F(LocalizationFixture, MissingTextsFallBackToEnglishThenToTheKeyAndAreLogge
   for (const std::string& line : log.sink().Lines())
     if (line.find("NO_SUCH_KEY") != std::string::npos) ++mentions;
   EXPECT_EQ(mentions, 1);
+
+  // A label given a key shows its text from the moment it wakes.
+  GameObject* o = engine.CreateGameObject("Title");
+  o->SetActive(false);
+  auto* label = o->AddComponent<UILabel>();
+  label->key = "DAMAGE";
+  o->SetActive(true);
+  EXPECT_EQ(label->text, "Hasar");
 }
 
 TEST_F(LocalizationFixture, LanguageComesFromTheLocaleUnlessSetAndBadCodesAreRefused) {
@@ -96,7 +105,13 @@ TEST(LocalizationLocale, LanguageCodeOfLocaleStrings) {
     EXPECT_EQ(Localization::LanguageFromLocale(locale), code) << locale;
 }
 
-TEST(LocalizationContent, ShippedLanguagesHaveTheGamesKeys) {
+TEST(LocalizationContent, ShippedLanguagesHaveTheGamesKeysAndTheSameOnes) {
+  std::string error;
+  const auto en = ReadJsonFile(fs::path(RL_CONTENT_DIR) / "locale" / "en.json", &error);
+  const auto tr = ReadJsonFile(fs::path(RL_CONTENT_DIR) / "locale" / "tr.json", &error);
+  ASSERT_TRUE(en && tr) << error;
+  for (const auto& [key, text] : en->items()) EXPECT_TRUE(tr->contains(key)) << "tr lacks " << key;
+  for (const auto& [key, text] : tr->items()) EXPECT_TRUE(en->contains(key)) << "en lacks " << key;
   for (const char* lang : {"en", "tr"}) {
     std::string error;
     const auto doc =
