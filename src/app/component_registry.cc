@@ -19,6 +19,7 @@
 #include "levels/scene_button.h"
 #include "levels/scene_loader.h"
 #include "levels/start_dedect.h"
+#include "online/leaderboard_gui.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/engine_sound.h"
 #include "platform/engine/camera.h"
@@ -88,6 +89,7 @@ void RegisterComponents() {
   r.Register<DatabaseSpawner>();
   r.Register<SceneLoader>();
   r.Register<SceneButton>();
+  r.Register<LeaderboardGUI>();
   r.Register<ByPassOBB>();
   // Used by the start-up and main scenes.
   r.Register<AudioSource>();

@@ -10,11 +10,13 @@
 
 #include "app/autopilot.h"
 #include "core/log.h"
+#include "online/leaderboard_manager.h"
 #include "platform/audio/audio_system.h"
 #include "platform/backend/sdl/openal_audio_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/services/game_services.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/localization.h"
 
@@ -116,6 +118,10 @@ int GameApp::Run() {
       Localization::SetLanguage(language);
     PreferenceStore prefs(data_dir / "prefs.json");
     PreferenceStore::SetCurrent(&prefs);
+    // Sign-in, achievements, leaderboards and the cloud copy, kept locally (see GameServices).
+    GameServicesSettings services = GameServicesSettings::FromConfig(config, data_dir);
+    if (!config.Has("services.smaller_is_better")) LeaderboardManager::RankFastestFirst(services);
+    GameServices::Install(engine, std::move(services));
     ScriptedInput input;
     engine.input().set_source(&input);
 

@@ -11,6 +11,23 @@ TimeState& State() {
 }
 }  // namespace
 
+TimeSource::WatchId TimeSource::Watch(std::function<void()> wake) const {
+  std::lock_guard lock(watch_mutex_);
+  const WatchId id = next_watch_id_++;
+  watchers_.emplace_back(id, std::move(wake));
+  return id;
+}
+
+void TimeSource::Unwatch(WatchId id) const {
+  std::lock_guard lock(watch_mutex_);
+  std::erase_if(watchers_, [id](const auto& w) { return w.first == id; });
+}
+
+void TimeSource::NotifyAdvanced() const {
+  std::lock_guard lock(watch_mutex_);
+  for (const auto& w : watchers_) w.second();
+}
+
 float Time::deltaTime() {
   const TimeState& t = State();
   return t.in_fixed_step ? t.fixed_delta : t.delta;

@@ -3,6 +3,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace rl {
 
@@ -10,10 +14,26 @@ namespace rl {
 // unscaled time in seconds. A windowed run advances it by real frame time, so it follows the
 // wall clock; an accelerated headless run advances it by simulated frame time, so a race of 75
 // game seconds counts 75 however fast it ran.
+//
+// Threads that wait on this clock (the periodic timers) register a wake-up with Watch; a source
+// calls NotifyAdvanced after each step of Now(). A wake-up runs on the advancing thread under an
+// internal lock: it must only set a flag and notify, and must not call Watch or Unwatch. Unwatch
+// returns once no call of that wake-up is running. Waiters on a source that never notifies poll.
 class TimeSource {
  public:
+  using WatchId = uint64_t;
   virtual ~TimeSource() = default;
   virtual double Now() const = 0;
+  WatchId Watch(std::function<void()> wake) const;
+  void Unwatch(WatchId id) const;
+
+ protected:
+  void NotifyAdvanced() const;
+
+ private:
+  mutable std::mutex watch_mutex_;
+  mutable std::vector<std::pair<WatchId, std::function<void()>>> watchers_;
+  mutable WatchId next_watch_id_ = 1;
 };
 
 class EngineTimeSource final : public TimeSource {
@@ -21,6 +41,7 @@ class EngineTimeSource final : public TimeSource {
   double Now() const override { return seconds_.load(std::memory_order_acquire); }
   void Advance(double seconds) {
     seconds_.store(seconds_.load(std::memory_order_relaxed) + seconds, std::memory_order_release);
+    NotifyAdvanced();
   }
 
  private:

@@ -1,0 +1,155 @@
+#include "platform/services/curl_http_transport.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace rl {
+namespace {
+
+struct Transfer {
+  std::string body;
+  size_t cap = 0;
+  bool too_large = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  if (t->body.size() + bytes > t->cap) {
+    t->too_large = true;
+    return 0;  // curl fails the transfer with CURLE_WRITE_ERROR
+  }
+  t->body.append(data, bytes);
+  return bytes;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+// Builds name=value&name=value with each part escaped by curl.
+bool EncodeForm(CURL* easy, const HttpForm& form, std::string* out) {
+  for (const auto& [name, value] : form) {
+    char* n = curl_easy_escape(easy, name.data(), static_cast<int>(name.size()));
+    char* v = curl_easy_escape(easy, value.data(), static_cast<int>(value.size()));
+    const bool ok = n && v;
+    if (ok) {
+      if (!out->empty()) out->push_back('&');
+      out->append(n).append("=").append(v);
+    }
+    curl_free(n);
+    curl_free(v);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+HttpResponse Failure(HttpResult result, std::string error) {
+  HttpResponse r;
+  r.result = result;
+  r.error = std::move(error);
+  return r;
+}
+
+}  // namespace
+
+CurlHttpTransport::CurlHttpTransport(HttpLimits limits)
+    : limits_(limits), user_agent_("Ridgeline/" RL_VERSION) {
+  static std::once_flag global_init;
+  std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  multi_ = curl_multi_init();
+}
+
+CurlHttpTransport::~CurlHttpTransport() {
+  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void CurlHttpTransport::Interrupt() {
+  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+HttpResponse CurlHttpTransport::Perform(const HttpRequest& request,
+                                        const std::atomic<bool>& cancel) {
+  auto* multi = static_cast<CURLM*>(multi_);
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!multi || !easy) return Failure(HttpResult::kNetworkError, "libcurl could not start");
+  CURL* e = easy.get();
+
+  const bool https = request.url.rfind("https:", 0) == 0 || request.url.rfind("HTTPS:", 0) == 0;
+  Transfer transfer;
+  transfer.cap = limits_.max_body_bytes;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  std::string form;
+
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.max_redirects);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // worker thread: no SIGALRM for DNS timeouts
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits_.low_speed_seconds);
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.max_body_bytes));
+  curl_easy_setopt(e, CURLOPT_USERAGENT, user_agent_.c_str());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  if (request.method == HttpMethod::kPostForm) {
+    if (!EncodeForm(e, request.form, &form))
+      return Failure(HttpResult::kRefused, "form field could not be encoded");
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, form.c_str());
+  } else {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  }
+
+  if (curl_multi_add_handle(multi, e) != CURLM_OK)
+    return Failure(HttpResult::kNetworkError, "libcurl could not queue the request");
+  CURLcode code = CURLE_OK;
+  bool done = false;
+  bool cancelled = false;
+  while (!done) {
+    if (cancel.load(std::memory_order_acquire)) {
+      cancelled = true;
+      break;
+    }
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
+        code = msg->data.result;
+        done = true;
+      }
+    }
+    // Woken early by data, by a timer of curl's, or by Interrupt().
+    if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  curl_multi_remove_handle(multi, e);
+
+  if (cancelled) return Failure(HttpResult::kCancelled, "cancelled");
+  if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+    return Failure(HttpResult::kTooLarge,
+                   "response larger than " + std::to_string(limits_.max_body_bytes) + " bytes");
+  }
+  if (code != CURLE_OK) {
+    return Failure(HttpResult::kNetworkError,
+                   error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(code));
+  }
+  HttpResponse response;
+  response.result = HttpResult::kSuccess;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &response.status);
+  response.body = std::move(transfer.body);
+  return response;
+}
+
+}  // namespace rl
