@@ -16,6 +16,10 @@
 #include "garage/native_message.h"
 #include "levels/by_pass_obb.h"
 #include "levels/finish_dedect.h"
+#include "levels/gui_challenge_view.h"
+#include "levels/gui_level_button.h"
+#include "levels/gui_level_manager.h"
+#include "levels/gui_level_no_view.h"
 #include "levels/scene_button.h"
 #include "levels/scene_loader.h"
 #include "levels/start_dedect.h"
@@ -115,6 +119,11 @@ void RegisterComponents() {
   r.Register<CameraShake>();
   r.Register<StartDedect>();
   r.Register<FinishDedect>();
+  // Challenge levels: the menu page's buttons and progress, the in-level flow and number.
+  r.Register<GUILevelButton>();
+  r.Register<GUIChallengeView>();
+  r.Register<GUILevelManager>();
+  r.Register<GUILevelNoView>();
   // Driving cameras; vehicle paint, sound, rig visuals, tuning and spawning.
   r.Register<CamSelectButton>();
   r.Register<CamSelecter>();

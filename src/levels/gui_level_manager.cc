@@ -1,0 +1,139 @@
+#include "levels/gui_level_manager.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "core/log.h"
+#include "core/mathf.h"
+#include "levels/finish_dedect.h"
+#include "levels/scene_loader.h"
+#include "levels/start_dedect.h"
+#include "online/archievement_manager.h"
+#include "platform/engine/input.h"
+#include "vehicle/car_damage.h"
+#include "vehicle/level_car_loader.h"
+
+namespace rl {
+namespace {
+
+void Show(const Handle<GameObject>& object, bool shown) {
+  if (GameObject* o = object.get()) o->SetActive(shown);
+}
+
+void SetText(const Handle<UILabel>& label, const std::string& text) {
+  if (UILabel* l = label.get()) l->text = text;
+}
+
+int ClampToInt(int64_t v) {
+  return static_cast<int>(
+      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+void GUILevelManager::Start() {
+  level_damage = 0;
+  GameObject* database = GameObject::Find("DATABASE");
+  DB = database ? database->GetComponent<GameDB>() : nullptr;
+  Subscribe();
+}
+
+void GUILevelManager::OnDisable() {
+  Unsubscribe();
+}
+
+void GUILevelManager::Subscribe() {
+  StartDedect::_OnStartLine.Add(this, &GUILevelManager::StartDedect__OnStartLine);
+  FinishDedect::_OnFinishLine.Add(this, &GUILevelManager::FinishDedect__OnFinishLine);
+  CarDamage::_OnDamage.Add(this, &GUILevelManager::CarDamage__OnDamage);
+}
+
+void GUILevelManager::Unsubscribe() {
+  StartDedect::_OnStartLine.Remove(this, &GUILevelManager::StartDedect__OnStartLine);
+  FinishDedect::_OnFinishLine.Remove(this, &GUILevelManager::FinishDedect__OnFinishLine);
+  CarDamage::_OnDamage.Remove(this, &GUILevelManager::CarDamage__OnDamage);
+}
+
+void GUILevelManager::Update() {
+  if (Input::GetKeyDown(KeyCode::kEscape)) Click_Pause();
+}
+
+void GUILevelManager::CarDamage__OnDamage(float damage) {
+  level_damage = ClampToInt(int64_t{level_damage} + mathf::RoundToInt(damage));
+}
+
+int GUILevelManager::Bonus() const {
+  if (const LevelCarLoader* loader = GetComponent<LevelCarLoader>())
+    return loader->currentCarLevelBonus;
+  Log::Warning("GUILevelManager on " + gameObject()->Path() +
+               " has no LevelCarLoader: the level pays no bonus");
+  return 0;
+}
+
+void GUILevelManager::FinishDedect__OnFinishLine() {
+  const int bonus = Bonus();
+  const int levelNo = SceneLoader::_levelNo;
+
+  if (levelNo == SceneLoader::MaxLevel) {
+    ArchievementManager::Challenge_Set(kLastChallengeReport);
+    Show(panelControls, false);
+    Show(panelSuccess, false);
+    Show(FullyCompleted, true);
+    return;
+  }
+  if (levelNo <= kLastChallengeReport) ArchievementManager::Challenge_Set(levelNo);
+
+  GameDB* db = DB.get();
+  if (db) {
+    db->_SetLevel(levelNo + 1);
+  } else {
+    Log::Warning("GUILevelManager: no GameDB on \"DATABASE\", level " + std::to_string(levelNo) +
+                 " finished without unlocking or paying");
+  }
+
+  Show(panelControls, false);
+  Show(panelSuccess, true);
+
+  const int64_t penalty = int64_t{level_damage} * kCoinsPerDamage;
+  const int total = ClampToInt(int64_t{bonus} - penalty);
+  SetText(damageLB, std::to_string(penalty));
+  SetText(totalPoint, std::to_string(total));
+  // The total goes on unchanged, negative included; _AddCoin saturates instead of wrapping.
+  if (db) db->_AddCoin(total);
+
+  if (GameObject* point = GameObject::Find(kBonusLabel)) {
+    if (UILabel* label = point->GetComponent<UILabel>()) label->text = "+" + std::to_string(bonus);
+  }
+}
+
+void GUILevelManager::Click_Pause() {
+  if (_OnPause.HasSubscribers()) _OnPause.Raise();
+  Show(panelControls, false);
+  Show(panelButtons, false);
+  Show(panelPause, true);
+}
+
+void GUILevelManager::Click_Contunie() {
+  if (_OnContunie.HasSubscribers()) _OnContunie.Raise();
+  Show(panelControls, true);
+  Show(panelButtons, true);
+  Show(panelPause, false);
+}
+
+void GUILevelManager::Click_Next() {
+  Show(panelSuccess, false);
+  SceneLoader::NextLevel();
+}
+
+void GUILevelManager::Click_Restart() {
+  Show(panelSuccess, false);
+  SceneLoader::RestartLevel();
+}
+
+void GUILevelManager::Click_Main() {
+  Show(panelSuccess, false);
+  SceneLoader::GoMain();
+}
+
+}  // namespace rl
