@@ -11,9 +11,7 @@
 
 namespace rl {
 
-float CourseTerrain::RampAt(float x, float z) const {
-  if (rampHeight == 0) return 0;
-  const float d = z - rampStart.y;
+float CourseTerrain::Profile(float d, float off, float height) const {
   float along = 0;
   if (d <= 0) {
     along = 0;
@@ -24,13 +22,58 @@ float CourseTerrain::RampAt(float x, float z) const {
   } else if (d < rampRise + rampTop + rampFall) {
     along = 1 - (d - rampRise - rampTop) / rampFall;
   }
-  const float off = std::fabs(x - rampStart.x) - rampWidth * 0.5f;
-  const float across = off <= 0 ? 1 : mathf::Clamp01(1 - off / std::max(rampShoulder, 0.01f));
-  return rampHeight * along * across;
+  const float side = std::fabs(off) - rampWidth * 0.5f;
+  const float across = side <= 0 ? 1 : mathf::Clamp01(1 - side / std::max(rampShoulder, 0.01f));
+  return height * along * across;
+}
+
+float CourseTerrain::RampAt(float x, float z) const {
+  float h = rampHeight == 0 ? 0 : Profile(z - rampStart.y, x - rampStart.x, rampHeight);
+  for (const Frame& r : ramps_) {
+    const Vector2 p = Vector2{x, z} - r.foot;
+    const float d = Vector2::Dot(p, r.along);
+    if (d <= 0 || d >= rampRise + rampTop + rampFall) continue;
+    h += Profile(d, r.along.x * p.y - r.along.y * p.x, r.height);
+  }
+  return h;
+}
+
+float CourseTerrain::ValleyAt(float x, float z) const {
+  if (valleyDepth == 0 || path.empty()) return 0;
+  const Vector2 p{x, z};
+  float best = (p - path[0]).sqrMagnitude();
+  for (size_t i = 1; i < path.size(); ++i) {
+    const Vector2 a = path[i - 1], ab = path[i] - a;
+    const float len2 = ab.sqrMagnitude();
+    const float k = len2 > 0 ? mathf::Clamp01(Vector2::Dot(p - a, ab) / len2) : 0;
+    best = std::min(best, (p - (a + ab * k)).sqrMagnitude());
+  }
+  const float out = std::sqrt(best) - valleyWidth * 0.5f;
+  if (out <= 0) return 0;
+  const float k = mathf::Clamp01(out / std::max(valleyShoulder, 0.01f));
+  return valleyDepth * k * k * (3 - 2 * k);
+}
+
+Vector2 CourseTerrain::PathPoint(float s, Vector2* direction) const {
+  Vector2 along{0, 1};
+  Vector2 at = path.empty() ? Vector2{} : path[0];
+  for (size_t i = 1; i < path.size(); ++i) {
+    const Vector2 leg = path[i] - path[i - 1];
+    const float len = leg.magnitude();
+    if (len <= 0) continue;
+    along = leg / len;
+    if (s <= len || i + 1 == path.size()) {
+      at = path[i - 1] + along * std::clamp(s, 0.0f, len);
+      break;
+    }
+    s -= len;
+  }
+  if (direction) *direction = along;
+  return at;
 }
 
 float CourseTerrain::HeightAt(float x, float z) const {
-  float h = RampAt(x, z);
+  float h = ValleyAt(x, z) + RampAt(x, z);
   const float r2 = bumpRadius * bumpRadius;
   for (const Vector2& b : bumps_) {
     const float d2 = (x - b.x) * (x - b.x) + (z - b.y) * (z - b.y);
@@ -54,6 +97,32 @@ void CourseTerrain::Rebuild() {
     const float bx = random.Range(bumpArea.x, bumpArea.z);
     const float bz = random.Range(bumpArea.y, bumpArea.w);
     bumps_.push_back({bx, bz});
+  }
+  float stretched = 0;
+  for (const Vector2& st : pathBumpStretches) stretched += std::max(st.y - st.x, 0.0f);
+  for (int i = 0; stretched > 0 && i < pathBumpCount; ++i) {
+    // A distance over the stretches laid end to end, then found in its stretch.
+    float s = random.Range(0.0f, stretched);
+    const float side = random.Range(-pathBumpSpread, pathBumpSpread);
+    float on = pathBumpStretches.back().y;  // where rounding leaves s past the last stretch
+    for (const Vector2& st : pathBumpStretches) {
+      const float len = std::max(st.y - st.x, 0.0f);
+      if (s <= len) {
+        on = st.x + s;
+        break;
+      }
+      s -= len;
+    }
+    Vector2 along;
+    const Vector2 at = PathPoint(on, &along);
+    bumps_.push_back({at.x + along.y * side, at.y - along.x * side});
+  }
+  ramps_.clear();
+  for (const Vector2& r : pathRamps) {
+    Frame f;
+    f.foot = PathPoint(r.x, &f.along);
+    f.height = r.y;
+    ramps_.push_back(f);
   }
   const Vector3 origin = transform().position();
   const int nx = terrain->resolutionX, nz = terrain->resolutionZ;

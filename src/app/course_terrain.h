@@ -8,6 +8,20 @@
 //          it rises to rampHeight over rampRise metres, stays there for rampTop metres and comes
 //          down over rampFall metres; full height across rampWidth, falling to 0 over
 //          rampShoulder metres on either side. rampHeight 0 means no ramp.
+// and, for courses that wind, features that follow a centre line `path` (world x, z points in
+// driving order; distances "along the path" are metres from its first point):
+//   valley      the floor is flat for valleyWidth across the centre line; beyond it the ground
+//               climbs smoothly to valleyDepth over valleyShoulder metres and stays there, so
+//               the course runs in a winding trough that closes round both ends of the path.
+//               valleyDepth 0 means no valley.
+//   path bumps  pathBumpCount more bumps (bumpHeight, bumpRadius) at seeded distances inside
+//               the stretches pathBumpStretches ((from, to) metres along the path), each up to
+//               pathBumpSpread metres to either side of the centre line.
+//   path ramps  for each (s, height) of pathRamps, a table of the ramp's profile (rampRise,
+//               rampTop, rampFall, rampWidth, rampShoulder) with its foot s metres along the
+//               path, running along the path's direction there (place them on straight legs).
+// Features add up. Path bumps are drawn after the area bumps from the same seed, so a scene
+// without them keeps its ground.
 // The collider's resolution and cell size come from the scene; heights are built in Awake, and
 // again by Rebuild after a field changes. The same seed always gives the same ground.
 
@@ -25,19 +39,30 @@ class CourseTerrain : public Behaviour {
 
   int seed = 1;
   int bumpCount = 0;
-  float bumpHeight = 0.25f;  // m
-  float bumpRadius = 2.5f;   // m
-  Vector4 bumpArea;          // world: x min, z min, x max, z max
-  Vector2 rampStart;         // world: centre-line x, z of the foot
-  float rampHeight = 0;      // m
-  float rampRise = 15;       // m along +Z
-  float rampTop = 10;        // m
-  float rampFall = 15;       // m
-  float rampWidth = 10;      // m
-  float rampShoulder = 3;    // m
+  float bumpHeight = 0.25f;                // m
+  float bumpRadius = 2.5f;                 // m
+  Vector4 bumpArea;                        // world: x min, z min, x max, z max
+  Vector2 rampStart;                       // world: centre-line x, z of the foot
+  float rampHeight = 0;                    // m
+  float rampRise = 15;                     // m along +Z
+  float rampTop = 10;                      // m
+  float rampFall = 15;                     // m
+  float rampWidth = 10;                    // m
+  float rampShoulder = 3;                  // m
+  std::vector<Vector2> path;               // world x, z of the course's centre line
+  float valleyWidth = 24;                  // m, flat floor across the centre line
+  float valleyDepth = 0;                   // m the banks rise above the floor
+  float valleyShoulder = 10;               // m from the floor's edge to the top of a bank
+  std::vector<Vector2> pathBumpStretches;  // (from, to) m along the path
+  int pathBumpCount = 0;
+  float pathBumpSpread = 5;        // m to either side of the centre line
+  std::vector<Vector2> pathRamps;  // (foot m along the path, height m)
 
   // Height of the generated ground at a world position (x, z), m above the terrain's origin.
   float HeightAt(float x, float z) const;
+  // The point s metres along the path (clamped to its ends) and the unit direction of the path
+  // there; the first point and +Z for an empty path.
+  Vector2 PathPoint(float s, Vector2* direction = nullptr) const;
   // Refills the collider's samples and asks it to rebuild.
   void Rebuild();
 
@@ -56,12 +81,29 @@ class CourseTerrain : public Behaviour {
         .Field("rampFall", &CourseTerrain::rampFall, "m")
         .Field("rampWidth", &CourseTerrain::rampWidth, "m")
         .Field("rampShoulder", &CourseTerrain::rampShoulder, "m")
+        .Field("path", &CourseTerrain::path, "m")
+        .Field("valleyWidth", &CourseTerrain::valleyWidth, "m")
+        .Field("valleyDepth", &CourseTerrain::valleyDepth, "m")
+        .Field("valleyShoulder", &CourseTerrain::valleyShoulder, "m")
+        .Field("pathBumpStretches", &CourseTerrain::pathBumpStretches, "m")
+        .Field("pathBumpCount", &CourseTerrain::pathBumpCount)
+        .Field("pathBumpSpread", &CourseTerrain::pathBumpSpread, "m")
+        .Field("pathRamps", &CourseTerrain::pathRamps, "m")
         .Method("Rebuild", &CourseTerrain::Rebuild);
   }
 
  private:
+  struct Frame {
+    Vector2 foot, along;  // world x, z; unit direction of the rise
+    float height = 0;
+  };
+  // Height of one ramp profile at `d` metres past its foot and `off` metres from its centre
+  // line.
+  float Profile(float d, float off, float height) const;
   float RampAt(float x, float z) const;
+  float ValleyAt(float x, float z) const;
   std::vector<Vector2> bumps_;  // world x, z of each bump
+  std::vector<Frame> ramps_;    // the path ramps, placed
 };
 
 }  // namespace rl

@@ -1,0 +1,63 @@
+// Cost of opening a challenge level: the generated scene file read and built (UI, ground with
+// its height field, lines, gates, camera rigs) and its first frame, in which Jeep_03 is spawned
+// from its template and every behaviour starts. Read from this build's content folder, where
+// rl_level_gen wrote the scenes; arguments are level numbers, from the smallest course to the
+// largest. Headless: no window, so the ground's mesh upload to the GPU is not included.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/game_app.h"
+#include "levels/scene_loader.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/store/preference_store.h"
+
+namespace rl {
+namespace {
+
+void BM_LoadLevelScene(benchmark::State& state) {
+  std::string dir = (std::filesystem::temp_directory_path() / "rl-level-bench-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) {
+    state.SkipWithError("cannot make a data folder");
+    return;
+  }
+  const std::string scene = SceneLoader::LevelSceneName(static_cast<int>(state.range(0)));
+  {
+    PreferenceStore prefs(std::filesystem::path(dir) / "prefs.json");
+    PreferenceStore::SetCurrent(&prefs);
+    EngineSettings settings;
+    settings.content_dir = RL_BENCH_CONTENT_DIR;
+    settings.data_dir = dir;
+    RegisterComponents();
+    SceneLoader::active_car = "Jeep_03";
+    for (auto _ : state) {
+      Engine engine(settings);
+      const auto start = std::chrono::steady_clock::now();
+      if (!engine.scenes().LoadNow(scene)) {
+        state.SkipWithError((scene + " does not load from " RL_BENCH_CONTENT_DIR).c_str());
+        break;
+      }
+      engine.Frame(0.02f);
+      state.SetIterationTime(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    PreferenceStore::SetCurrent(nullptr);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_LoadLevelScene)
+    ->Arg(1)
+    ->Arg(125)
+    ->Arg(250)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace rl

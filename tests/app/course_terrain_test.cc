@@ -1,0 +1,116 @@
+// The ground of generated courses: the valley along a winding centre line, ramps laid along
+// the path's direction, bumps kept to their stretches, and the older area features untouched by
+// the path ones.
+
+#include "app/course_terrain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/physics/terrain_collider.h"
+
+namespace rl {
+namespace {
+
+class CourseTerrainTest : public ::testing::Test {
+ protected:
+  // A 200 m square of ground centred on the origin, 1 m cells.
+  CourseTerrain* Ground() {
+    GameObject* o = engine_.CreateGameObject("Terrain");
+    o->transform().set_localPosition({-100, 0, -100});
+    auto* collider = o->AddComponent<TerrainCollider>();
+    collider->resolutionX = collider->resolutionZ = 201;
+    return o->AddComponent<CourseTerrain>();
+  }
+  Engine engine_;
+};
+
+TEST_F(CourseTerrainTest, TheValleyIsFlatAlongTheCentreLineAndClosesRoundItsEnds) {
+  CourseTerrain* ground = Ground();
+  ground->path = {{0, 0}, {0, 50}, {40, 90}};
+  ground->valleyWidth = 20;
+  ground->valleyDepth = 3;
+  ground->valleyShoulder = 10;
+  ground->Rebuild();
+  struct Case {
+    float x, z, height;
+  } cases[] = {
+      {0, 25, 0},  {9.9f, 25, 0}, {-9.9f, 25, 0}, {15, 25, 1.5f},  // mid-shoulder: half way
+      {20, 25, 3}, {60, 25, 3},   {20, 70, 0},    {5, 52, 0},      // along the bent leg
+      {0, -9, 0},  {0, -25, 3},   {47, 97, 0},    {60, 110, 3},    // round both ends
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(ground->HeightAt(c.x, c.z), c.height, 1e-3f) << c.x << ", " << c.z;
+  const TerrainCollider* collider = ground->GetComponent<TerrainCollider>();
+  EXPECT_NEAR(collider->SampleHeight(100 + 60, 100 + 25), 3, 1e-3f);  // the samples follow
+}
+
+TEST_F(CourseTerrainTest, PathRampsRunAlongThePathWhereverItPoints) {
+  CourseTerrain* ground = Ground();
+  ground->path = {{0, 0}, {30, 40}, {60, 80}};  // legs of 50 m heading (0.6, 0.8)
+  ground->pathRamps = {{10, 2}};
+  ground->rampRise = 10;
+  ground->rampTop = 5;
+  ground->rampFall = 10;
+  ground->rampWidth = 6;
+  ground->rampShoulder = 2;
+  ground->Rebuild();
+  const auto along = [](float s, float side) {
+    return Vector2{0.6f * s + 0.8f * side, 0.8f * s - 0.6f * side};
+  };
+  struct Case {
+    float s, side, height;
+  } cases[] = {
+      {5, 0, 0},  {15, 0, 1},    {22.5f, 0, 2}, {22.5f, 3, 2}, {22.5f, -4, 1},
+      {30, 0, 1}, {22.5f, 6, 0}, {36, 0, 0},    {45, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Vector2 p = along(c.s, c.side);
+    EXPECT_NEAR(ground->HeightAt(p.x, p.y), c.height, 1e-3f) << c.s << " m, " << c.side;
+  }
+  Vector2 direction;
+  const Vector2 at = ground->PathPoint(75, &direction);
+  EXPECT_NEAR(at.x, 45, 1e-3f);
+  EXPECT_NEAR(at.y, 60, 1e-3f);
+  EXPECT_NEAR(direction.x, 0.6f, 1e-5f);
+  EXPECT_NEAR(ground->PathPoint(500).y, 80, 1e-3f) << "clamped to the end";
+}
+
+TEST_F(CourseTerrainTest, PathBumpsStayInTheirStretchesAndLeaveTheAreaBumpsWhereTheyWere) {
+  CourseTerrain* plain = Ground();
+  plain->seed = 9;
+  plain->bumpCount = 6;
+  plain->bumpArea = {-60, -60, -40, -40};
+  plain->bumpHeight = 0.4f;
+  plain->bumpRadius = 1.5f;
+  plain->Rebuild();
+  CourseTerrain* both = Ground();
+  both->seed = 9;
+  both->bumpCount = 6;
+  both->bumpArea = {-60, -60, -40, -40};
+  both->bumpHeight = 0.4f;
+  both->bumpRadius = 1.5f;
+  both->path = {{0, 0}, {0, 90}};
+  both->pathBumpStretches = {{20, 30}, {60, 62}};
+  both->pathBumpCount = 30;
+  both->pathBumpSpread = 2;
+  both->Rebuild();
+  for (float x = -60; x <= -40; x += 0.5f)
+    for (float z = -60; z <= -40; z += 0.5f)
+      ASSERT_EQ(both->HeightAt(x, z), plain->HeightAt(x, z)) << x << ", " << z;
+  float inside = 0, outside = 0;
+  for (float z = 0; z <= 90; z += 0.25f)
+    for (float x = -4; x <= 4; x += 0.25f) {
+      const bool near = (z > 20 - 1.5f && z < 30 + 1.5f) || (z > 60 - 1.5f && z < 62 + 1.5f);
+      (near ? inside : outside) = std::max(near ? inside : outside, both->HeightAt(x, z));
+    }
+  EXPECT_GT(inside, 0.3f);
+  EXPECT_EQ(outside, 0) << "a bump outside its stretches";
+  EXPECT_EQ(both->HeightAt(3.6f, 25), 0) << "wider than the spread and the radius";
+}
+
+}  // namespace
+}  // namespace rl

@@ -1,0 +1,294 @@
+// The generated challenge levels: their recipes stay drivable and grow harder, the files carry
+// the scene names navigation opens, a level scene holds the challenge flow wired to its panels
+// and buttons, and a sample of levels from every stage of the series is driven by the autopilot
+// from the spawn point to rest past the finish line, upright, with the level booked.
+// (rl_level_check drives all 250 the same way.)
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "garage/game_db.h"
+#include "garage/gui_button.h"
+#include "level_gen/level_drive.h"
+#include "level_gen/level_recipe.h"
+#include "level_gen/level_scene.h"
+#include "levels/gui_level_manager.h"
+#include "levels/scene_loader.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/ui/ui_label.h"
+#include "vehicle/direksiyon_v1.h"
+#include "vehicle/drive_fixture.h"
+#include "vehicle/level_car_loader.h"
+
+namespace rl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using levels::LevelRecipe;
+using levels::MakeLevelRecipe;
+
+float Bend(Vector2 a, Vector2 b, Vector2 c) {
+  const Vector2 in = b - a, out = c - b;
+  const float cross = in.x * out.y - in.y * out.x;
+  return std::fabs(std::atan2(cross, Vector2::Dot(in, out))) * 180.0f / 3.14159265f;
+}
+
+float DistanceToSegment(Vector2 p, Vector2 a, Vector2 b) {
+  const Vector2 ab = b - a;
+  const float k = std::clamp(Vector2::Dot(p - a, ab) / ab.sqrMagnitude(), 0.0f, 1.0f);
+  return (p - (a + ab * k)).magnitude();
+}
+
+TEST(LevelRecipes, EveryLevelStaysDrivableAndTheSeriesGetsHarder) {
+  float early_length = 0, late_length = 0;
+  int early_ramps = 0, late_ramps = 0, early_gates = 0, late_gates = 0;
+  for (int n = levels::kFirstLevel; n <= levels::kLastLevel; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    const LevelRecipe r = MakeLevelRecipe(n);
+    ASSERT_GE(r.waypoints.size(), 4u);
+    // path: behind the spawn, the spawn, every way-point, past the end
+    ASSERT_EQ(r.path.size(), r.waypoints.size() + 3);
+    for (size_t i = 2; i + 1 < r.path.size(); ++i)
+      EXPECT_LE(Bend(r.path[i - 1], r.path[i], r.path[i + 1]), 60.01f) << "at path point " << i;
+    EXPECT_LT(DistanceToSegment(r.startLine, r.spawn, r.waypoints[0]), 0.05f);
+    const Vector2 last = r.waypoints.back(), before = r.waypoints[r.waypoints.size() - 2];
+    EXPECT_LT(DistanceToSegment(r.finishLine, before, last), 0.05f);
+    EXPECT_GE(Vector2::Distance(r.finishLine, last), 15.0f) << "no room to stop";
+
+    EXPECT_EQ(r.ramps.empty(), n < 3);
+    EXPECT_LE(r.ramps.size(), 3u);
+    const float ramp_length = r.rampRise + r.rampTop + r.rampFall;
+    for (const Vector2& ramp : r.ramps) {
+      EXPECT_LE(ramp.y, 3.5f);
+      EXPECT_GT(ramp.y, 1.0f);
+      EXPECT_LE(ramp.y / r.rampRise, 0.25f) << "too steep a run-up";
+      for (const Vector2& st : r.bumpStretches)
+        EXPECT_TRUE(st.y < ramp.x || st.x > ramp.x + ramp_length) << "bumps on a ramp";
+    }
+    EXPECT_EQ(r.gates.empty(), n < 8);
+    for (const levels::LevelGate& g : r.gates) EXPECT_GE(g.gap, 7.0f);
+    for (const Vector2& st : r.bumpStretches) {
+      EXPECT_LT(st.x, st.y);
+      EXPECT_GT(st.x, 15 + 10.0f) << "bumps before the start line";
+      EXPECT_LT(st.y, r.length);
+    }
+    EXPECT_LE(r.bumpHeight, 0.4f);
+
+    // The height field reaches past the banks all round the course.
+    const float reach = r.valleyWidth * 0.5f + r.valleyShoulder;
+    const Vector2 far{r.terrainOrigin.x + static_cast<float>(r.resolutionX - 1) * r.cellSize,
+                      r.terrainOrigin.y + static_cast<float>(r.resolutionZ - 1) * r.cellSize};
+    for (const Vector2& p : r.path) {
+      EXPECT_GE(p.x - r.terrainOrigin.x, reach);
+      EXPECT_GE(p.y - r.terrainOrigin.y, reach);
+      EXPECT_GE(far.x - p.x, reach);
+      EXPECT_GE(far.y - p.y, reach);
+    }
+    if (n <= 50) {
+      early_length += r.length;
+      early_ramps += static_cast<int>(r.ramps.size());
+      early_gates += static_cast<int>(r.gates.size());
+    } else if (n > 200) {
+      late_length += r.length;
+      late_ramps += static_cast<int>(r.ramps.size());
+      late_gates += static_cast<int>(r.gates.size());
+    }
+  }
+  EXPECT_GT(late_length, 1.5f * early_length);
+  EXPECT_GT(late_ramps, early_ramps);
+  EXPECT_GT(late_gates, early_gates);
+  EXPECT_GT(MakeLevelRecipe(250).bumpHeight, MakeLevelRecipe(1).bumpHeight);
+  EXPECT_GT(MakeLevelRecipe(250).bumpCount, MakeLevelRecipe(1).bumpCount);
+}
+
+TEST(LevelScenes, AreWrittenUnderTheNamesNavigationOpensAndReadBackAsBuilt) {
+  std::string dir = (fs::temp_directory_path() / "rl-levels-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const fs::path folder = fs::path(dir) / "scenes";
+  std::string error;
+  ASSERT_TRUE(levels::WriteLevelScenes(folder, &error)) << error;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    ++files;
+    EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
+  }
+  EXPECT_EQ(files, 250);
+  for (const char* name : {"T1_01", "T1_07", "T1_10", "T1_99", "T1_123", "T1_250"})
+    EXPECT_TRUE(fs::is_regular_file(folder / (std::string(name) + ".json"))) << name;
+  for (const char* name : {"T1_1", "T1_7", "T1_00", "T1_251"})
+    EXPECT_FALSE(fs::exists(folder / (std::string(name) + ".json"))) << name;
+  for (int n : {7, 123}) {
+    std::ifstream in(folder / (SceneLoader::LevelSceneName(n) + ".json"));
+    EXPECT_EQ(nlohmann::json::parse(in), levels::LevelScene(n)) << n;
+  }
+  EXPECT_NE(levels::LevelScene(7), levels::LevelScene(8));
+
+  // A folder that cannot be made (a file is in the way) is reported, not skipped.
+  EXPECT_FALSE(levels::WriteLevelScenes(folder / "T1_01.json" / "x", &error));
+  EXPECT_NE(error.find("T1_01.json"), std::string::npos) << error;
+  fs::remove_all(dir);
+}
+
+class LevelSceneTest : public DriveFixture {
+ protected:
+  void SetUp() override {
+    DriveFixture::SetUp();
+    SceneLoader::active_car = "Jeep_03";
+  }
+  void TearDown() override {
+    // Requests the buttons left pending must not reach the next test.
+    SceneLoader::openlevel = SceneLoader::openlevelname = SceneLoader::gomain = false;
+    DriveFixture::TearDown();
+    GameDB::created = false;
+  }
+  GameDB* MakeDatabase() {
+    GameDB::created = false;  // the first database of a run of the game: kept across loads
+    return engine().CreateGameObject("DATABASE")->AddComponent<GameDB>();
+  }
+  void Register(int level) {
+    engine().scenes().Register(SceneLoader::LevelSceneName(level), levels::LevelScene(level));
+  }
+  static std::set<std::string> LocaleKeys(const char* language) {
+    std::ifstream in(fs::path(RL_CONTENT_DIR) / "locale" / (std::string(language) + ".json"));
+    const nlohmann::json table = nlohmann::json::parse(in);
+    std::set<std::string> keys;
+    for (auto it = table.begin(); it != table.end(); ++it) keys.insert(it.key());
+    return keys;
+  }
+};
+
+TEST_F(LevelSceneTest, HoldsTheChallengeFlowWiredToItsPanelsButtonsAndLabels) {
+  Register(7);
+  SceneLoader::_levelNo = 7;
+  MakeDatabase();
+  ASSERT_TRUE(engine().scenes().LoadNow("T1_07"));
+  Step();
+
+  GameObject* flow = engine().Find(levels::kLevelFlow);
+  ASSERT_NE(flow, nullptr);
+  ASSERT_NE(flow->GetComponent<LevelCarLoader>(), nullptr);
+  auto* manager = flow->GetComponent<GUILevelManager>();
+  ASSERT_NE(manager, nullptr);
+  GameObject* success = manager->panelSuccess.get();
+  ASSERT_NE(success, nullptr);
+  ASSERT_NE(manager->panelPause.get(), nullptr);
+  ASSERT_NE(manager->FullyCompleted.get(), nullptr);
+  ASSERT_NE(manager->panelControls.get(), nullptr);
+  ASSERT_NE(manager->panelButtons.get(), nullptr);
+  EXPECT_FALSE(success->activeSelf());
+  EXPECT_FALSE(manager->panelPause->activeSelf());
+  EXPECT_FALSE(manager->FullyCompleted->activeSelf());
+  EXPECT_TRUE(manager->panelControls->activeInHierarchy());
+  EXPECT_NE(manager->panelControls->GetComponent<direksiyon_v1>(), nullptr);
+  EXPECT_TRUE(manager->panelButtons->activeInHierarchy());
+  ASSERT_NE(manager->damageLB.get(), nullptr);
+  ASSERT_NE(manager->totalPoint.get(), nullptr);
+  const auto inside = [&](const GameObject* o) {
+    for (const Transform* t = &o->transform(); t; t = t->parent())
+      if (t->gameObject() == success) return true;
+    return false;
+  };
+  EXPECT_TRUE(inside(manager->damageLB->gameObject()));
+  EXPECT_TRUE(inside(manager->totalPoint->gameObject()));
+  const Transform* bonus = success->transform().Find(GUILevelManager::kBonusLabel);
+  ASSERT_NE(bonus, nullptr);
+  EXPECT_NE(bonus->gameObject()->GetComponent<UILabel>(), nullptr);
+  EXPECT_EQ(engine().Find("LevelNo")->GetComponent<UILabel>()->text, "LEVEL 07");
+  EXPECT_NE(engine().Find("SceneLoader")->GetComponent<SceneLoader>()->loaderParent.get(), nullptr);
+
+  // Every button of the HUD and its panels calls the level flow; together they cover it all.
+  GameObject* ui = engine().Find("UI Root");
+  std::set<std::string> methods;
+  for (GUIButton* button : ui->GetComponentsInChildren<GUIButton>(true)) {
+    ASSERT_EQ(button->onClick.size(), 1u) << button->gameObject()->Path();
+    EXPECT_EQ(button->onClick[0].target.get(), manager) << button->gameObject()->Path();
+    methods.insert(button->onClick[0].method);
+  }
+  EXPECT_EQ(methods, (std::set<std::string>{"Click_Pause", "Click_Contunie", "Click_Next",
+                                            "Click_Restart", "Click_Main"}));
+  // Every text is a localisation key both languages have.
+  const std::set<std::string> en = LocaleKeys("en"), tr = LocaleKeys("tr");
+  int keyed = 0;
+  for (UILabel* label : ui->GetComponentsInChildren<UILabel>(true)) {
+    if (label->key.empty()) continue;
+    ++keyed;
+    EXPECT_TRUE(en.count(label->key)) << label->key;
+    EXPECT_TRUE(tr.count(label->key)) << label->key;
+  }
+  EXPECT_GT(keyed, 10);
+
+  // Pause and continue through the buttons themselves.
+  GameObject* pause = manager->panelButtons->transform().Find("PauseButton")->gameObject();
+  pause->GetComponent<GUIButton>()->ClickDelay();
+  EXPECT_TRUE(manager->panelPause->activeSelf());
+  EXPECT_FALSE(manager->panelControls->activeSelf());
+  EXPECT_FALSE(manager->panelButtons->activeSelf());
+  manager->panelPause->transform()
+      .Find("ContinueButton")
+      ->gameObject()
+      ->GetComponent<GUIButton>()
+      ->ClickDelay();
+  EXPECT_FALSE(manager->panelPause->activeSelf());
+  EXPECT_TRUE(manager->panelControls->activeSelf());
+  EXPECT_TRUE(manager->panelButtons->activeSelf());
+
+  // The vehicle stands on the spawn point facing down the first leg.
+  const LevelRecipe r = MakeLevelRecipe(7);
+  GameObject* car = engine().Find("Jeep_03");
+  ASSERT_NE(car, nullptr);
+  const Vector3 p = car->transform().position(), f = car->transform().forward();
+  EXPECT_LT(Vector2::Distance({p.x, p.z}, r.spawn), 0.5f);
+  const Vector2 leg = (r.waypoints[0] - r.spawn).normalized();
+  EXPECT_GT(f.x * leg.x + f.z * leg.y, 0.99f);
+}
+
+// Levels from every stage of the series, the first and the last among them.
+class LevelDriveTest : public LevelSceneTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LevelDriveTest, TheAutopilotFinishesTheLevelUprightAndTheLevelIsBooked) {
+  const int n = GetParam();
+  Register(n);
+  GameDB* db = MakeDatabase();
+  const int coins = db->_GetCoin();
+  // The frames of a 60 Hz display: some carry no physics step.
+  const levels::LevelDrive run = levels::DriveLevel(engine(), n, 120, 1.0f / 60);
+  ASSERT_TRUE(run.ok()) << run.failure;
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.reached, run.waypoints - 1);  // the last way-point lies past the finish line
+  EXPECT_GT(run.lowest_up, levels::kUprightLimit);
+  EXPECT_EQ(run.finish_lines, 1);
+  EXPECT_TRUE(run.success_shown);
+  float ramp = 0;
+  for (const Vector2& r : MakeLevelRecipe(n).ramps) ramp = std::max(ramp, r.y);
+  if (ramp > 0) {
+    EXPECT_GT(run.highest, ramp) << "never over the highest ramp";
+  }
+  const int bonus =
+      engine().Find(levels::kLevelFlow)->GetComponent<LevelCarLoader>()->currentCarLevelBonus;
+  ASSERT_EQ(engine().Find("DATABASE"), db->gameObject()) << "the database did not survive the load";
+  if (n < levels::kLastLevel) {
+    EXPECT_EQ(run.unlocked, n + 1);
+    EXPECT_EQ(db->_GetCoin(), coins + bonus - 10 * run.damage);
+  } else {
+    EXPECT_EQ(db->_GetCoin(), coins);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, LevelDriveTest,
+                         ::testing::Values(1, 2, 3, 8, 50, 100, 101, 130, 175, 249, 250),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return SceneLoader::LevelSceneName(info.param);
+                         });
+
+}  // namespace
+}  // namespace rl::testing

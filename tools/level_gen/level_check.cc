@@ -1,0 +1,224 @@
+// Drives challenge levels headless with the autopilot and reports, per level, whether Jeep_03
+// got from the spawn point through the finish line and came to rest upright, with the game time
+// it took, the wall time of the run and of the scene load. The scenes are read from a content
+// folder (by default this build's, where rl_level_gen wrote them), so the check covers the very
+// files the game ships.
+//
+// usage: rl_level_check [--content DIR] [--levels A-B] [--jobs N] [--frame S]
+//   --levels  first and last level to drive, inclusive (default 1-250), or one level
+//   --jobs    worker processes; level i goes to worker i mod N (default: 1)
+//   --frame   game seconds per frame (default 0.02, one physics step a frame; 0.0167 runs
+//             frames as a 60 Hz display would, some with no physics step)
+// Prints one line per level as it completes, then the failures and a summary; exits 0 only
+// when every level passed.
+
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "core/log.h"
+#include "level_gen/level_drive.h"
+#include "level_gen/level_recipe.h"
+#include "levels/scene_loader.h"
+#include "platform/store/preference_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rl::levels::LevelDrive;
+
+struct Options {
+  fs::path content = RL_LEVEL_CHECK_CONTENT;
+  int first = rl::levels::kFirstLevel;
+  int last = rl::levels::kLastLevel;
+  int jobs = 1;
+  float frame = 0.02f;  // s of game time per frame
+};
+
+bool Parse(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[++i];
+    if (arg == "--content") {
+      o->content = value;
+    } else if (arg == "--levels") {
+      if (std::sscanf(value.c_str(), "%d-%d", &o->first, &o->last) != 2) {
+        if (std::sscanf(value.c_str(), "%d", &o->first) != 1) return false;
+        o->last = o->first;
+      }
+    } else if (arg == "--jobs") {
+      o->jobs = std::atoi(value.c_str());
+    } else if (arg == "--frame") {
+      o->frame = std::strtof(value.c_str(), nullptr);
+    } else {
+      return false;
+    }
+  }
+  o->first = std::max(o->first, rl::levels::kFirstLevel);
+  o->last = std::min(o->last, rl::levels::kLastLevel);
+  return o->jobs >= 1 && o->jobs <= 64 && o->first <= o->last && o->frame > 0 && o->frame <= 0.1f;
+}
+
+// One result line: "<level> <ok 0|1> <game s> <wall s> <load ms> <details and reason>".
+std::string Drive(const Options& o, const fs::path& data, int level) {
+  rl::EngineSettings settings;
+  settings.content_dir = o.content;
+  settings.data_dir = data;
+  const auto started = std::chrono::steady_clock::now();
+  LevelDrive run;
+  {
+    rl::Engine engine(settings);
+    rl::SceneLoader::active_car = "Jeep_03";
+    run = rl::levels::DriveLevel(engine, level, 120, o.frame);
+  }
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char head[160];
+  std::snprintf(head, sizeof head,
+                "%d %d %.1f %.2f %.0f %d/%d wp, top %.1f m, lowest up %.2f, damage %d ", level,
+                run.ok() ? 1 : 0, static_cast<double>(run.game_seconds), wall, run.load_ms,
+                run.reached, run.waypoints, static_cast<double>(run.highest),
+                static_cast<double>(run.lowest_up), run.damage);
+  std::string line = head + run.failure;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  return line + "\n";
+}
+
+// A worker: its share of the levels, one line each down `out`.
+int Work(const Options& o, int worker, int out) {
+  std::string folder = (fs::temp_directory_path() / "rl-level-check-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) return 1;
+  rl::Log::SetStderrEnabled(false);
+  rl::RegisterComponents();
+  {
+    rl::PreferenceStore prefs(fs::path(folder) / "prefs.json");
+    rl::PreferenceStore::SetCurrent(&prefs);
+    int index = 0;
+    for (int level = o.first; level <= o.last; ++level, ++index) {
+      if (index % o.jobs != worker) continue;
+      const std::string line = Drive(o, folder, level);
+      if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+    }
+    rl::PreferenceStore::SetCurrent(nullptr);
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return 0;
+}
+
+struct Result {
+  bool ok = false;
+  double game = 0, wall = 0, load = 0;
+  std::string reason;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!Parse(argc, argv, &o)) {
+    std::fprintf(stderr, "usage: %s [--content DIR] [--levels A-B] [--jobs N] [--frame S]\n",
+                 argv[0]);
+    return 2;
+  }
+  if (!fs::is_directory(o.content / "scenes")) {
+    std::fprintf(stderr, "%s: no scenes folder in %s\n", argv[0], o.content.c_str());
+    return 2;
+  }
+  std::fflush(stdout);
+  std::vector<pid_t> workers;
+  std::vector<pollfd> pipes;
+  for (int w = 0; w < o.jobs; ++w) {
+    int fds[2];
+    if (::pipe(fds) != 0) return 1;
+    const pid_t pid = ::fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+      ::close(fds[0]);
+      ::_exit(Work(o, w, fds[1]));
+    }
+    ::close(fds[1]);
+    workers.push_back(pid);
+    pipes.push_back({fds[0], POLLIN, 0});
+  }
+
+  std::map<int, Result> results;
+  std::vector<std::string> pending(pipes.size());
+  size_t open = pipes.size();
+  while (open > 0) {
+    if (::poll(pipes.data(), pipes.size(), -1) < 0) break;
+    for (size_t i = 0; i < pipes.size(); ++i) {
+      if (pipes[i].fd < 0 || !(pipes[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(pipes[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        ::close(pipes[i].fd);
+        pipes[i].fd = -1;
+        --open;
+        continue;
+      }
+      pending[i].append(buffer, static_cast<size_t>(n));
+      for (size_t end; (end = pending[i].find('\n')) != std::string::npos;) {
+        const std::string line = pending[i].substr(0, end);
+        pending[i].erase(0, end + 1);
+        int level = 0, ok = 0, used = 0;
+        Result r;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %n", &level, &ok, &r.game, &r.wall,
+                        &r.load, &used) < 5)
+          continue;
+        r.ok = ok == 1;
+        r.reason = line.substr(static_cast<size_t>(used));
+        std::printf("%-7s %-4s %6.1f s game %6.2f s wall  load %4.0f ms  %s\n",
+                    rl::SceneLoader::LevelSceneName(level).c_str(), r.ok ? "ok" : "FAIL", r.game,
+                    r.wall, r.load, r.reason.c_str());
+        std::fflush(stdout);
+        results[level] = r;
+      }
+    }
+  }
+  bool crashed = false;
+  for (const pid_t pid : workers) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    crashed = crashed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  }
+
+  std::vector<int> failed;
+  double slowest_load = 0, game = 0;
+  for (int level = o.first; level <= o.last; ++level) {
+    auto it = results.find(level);
+    if (it == results.end() || !it->second.ok) {
+      failed.push_back(level);
+      continue;
+    }
+    slowest_load = std::max(slowest_load, it->second.load);
+    game += it->second.game;
+  }
+  const int total = o.last - o.first + 1;
+  if (!failed.empty()) {
+    std::printf("\nFailed:\n");
+    for (int level : failed) {
+      auto it = results.find(level);
+      std::printf(
+          "  %s  %s\n", rl::SceneLoader::LevelSceneName(level).c_str(),
+          it == results.end() ? "no result (the worker stopped)" : it->second.reason.c_str());
+    }
+  }
+  std::printf("\n%d levels: %d passed, %zu failed; %.0f s of driving, slowest load %.0f ms%s\n",
+              total, total - static_cast<int>(failed.size()), failed.size(), game, slowest_load,
+              crashed ? "; a worker crashed" : "");
+  return failed.empty() && !crashed ? 0 : 1;
+}

@@ -1,0 +1,94 @@
+#include "level_gen/level_drive.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "app/autopilot.h"
+#include "core/log.h"
+#include "garage/game_db.h"
+#include "level_gen/level_scene.h"
+#include "levels/gui_level_manager.h"
+#include "levels/scene_loader.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene_manager.h"
+#include "vehicle/car_controller.h"
+
+namespace rl::levels {
+
+LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame) {
+  LevelDrive run;
+  ScopedLogCapture log;
+  if (!GameObject::Find("DATABASE")) {
+    // As the main menu makes it at the start of a run of the game: kept across scene loads.
+    GameDB::created = false;
+    GameObject* database = engine.CreateGameObject("DATABASE");
+    database->AddComponent<GameDB>();
+  }
+  auto* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
+  pilot->quitWhenDone = false;
+  SceneLoader::_levelNo = level;
+  const std::string scene = SceneLoader::LevelSceneName(level);
+  const auto started = std::chrono::steady_clock::now();
+  const bool loaded = engine.scenes().LoadNow(scene);
+  run.load_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  if (!loaded) {
+    run.failure = "scene " + scene + " did not load";
+    for (const std::string& line : log.sink().Lines()) run.failure += "; " + line;
+    return run;
+  }
+  engine.Frame(frame);
+  CarController* car = nullptr;
+  for (CarController* c : engine.FindObjectsOfType<CarController>())
+    if (!c->garageMode) car = c;
+  if (!car) {
+    run.failure = "no vehicle was spawned";
+    return run;
+  }
+  const Handle<CarController> vehicle(car);
+  const int limit = static_cast<int>(max_seconds / frame);
+  int frames = 1;
+  for (; frames < limit && !pilot->done() && vehicle; ++frames) {
+    engine.Frame(frame);
+    if (!vehicle) break;
+    const Transform& t = vehicle->transform();
+    run.lowest_up = std::min(run.lowest_up, t.up().y);
+    run.highest = std::max(run.highest, t.position().y);
+    if (run.lowest_up < kUprightLimit) break;
+  }
+  run.game_seconds = static_cast<float>(frames) * frame;
+  run.finished = pilot->finished();
+  run.waypoints = pilot->waypoint_count();
+  run.reached = pilot->next_waypoint();
+  run.finish_lines = log.sink().Count("Car Finish");
+  if (const GameObject* flow = GameObject::Find(kLevelFlow))
+    if (const auto* manager = flow->GetComponent<GUILevelManager>())
+      run.damage = manager->level_damage;
+  if (const GameObject* database = GameObject::Find("DATABASE"))
+    if (auto* db = database->GetComponent<GameDB>()) run.unlocked = db->_GetMaxLevel_V2();
+  const char* panel = level == SceneLoader::MaxLevel ? "FullyCompleted" : "SuccessPanel";
+  run.success_shown = GameObject::Find(panel) != nullptr;  // active objects only
+
+  if (!vehicle) {
+    run.failure = "the vehicle was destroyed";
+  } else if (run.lowest_up < kUprightLimit) {
+    run.failure = "rolled over at " + std::to_string(run.game_seconds) + " s, before way-point " +
+                  std::to_string(run.reached);
+  } else if (!run.finished) {
+    run.failure = "did not reach the finish: way-point " + std::to_string(run.reached) + " of " +
+                  std::to_string(run.waypoints) + " after " + std::to_string(run.game_seconds) +
+                  " s";
+  } else if (!pilot->done()) {
+    run.failure = "did not come to rest after the finish";
+  } else if (run.finish_lines != 1) {
+    run.failure = std::to_string(run.finish_lines) + " \"Car Finish\" lines";
+  } else if (!run.success_shown) {
+    run.failure = std::string("the level flow did not show ") + panel;
+  } else if (level < SceneLoader::MaxLevel && run.unlocked <= level) {
+    run.failure = "the next level was not unlocked";
+  }
+  return run;
+}
+
+}  // namespace rl::levels

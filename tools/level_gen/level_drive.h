@@ -1,0 +1,42 @@
+#pragma once
+// Proof that a challenge level can be finished: loads the level scene and lets the autopilot
+// drive the spawned vehicle (SceneLoader::active_car) from the spawn point through the start
+// line, along every way-point and through the finish line until it rests, as a player coming
+// from the main menu would run it (SceneLoader::_levelNo set, a "DATABASE" object with its
+// GameDB made first, kept across the load, when the engine has none). A run passes when the
+// vehicle crossed the finish line once, stayed upright (kUprightLimit), came to rest, the level
+// flow showed its success panel (the fully-completed one on the last level) and the next level
+// was unlocked.
+//
+// The engine must have its components registered and a preference store current; the scene
+// comes from the engine's scenes folder or from a document registered under the level's name.
+// The autopilot is added to the engine for the run and stays there (it lets go of the input
+// source when the engine goes). Frames are `frame` seconds of game time each. Main thread.
+
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace rl::levels {
+
+struct LevelDrive {
+  std::string failure;         // empty when the level was finished cleanly
+  double load_ms = 0;          // wall time of the scene load
+  float game_seconds = 0;      // from the load until the vehicle rested (or the run stopped)
+  float lowest_up = 1;         // smallest y of the vehicle's up vector seen
+  float highest = 0;           // m, highest the vehicle's root went
+  int waypoints = 0;           // way-points of the course
+  int reached = 0;             // way-points the autopilot got past
+  bool finished = false;       // crossed the finish line
+  bool success_shown = false;  // the level flow showed its success (or fully-completed) panel
+  int finish_lines = 0;        // "Car Finish" log lines
+  int unlocked = 0;            // the database's highest unlocked level afterwards
+  int damage = 0;              // the level flow's damage tally at the end
+  bool ok() const { return failure.empty(); }
+};
+
+inline constexpr float kUprightLimit = 0.5f;  // up.y below this counts as rolled over
+
+LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 120, float frame = 0.02f);
+
+}  // namespace rl::levels

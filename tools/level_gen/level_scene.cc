@@ -1,0 +1,438 @@
+#include "level_gen/level_scene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "levels/scene_loader.h"
+
+namespace rl::levels {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kManager = "LevelFlow#GUILevelManager";
+constexpr const char* kUi = "UI";
+constexpr const char* kControls = "UI Root/Controls";
+constexpr unsigned kWorldCullingMask = 4294967263u;  // every layer but "UI"
+
+// Scene numbers are centimetres (or hundredths of a degree) at most: a double holding the
+// rounded value prints as written ("0.12", not the float's 0.119999997).
+double Num(float v) {
+  return std::round(static_cast<double>(v) * 100.0) / 100.0;
+}
+Json Vec(float x, float y, float z) {
+  return Json::array({Num(x), Num(y), Num(z)});
+}
+Json Vec(Vector2 v) {
+  return Json::array({Num(v.x), Num(v.y)});
+}
+Json Rgba(float r, float g, float b, float a) {
+  return Json::array({Num(r), Num(g), Num(b), Num(a)});
+}
+Json At(Vector2 ground, float height = 0) {
+  return Vec(ground.x, height, ground.y);
+}
+Json Yaw(float heading) {
+  return Vec(0, heading, 0);
+}
+
+// --- UI pieces -------------------------------------------------------------------------------
+
+Json UiObject(const std::string& name, float x, float y, float z = 0) {
+  return {{"name", name}, {"layer", kUi}, {"position", Vec(x, y, z)}};
+}
+
+Json Label(const std::string& name, float x, float y, const std::string& key, int size,
+           float width = 400) {
+  Json o = UiObject(name, x, y, -1);
+  Json label = {{"type", "UILabel"}, {"fontSize", size}, {"width", width}, {"height", size + 12}};
+  if (!key.empty()) label["key"] = key;
+  o["components"] = Json::array({label});
+  return o;
+}
+
+// A text label whose text the game writes (scores, the level number).
+Json ValueLabel(const std::string& name, float x, float y, int size, Json extra = Json::array()) {
+  Json o = UiObject(name, x, y, -1);
+  o["components"] = Json::array({{{"type", "UILabel"},
+                                  {"text", ""},
+                                  {"fontSize", size},
+                                  {"width", 300},
+                                  {"height", size + 12}}});
+  for (Json& c : extra) o["components"].push_back(std::move(c));
+  return o;
+}
+
+// A menu button: tinted sprite with its touch area, the delayed GUIButton calling `method` on
+// the level flow, the click tint and a localised caption.
+Json Button(const std::string& name, float x, float y, float width, float height,
+            const std::string& key, const std::string& method) {
+  Json o = UiObject(name, x, y);
+  o["components"] =
+      Json::array({{{"type", "UISprite"},
+                    {"width", width},
+                    {"height", height},
+                    {"color", Rgba(0.16f, 0.2f, 0.26f, 0.92f)},
+                    {"autoResizeBoxCollider", true}},
+                   {{"type", "GUIButton"},
+                    {"onClick", Json::array({{{"target", kManager}, {"method", method}}})}},
+                   {{"type", "ClickEffect"}, {"clickColor", Rgba(0.93f, 0.62f, 0.12f, 1)}}});
+  o["children"] = Json::array({Label("Label", 0, 0, key, 26, width)});
+  return o;
+}
+
+Json Shade(float alpha) {
+  Json o = UiObject("Shade", 0, 0, 1);
+  o["components"] = Json::array(
+      {{{"type", "UISprite"}, {"width", 1280}, {"height", 720}, {"color", Rgba(0, 0, 0, alpha)}}});
+  return o;
+}
+
+// A hidden panel in front of the HUD.
+Json Panel(const std::string& name, Json children) {
+  Json o = UiObject(name, 0, 0, -10);
+  o["active"] = false;
+  o["components"] = Json::array({{{"type", "UIPanel"}}});
+  o["children"] = std::move(children);
+  return o;
+}
+
+Json PausePanel() {
+  return Panel("PausePanel",
+               Json::array({Shade(0.6f), Label("Title", 0, 140, "PAUSED", 56, 800),
+                            Button("ContinueButton", 0, 10, 320, 80, "CONTINUE", "Click_Contunie"),
+                            Button("MainButton", 0, -100, 320, 80, "MENU", "Click_Main")}));
+}
+
+Json SuccessPanel() {
+  return Panel(
+      "SuccessPanel",
+      Json::array(
+          {Shade(0.65f), Label("Title", 0, 220, "LEVEL_COMPLETE", 56, 800),
+           Label("DamageTitle", -150, 110, "DAMAGE", 32), ValueLabel("damageLB", 150, 110, 32),
+           Label("BonusTitle", -150, 50, "BONUS", 32), ValueLabel("succesPoint", 150, 50, 32),
+           Label("TotalTitle", -150, -10, "TOTAL", 32), ValueLabel("totalPoint", 150, -10, 32),
+           Button("NextButton", 300, -160, 280, 80, "NEXT", "Click_Next"),
+           Button("RestartButton", 0, -160, 240, 80, "RESTART", "Click_Restart"),
+           Button("MainButton", -300, -160, 240, 80, "MENU", "Click_Main")}));
+}
+
+Json FullyCompletedPanel() {
+  return Panel("FullyCompleted",
+               Json::array({Shade(0.7f), Label("Title", 0, 150, "ALL_LEVELS_COMPLETE", 56, 1000),
+                            Label("Text", 0, 60, "ALL_LEVELS_TEXT", 30, 1000),
+                            Button("MainButton", 0, -120, 320, 80, "MENU", "Click_Main")}));
+}
+
+// The in-level buttons: pause, and the camera switch with the name of the camera in use.
+Json ButtonsGroup() {
+  Json cam = UiObject("CamButton", 560, 300);
+  cam["components"] = Json::array({{{"type", "UISprite"},
+                                    {"width", 120},
+                                    {"height", 56},
+                                    {"color", Rgba(0.1f, 0.1f, 0.1f, 0.6f)},
+                                    {"autoResizeBoxCollider", true}},
+                                   {{"type", "CamSelectButton"}}});
+  cam["children"] = Json::array({Label("Label", 0, 0, "CAM", 26, 120)});
+  Json buttons = UiObject("Buttons", 0, 0);
+  buttons["children"] =
+      Json::array({Button("PauseButton", -560, 300, 120, 56, "PAUSE", "Click_Pause"), cam,
+                   ValueLabel("cam_name", 560, 250, 20)});
+  return buttons;
+}
+
+// A touch widget of the driving controls, tagged for direksiyon_v1's hit test.
+Json TouchWidget(const std::string& name, const std::string& tag, float x, float y, float size,
+                 const std::string& key, bool touch = true) {
+  Json o = UiObject(name, x, y);
+  o["tag"] = tag;
+  o["components"] = Json::array({{{"type", "UISprite"},
+                                  {"width", size},
+                                  {"height", size},
+                                  {"color", Rgba(0.1f, 0.1f, 0.1f, 0.45f)},
+                                  {"autoResizeBoxCollider", touch}}});
+  if (!key.empty()) o["children"] = Json::array({Label("Label", 0, 0, key, 24, size)});
+  return o;
+}
+
+Json ControlsPanel() {
+  const auto path = [](const std::string& child) { return std::string(kControls) + "/" + child; };
+  Json gear = TouchWidget("Gear", "Untagged", 520, -60, 100, "GEAR");
+  gear["components"].push_back(
+      {{"type", "UIButton"},
+       {"onClick", Json::array({{{"target", std::string(kControls) + "#direksiyon_v1"},
+                                 {"method", "OnClickVites"}}})}});
+  Json wheel_button = TouchWidget("WheelButton", "Untagged", -440, 0, 60, "", false);
+  wheel_button["active"] = false;
+  Json left_right = UiObject("LeftRightButtons", 0, 0);
+  left_right["children"] = Json::array({TouchWidget("Left", "left", -540, -200, 120, "LEFT"),
+                                        TouchWidget("Right", "right", -330, -200, 120, "RIGHT")});
+  Json controls = UiObject("Controls", 0, 0);
+  controls["components"] = Json::array({{{"type", "direksiyon_v1"},
+                                         {"direksiyon", path("Wheel")},
+                                         {"direksiyonTexture", path("WheelImage")},
+                                         {"gazSprite", path("Gas")},
+                                         {"frenSprite", path("Brake")},
+                                         {"frenGyro", path("TiltBrake")},
+                                         {"vitesSprite", path("Gear")},
+                                         {"LeftRightButtons", path("LeftRightButtons")},
+                                         {"direksiyonButton", path("WheelButton")}}});
+  controls["children"] =
+      Json::array({TouchWidget("Wheel", "steeringwheel", -440, -170, 250, ""),
+                   TouchWidget("WheelImage", "Untagged", -440, -170, 180, "", false),
+                   TouchWidget("Brake", "brake", 330, -250, 120, "BRAKE"),
+                   TouchWidget("Gas", "gas", 520, -250, 120, "GAS"),
+                   TouchWidget("TiltBrake", "brake", -520, -250, 120, "BRAKE"), gear, wheel_button,
+                   left_right});
+  return controls;
+}
+
+Json DamagePopup() {
+  Json o = UiObject("DamagePopup", 0, 170, -1);
+  o["components"] = Json::array(
+      {{{"type", "UILabel"},
+        {"text", ""},
+        {"fontSize", 40},
+        {"width", 600},
+        {"height", 52},
+        {"color", Rgba(0.95f, 0.3f, 0.2f, 0)}},
+       {{"type", "TweenAlpha"}, {"enabled", false}, {"duration", 1.2}, {"from", 1}, {"to", 0}},
+       {{"type", "GUIDamageView"}, {"tAlpha", "UI Root/DamagePopup"}}});
+  return o;
+}
+
+Json LoaderOverlay() {
+  Json bar = UiObject("LoadingBar", 0, -260);
+  bar["components"] = Json::array({{{"type", "UIProgressBar"},
+                                    {"width", 720},
+                                    {"height", 18},
+                                    {"color", Rgba(0.12f, 0.12f, 0.12f, 1)},
+                                    {"fillColor", Rgba(0.93f, 0.62f, 0.12f, 1)}}});
+  Json o = UiObject("Loader", 0, 0, -30);
+  o["active"] = false;
+  o["children"] = Json::array({Shade(0.7f), bar});
+  return o;
+}
+
+Json UiRoot() {
+  Json camera = {
+      {"name", "UI Camera"}, {"layer", kUi}, {"components", Json::array({{{"type", "UICamera"}}})}};
+  Json level_no = ValueLabel("LevelNo", 0, 320, 30,
+                             Json::array({{{"type", "GUILevelNoView"}, {"filter", "T1_"}}}));
+  return {{"name", "UI Root"},
+          {"layer", kUi},
+          {"position", Vec(0, 1000, 0)},
+          {"components", Json::array({{{"type", "UIRoot"}}})},
+          {"children",
+           Json::array({camera, ControlsPanel(), ButtonsGroup(), level_no, DamagePopup(),
+                        PausePanel(), SuccessPanel(), FullyCompletedPanel(), LoaderOverlay()})}};
+}
+
+Json SceneLoaderObject() {
+  return {{"name", "SceneLoader"},
+          {"components", Json::array({{{"type", "SceneLoader"},
+                                       {"loaderParent", "UI Root/Loader"},
+                                       {"progressBar", "UI Root/Loader/LoadingBar"}}})}};
+}
+
+// --- World pieces ----------------------------------------------------------------------------
+
+Json Terrain(const LevelRecipe& r) {
+  Json path = Json::array(), stretches = Json::array(), ramps = Json::array();
+  for (const Vector2& p : r.path) path.push_back(Vec(p));
+  for (const Vector2& s : r.bumpStretches) stretches.push_back(Vec(s));
+  for (const Vector2& p : r.ramps) ramps.push_back(Vec(p));
+  return {{"name", "Terrain"},
+          {"layer", "Terrain"},
+          {"position", At(r.terrainOrigin)},
+          {"components", Json::array({{{"type", "TerrainCollider"},
+                                       {"resolutionX", r.resolutionX},
+                                       {"resolutionZ", r.resolutionZ},
+                                       {"cellSize", Vec({r.cellSize, r.cellSize})},
+                                       {"friction", 0.9}},
+                                      {{"type", "CourseTerrain"},
+                                       {"seed", r.seed},
+                                       {"bumpHeight", Num(r.bumpHeight)},
+                                       {"bumpRadius", Num(r.bumpRadius)},
+                                       {"rampRise", Num(r.rampRise)},
+                                       {"rampTop", Num(r.rampTop)},
+                                       {"rampFall", Num(r.rampFall)},
+                                       {"rampWidth", Num(r.rampWidth)},
+                                       {"rampShoulder", Num(r.rampShoulder)},
+                                       {"path", path},
+                                       {"valleyWidth", Num(r.valleyWidth)},
+                                       {"valleyDepth", Num(r.valleyDepth)},
+                                       {"valleyShoulder", Num(r.valleyShoulder)},
+                                       {"pathBumpStretches", stretches},
+                                       {"pathBumpCount", r.bumpCount},
+                                       {"pathBumpSpread", Num(r.bumpSpread)},
+                                       {"pathRamps", ramps}}})}};
+}
+
+Json Box(const std::string& name, Json position, Json scale, Json colour) {
+  return {{"name", name},
+          {"position", std::move(position)},
+          {"scale", std::move(scale)},
+          {"components",
+           Json::array({{{"type", "MeshRenderer"},
+                         {"primitive", 1},
+                         {"materials", Json::array({{{"color", std::move(colour)}}})}}})}};
+}
+
+// A 20 m line across the course: the trigger, two posts, a banner and a stripe on the ground.
+// The banner hangs high enough for the chase camera to pass under it when the vehicle stops
+// just past the finish.
+Json Line(const std::string& name, const std::string& type, Vector2 at, float heading,
+          Json banner) {
+  const Json white = Rgba(0.9f, 0.9f, 0.9f, 1);
+  return {{"name", name},
+          {"position", At(at)},
+          {"rotation", Yaw(heading)},
+          {"components", Json::array({{{"type", "BoxCollider"},
+                                       {"isTrigger", true},
+                                       {"center", Vec(0, 1.5f, 0)},
+                                       {"size", Vec(20, 3, 1)}},
+                                      {{"type", type}, {"mask", kVehicleLayerMask}}})},
+          {"children",
+           Json::array({Box("PostL", Vec(-10, 3, 0), Vec(0.3f, 6, 0.3f), white),
+                        Box("PostR", Vec(10, 3, 0), Vec(0.3f, 6, 0.3f), white),
+                        Box("Banner", Vec(0, 5.8f, 0), Vec(20, 0.6f, 0.15f), std::move(banner)),
+                        Box("Stripe", Vec(0, 0.02f, 0), Vec(20, 0.04f, 0.8f),
+                            Rgba(0.95f, 0.95f, 0.95f, 1))})}};
+}
+
+Json Waypoints(const LevelRecipe& r) {
+  Json list = Json::array();
+  for (size_t i = 0; i < r.waypoints.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "WP%02zu", i);
+    list.push_back({{"name", name}, {"tag", "Waypoint"}, {"position", At(r.waypoints[i])}});
+  }
+  return {{"name", "Course"}, {"children", list}};
+}
+
+// Each gate: two static crates either side of the course, `gap` metres apart.
+Json Gates(const LevelRecipe& r) {
+  Json list = Json::array();
+  for (size_t i = 0; i < r.gates.size(); ++i) {
+    const LevelGate& g = r.gates[i];
+    const float side = (g.gap + g.box) * 0.5f;
+    Json gate = {{"name", "Gate" + std::to_string(i)},
+                 {"position", At(g.centre)},
+                 {"rotation", Yaw(g.heading)},
+                 {"children", Json::array()}};
+    for (const float x : {-side, side}) {
+      Json crate = Box(x < 0 ? "CrateL" : "CrateR", Vec(x, g.box * 0.5f - 0.1f, 0),
+                       Vec(g.box, g.box, g.box), Rgba(0.55f, 0.38f, 0.2f, 1));
+      crate["components"].push_back({{"type", "BoxCollider"}, {"size", Vec(1, 1, 1)}});
+      gate["children"].push_back(std::move(crate));
+    }
+    list.push_back(std::move(gate));
+  }
+  return {{"name", "Gates"}, {"children", list}};
+}
+
+Json WorldCamera(const std::string& name, Json position, Json rotation) {
+  Json camera = {{"name", name},
+                 {"components", Json::array({{{"type", "Camera"},
+                                              {"fieldOfView", 60},
+                                              {"cullingMask", kWorldCullingMask},
+                                              {"farClipPlane", 600}}})}};
+  if (!position.is_null()) camera["position"] = std::move(position);
+  if (!rotation.is_null()) camera["rotation"] = std::move(rotation);
+  return camera;
+}
+
+// The auto-follow rig on "CamKit" (the spawner hands it the vehicle) with its far camera, the
+// chase and close rigs following it, and the selecter that cycles the three.
+Json Cameras(const LevelRecipe& r) {
+  const float h = r.spawnHeading * 3.14159265f / 180.0f;
+  const Vector2 back = r.spawn - Vector2{std::sin(h), std::cos(h)} * 8;
+  Json far = {{"name", "Far"},
+              {"children", Json::array({WorldCamera("FarCamera", Vec(0, 5, -13), Vec(16, 0, 0))})}};
+  Json kit = {
+      {"name", "CamKit"},
+      {"position", At(r.spawn)},
+      {"rotation", Yaw(r.spawnHeading)},
+      {"components",
+       Json::array(
+           {{{"type", "AutoCam"}, {"moveSpeed", 8}, {"turnSpeed", 3}, {"rollSpeed", 0.2}}})},
+      {"children", Json::array({far})}};
+  Json chase = {{"name", "Chase"},
+                {"position", At(back, 3)},
+                {"rotation", Yaw(r.spawnHeading)},
+                {"components", Json::array({{{"type", "CameraRaceFollow"},
+                                             {"target", "CamKit"},
+                                             {"distance", 7},
+                                             {"height", 2.8},
+                                             {"heightDamping", 3},
+                                             {"lookAtHeight", 1.2},
+                                             {"rotationSnapTime", 0.35},
+                                             {"distanceSnapTime", 0.5}}})},
+                {"children", Json::array({WorldCamera("ChaseCamera", nullptr, nullptr)})}};
+  Json close = {
+      {"name", "Close"},
+      {"position", At(r.spawn)},
+      {"rotation", Yaw(r.spawnHeading)},
+      {"components", Json::array({{{"type", "myFollowCam"}, {"target", "CamKit"}, {"speed", 6}}})},
+      {"children", Json::array({WorldCamera("CloseCamera", Vec(0, 2.2f, -5.5f), Vec(12, 0, 0))})}};
+  Json selecter = {
+      {"name", "CamSelecter"},
+      {"components",
+       Json::array({{{"type", "CamSelecter"}, {"camList", {"Chase", "Close", "CamKit/Far"}}}})}};
+  return Json::array({kit, chase, close, selecter});
+}
+
+}  // namespace
+
+Json BuildLevelScene(const LevelRecipe& r) {
+  Json objects = Json::array({UiRoot(), SceneLoaderObject(), Terrain(r)});
+  objects.push_back({{"name", "CP"}, {"position", At(r.spawn)}, {"rotation", Yaw(r.spawnHeading)}});
+  objects.push_back(
+      {{"name", kLevelFlow},
+       {"components", Json::array({{{"type", "LevelCarLoader"}},
+                                   {{"type", "GUILevelManager"},
+                                    {"panelSuccess", "UI Root/SuccessPanel"},
+                                    {"panelPause", "UI Root/PausePanel"},
+                                    {"panelControls", kControls},
+                                    {"panelButtons", "UI Root/Buttons"},
+                                    {"FullyCompleted", "UI Root/FullyCompleted"},
+                                    {"damageLB", "UI Root/SuccessPanel/damageLB"},
+                                    {"totalPoint", "UI Root/SuccessPanel/totalPoint"}}})}});
+  objects.push_back(
+      Line("StartLine", "StartDedect", r.startLine, r.startHeading, Rgba(0.1f, 0.45f, 0.85f, 1)));
+  objects.push_back(Line("FinishLine", "FinishDedect", r.finishLine, r.finishHeading,
+                         Rgba(0.85f, 0.15f, 0.1f, 1)));
+  objects.push_back(Waypoints(r));
+  objects.push_back(Gates(r));
+  for (Json& camera : Cameras(r)) objects.push_back(std::move(camera));
+  return {{"objects", std::move(objects)}};
+}
+
+Json LevelScene(int level) {
+  return BuildLevelScene(MakeLevelRecipe(level));
+}
+
+bool WriteLevelScenes(const std::filesystem::path& folder, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return *error = folder.string() + ": " + ec.message(), false;
+  for (int level = kFirstLevel; level <= kLastLevel; ++level) {
+    const std::filesystem::path file = folder / (SceneLoader::LevelSceneName(level) + ".json");
+    const std::string text = LevelScene(level).dump(1) + "\n";
+    // Written whole to a side file and renamed, so a reader never sees half a scene.
+    const std::filesystem::path part = file.string() + ".part";
+    {
+      std::ofstream out(part, std::ios::binary | std::ios::trunc);
+      out << text;
+      if (!out.flush()) return *error = part.string() + ": cannot write", false;
+    }
+    std::filesystem::rename(part, file, ec);
+    if (ec) return *error = file.string() + ": " + ec.message(), false;
+  }
+  return true;
+}
+
+}  // namespace rl::levels
