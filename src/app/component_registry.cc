@@ -11,6 +11,7 @@
 #include "garage/game_db.h"
 #include "garage/gui_button.h"
 #include "garage/gui_exit_system.h"
+#include "garage/gui_page_switch.h"
 #include "garage/gui_setting.h"
 #include "garage/music_manager.h"
 #include "garage/native_message.h"
@@ -18,6 +19,7 @@
 #include "levels/finish_dedect.h"
 #include "levels/gui_challenge_view.h"
 #include "levels/gui_level_button.h"
+#include "levels/gui_level_grid.h"
 #include "levels/gui_level_manager.h"
 #include "levels/gui_level_no_view.h"
 #include "levels/scene_button.h"
@@ -88,6 +90,7 @@ void RegisterComponents() {
   r.Register<GUISetting>();
   r.Register<NativeMessage>();
   r.Register<GUIExitSystem>();
+  r.Register<GUIPageSwitch>();
   r.Register<GUIButton>();
   r.Register<ClickEffect>();
   r.Register<DatabaseSpawner>();
@@ -121,6 +124,7 @@ void RegisterComponents() {
   r.Register<FinishDedect>();
   // Challenge levels: the menu page's buttons and progress, the in-level flow and number.
   r.Register<GUILevelButton>();
+  r.Register<GUILevelGrid>();
   r.Register<GUIChallengeView>();
   r.Register<GUILevelManager>();
   r.Register<GUILevelNoView>();
