@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,13 +30,11 @@
 
 #include "allocation_counter.h"
 #include "app/autopilot.h"
-#include "app/game_app.h"
+#include "bench_game_data.h"
 #include "core/log.h"
-#include "levels/scene_loader.h"
 #include "plain_vehicle_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
-#include "platform/store/preference_store.h"
 
 namespace rl {
 namespace {
@@ -103,39 +100,14 @@ class StepEntry final : public EngineSystem {
   StepTimes& times_;
 };
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string dir = (std::filesystem::temp_directory_path() / "rl-drive-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) throw std::runtime_error("cannot make a data folder");
-    path_ = dir;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // One headless run of the game on DriveTest, as `ridgeline --headless --scene DriveTest
 // --autopilot` sets it up, in a throw-away data folder; warmed up on return.
 class DriveRun {
  public:
   DriveRun() {
-    prefs_ = std::make_unique<PreferenceStore>(data_dir_.path() / "prefs.json");
-    PreferenceStore::SetCurrent(prefs_.get());
-    EngineSettings settings;
+    if (!data_.ok()) throw std::runtime_error("cannot make a data folder");
+    EngineSettings settings = data_.settings();
     settings.fixed_delta = kStep;
-    settings.content_dir = RL_BENCH_CONTENT_DIR;
-    settings.data_dir = data_dir_.path();
-    RegisterComponents();
-    SceneLoader::active_car = "Jeep_03";
     engine_ = std::make_unique<Engine>(settings);
     pilot_ = engine_->AddSystem(std::make_unique<Autopilot>(*engine_));
     pilot_->quitWhenDone = false;
@@ -163,9 +135,8 @@ class DriveRun {
 
  private:
   // In this order, so the engine goes first and the folder last.
-  TempDir data_dir_;
-  std::unique_ptr<PreferenceStore> prefs_;  // clears PreferenceStore::Current() as it goes
-  StepTimes times_;                         // read by two of the engine's systems
+  BenchGameData data_;
+  StepTimes times_;  // read by two of the engine's systems
   std::unique_ptr<Engine> engine_;
   Autopilot* pilot_ = nullptr;
   int frames_ = 0;

@@ -5,52 +5,37 @@
 // largest. Headless: no window, so the ground's mesh upload to the GPU is not included.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/game_app.h"
+#include "bench_game_data.h"
 #include "levels/scene_loader.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
-#include "platform/store/preference_store.h"
 
 namespace rl {
 namespace {
 
 void BM_LoadLevelScene(benchmark::State& state) {
-  std::string dir = (std::filesystem::temp_directory_path() / "rl-level-bench-XXXXXX").string();
-  if (!::mkdtemp(dir.data())) {
+  const BenchGameData data;
+  if (!data.ok()) {
     state.SkipWithError("cannot make a data folder");
     return;
   }
   const std::string scene = SceneLoader::LevelSceneName(static_cast<int>(state.range(0)));
-  {
-    PreferenceStore prefs(std::filesystem::path(dir) / "prefs.json");
-    PreferenceStore::SetCurrent(&prefs);
-    EngineSettings settings;
-    settings.content_dir = RL_BENCH_CONTENT_DIR;
-    settings.data_dir = dir;
-    RegisterComponents();
-    SceneLoader::active_car = "Jeep_03";
-    for (auto _ : state) {
-      Engine engine(settings);
-      const auto start = std::chrono::steady_clock::now();
-      if (!engine.scenes().LoadNow(scene)) {
-        state.SkipWithError((scene + " does not load from " RL_BENCH_CONTENT_DIR).c_str());
-        break;
-      }
-      engine.Frame(0.02f);
-      state.SetIterationTime(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  for (auto _ : state) {
+    Engine engine(data.settings());
+    const auto start = std::chrono::steady_clock::now();
+    if (!engine.scenes().LoadNow(scene)) {
+      state.SkipWithError((scene + " does not load from " RL_BENCH_CONTENT_DIR).c_str());
+      break;
     }
-    PreferenceStore::SetCurrent(nullptr);
+    engine.Frame(0.02f);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_LoadLevelScene)
     ->Arg(1)

@@ -18,23 +18,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/autopilot.h"
-#include "app/game_app.h"
+#include "bench_game_data.h"
 #include "core/random.h"
-#include "levels/scene_loader.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/mesh_renderer.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/physics/terrain_collider.h"
-#include "platform/store/preference_store.h"
 
 namespace rl {
 namespace {
@@ -188,41 +185,27 @@ void BM_RenderDriveTest(benchmark::State& state) {
   const TwoCorePin pin;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  std::string dir = (std::filesystem::temp_directory_path() / "rl-render-bench-XXXXXX").string();
-  if (!::mkdtemp(dir.data())) {
+  const BenchGameData data;
+  if (!data.ok()) {
     state.SkipWithError("cannot make a data folder");
     return;
   }
-  {
-    PreferenceStore prefs(std::filesystem::path(dir) / "prefs.json");
-    PreferenceStore::SetCurrent(&prefs);
-    EngineSettings settings;
-    settings.content_dir = RL_BENCH_CONTENT_DIR;
-    settings.data_dir = dir;
-    RegisterComponents();
-    SceneLoader::active_car = "Jeep_03";
-    Engine engine(settings);
-    WindowOptions window;
-    window.offscreen = true;
-    window.vsync = false;
-    std::string error;
-    std::unique_ptr<SdlBackend> backend =
-        SdlBackend::Open(engine, window, RenderSettings{}, &error);
-    engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = false;
-    if (!backend) {
-      state.SkipWithError(("no offscreen GL: " + error).c_str());
-    } else if (!engine.scenes().LoadNow("DriveTest")) {
-      state.SkipWithError("DriveTest does not load from " RL_BENCH_CONTENT_DIR);
-    } else {
-      for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
-      backend->renderer().Finish();
-      TimeFrames(state, engine, *backend, pin);
-    }
-    backend.reset();
-    PreferenceStore::SetCurrent(nullptr);
+  Engine engine(data.settings());
+  WindowOptions window;
+  window.offscreen = true;
+  window.vsync = false;
+  std::string error;
+  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(engine, window, RenderSettings{}, &error);
+  engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = false;
+  if (!backend) {
+    state.SkipWithError(("no offscreen GL: " + error).c_str());
+  } else if (!engine.scenes().LoadNow("DriveTest")) {
+    state.SkipWithError("DriveTest does not load from " RL_BENCH_CONTENT_DIR);
+  } else {
+    for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
+    backend->renderer().Finish();
+    TimeFrames(state, engine, *backend, pin);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_RenderDriveTest)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
