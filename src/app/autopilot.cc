@@ -174,7 +174,22 @@ void Autopilot::AfterLateUpdate() {
            true);
     return;
   }
-  Apply(Drive(*car));
+  Controls c = Drive(*car);
+  if (backing_for_ > 0) {
+    backing_for_ -= dt;
+    Apply({-c.steer, -1, false});
+    return;
+  }
+  const bool blocked = applied_.throttle > 0 && std::fabs(car->velocity) < backOffSpeed;
+  blocked_for_ = blocked ? blocked_for_ + dt : 0;
+  if (blocked_for_ > backOffAfter) {
+    blocked_for_ = 0;
+    backing_for_ = backOffSeconds;
+    Log::Info("Autopilot: blocked before way-point " + std::to_string(next_) + ", backing off");
+    Apply({-c.steer, -1, false});
+    return;
+  }
+  Apply(c);
 }
 
 }  // namespace rl

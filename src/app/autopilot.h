@@ -12,6 +12,10 @@
 // toward cornerSpeed before sharp turns and while the vehicle points far off its aim (braking
 // with the space bar when it is much too fast).
 //
+// Pressed against something (below backOffSpeed with the throttle open for backOffAfter
+// seconds) it backs off: full reverse with the steering turned the other way for backOffSeconds,
+// so the nose swings clear, then drives on; each back-off is logged.
+//
 // After the finish line (FinishDedect._OnFinishLine) it lets go of every control; once the
 // vehicle has stood still for restSeconds it logs "Autopilot: vehicle at rest" and asks the
 // application to quit. Without progress for stuckSeconds it logs an error and quits too, so an
@@ -38,13 +42,16 @@ class Autopilot final : public EngineSystem {
  public:
   static constexpr const char* kWaypointTag = "Waypoint";
 
-  float cruiseSpeed = 14;    // m/s
-  float cornerSpeed = 6;     // m/s
-  float reachRadius = 5;     // m
-  float fullLockAngle = 25;  // degrees of aim error that give full steering
-  float restSeconds = 1;     // s below restSpeed before the run counts as done
-  float restSpeed = 0.2f;    // m/s
-  float stuckSeconds = 60;   // s without reaching a way-point before giving up
+  float cruiseSpeed = 14;       // m/s
+  float cornerSpeed = 6;        // m/s
+  float reachRadius = 5;        // m
+  float fullLockAngle = 25;     // degrees of aim error that give full steering
+  float restSeconds = 1;        // s below restSpeed before the run counts as done
+  float restSpeed = 0.2f;       // m/s
+  float stuckSeconds = 60;      // s without reaching a way-point before giving up
+  float backOffSpeed = 0.5f;    // m/s: slower than this with the throttle open counts as blocked
+  float backOffAfter = 2;       // s blocked before backing off
+  float backOffSeconds = 1.5f;  // s of reverse
   bool quitWhenDone = true;
 
   // Takes over the engine's input source (and lets go of it when destroyed).
@@ -85,6 +92,8 @@ class Autopilot final : public EngineSystem {
   bool done_ = false;
   float still_for_ = 0;       // s the vehicle has been at rest since the finish
   float since_progress_ = 0;  // s since the last way-point was reached
+  float blocked_for_ = 0;     // s below backOffSpeed with the throttle open
+  float backing_for_ = 0;     // s of the current back-off still to go
   Controls applied_;
 };
 

@@ -40,5 +40,30 @@ TEST_F(DriveFixture, AutopilotAimsAtTheFirstWaypointByNameAndGivesUpWhenStuck) {
   EXPECT_EQ(Input::GetAxis("Vertical"), 0);
 }
 
+TEST_F(DriveFixture, AutopilotBacksOffAWallWithTheWheelTurnedTheOtherWay) {
+  GameObject* ground = engine().CreateGameObject("Ground");
+  ground->transform().set_position({0, -0.5f, 0});
+  ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
+  GameObject* wall = engine().CreateGameObject("Wall");
+  wall->transform().set_position({0, 1, 5});
+  wall->AddComponent<BoxCollider>()->size = {30, 2, 1};
+  engine().Instantiate("CARS/Jeep_03", {0, 0.7f, 0}, Quaternion::Identity());
+  GameObject* wp = engine().CreateGameObject("WP00");
+  wp->set_tag(Autopilot::kWaypointTag);
+  wp->transform().set_position({6, 0, 40});  // beyond the wall, a little to the right
+  auto* pilot = engine().AddSystem(std::make_unique<Autopilot>(engine()));
+
+  ScopedLogCapture log;
+  int frames = 0;
+  for (; frames < 50 * 10 && !log.sink().Contains("backing off"); ++frames) Step();
+  ASSERT_TRUE(log.sink().Contains("Autopilot: blocked before way-point 0, backing off"));
+  Step();
+  EXPECT_EQ(Input::GetAxis("Vertical"), -1);
+  EXPECT_LT(Input::GetAxis("Horizontal"), 0) << "aimed right, so the tail swings left";
+  Step(static_cast<int>(pilot->backOffSeconds / kStep) + 2);
+  EXPECT_GT(Input::GetAxis("Vertical"), 0) << "drives on after the back-off";
+  EXPECT_FALSE(pilot->done());
+}
+
 }  // namespace
 }  // namespace rl::testing
