@@ -25,6 +25,8 @@
 #include "levels/scene_button.h"
 #include "levels/scene_loader.h"
 #include "levels/start_dedect.h"
+#include "levels/timer_unlock.h"
+#include "levels/try_again_button.h"
 #include "online/leaderboard_gui.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/engine_sound.h"
@@ -96,6 +98,8 @@ void RegisterComponents() {
   r.Register<DatabaseSpawner>();
   r.Register<SceneLoader>();
   r.Register<SceneButton>();
+  r.Register<TimerUnlock>();
+  r.Register<tryAgainButton>();
   r.Register<LeaderboardGUI>();
   r.Register<ByPassOBB>();
   // Used by the start-up and main scenes.

@@ -17,6 +17,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/services/game_services.h"
+#include "platform/services/tamper_resistant_clock.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/localization.h"
 
@@ -118,6 +119,10 @@ int GameApp::Run() {
       Localization::SetLanguage(language);
     PreferenceStore prefs(data_dir / "prefs.json");
     PreferenceStore::SetCurrent(&prefs);
+    // Timed unlocks count on this clock; its reference lives in prefs, which it must not outlive.
+    HostSystemClocks host_clocks;
+    TamperResistantClock clock(host_clocks, &engine.time_source(), &prefs);
+    TamperResistantClock::SetCurrent(&clock);
     // Sign-in, achievements, leaderboards and the cloud copy, kept locally (see GameServices).
     GameServicesSettings services = GameServicesSettings::FromConfig(config, data_dir);
     if (!config.Has("services.smaller_is_better")) LeaderboardManager::RankFastestFirst(services);
@@ -176,6 +181,7 @@ int GameApp::Run() {
         }
       }
       engine.QuitApplication();
+      clock.Save();
       Log::Info("Stopped after " + std::to_string(engine.time().frame_count) + " frames, " +
                 std::to_string(engine.time().time) + " s of game time");
     }
