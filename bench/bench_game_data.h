@@ -1,18 +1,17 @@
 #pragma once
-// A throw-away data folder with the game's preference store on it and the engine settings of a
-// headless run of the game over this build's content (RL_BENCH_CONTENT_DIR, where the generated
-// sounds and levels are): what every whole-game benchmark sets up first. The folder goes, with
-// everything in it, when this does; the store stops being PreferenceStore::Current() first.
+// A throw-away data folder and the engine settings of a headless run of the game over this
+// build's content (RL_BENCH_CONTENT_DIR, where the generated sounds and levels are): what every
+// whole-game benchmark sets up first. Engines made from settings() get the game's preference
+// store on the folder through Install. The folder goes, with everything in it, when this does;
+// engines must go first.
 
 #include <stdlib.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
 
 #include "app/game_app.h"
-#include "levels/scene_loader.h"
 #include "platform/engine/engine.h"
 #include "platform/store/preference_store.h"
 
@@ -24,15 +23,10 @@ class BenchGameData {
     std::string dir = (std::filesystem::temp_directory_path() / "rl-bench-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return;
     path_ = dir;
-    prefs_ = std::make_unique<PreferenceStore>(path_ / "prefs.json");
-    PreferenceStore::SetCurrent(prefs_.get());
     RegisterComponents();
-    SceneLoader::active_car = "Jeep_03";
   }
   ~BenchGameData() {
-    if (!prefs_) return;
-    PreferenceStore::SetCurrent(nullptr);
-    prefs_.reset();
+    if (path_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
@@ -40,17 +34,17 @@ class BenchGameData {
   BenchGameData& operator=(const BenchGameData&) = delete;
 
   // False when no folder could be made; nothing else is set up then.
-  bool ok() const { return prefs_ != nullptr; }
+  bool ok() const { return !path_.empty(); }
   EngineSettings settings() const {
     EngineSettings s;
     s.content_dir = RL_BENCH_CONTENT_DIR;
     s.data_dir = path_;
     return s;
   }
+  void Install(Engine& engine) const { PreferenceStore::Install(engine, path_ / "prefs.json"); }
 
  private:
   std::filesystem::path path_;
-  std::unique_ptr<PreferenceStore> prefs_;
 };
 
 }  // namespace rl

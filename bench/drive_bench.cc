@@ -109,10 +109,11 @@ class DriveRun {
     EngineSettings settings = data_.settings();
     settings.fixed_delta = kStep;
     engine_ = std::make_unique<Engine>(settings);
+    data_.Install(*engine_);
     pilot_ = engine_->AddSystem(std::make_unique<Autopilot>(*engine_));
     pilot_->quitWhenDone = false;
     engine_->AddSystem(std::make_unique<StepMid>(times_));
-    if (!engine_->scenes().LoadNow("DriveTest"))
+    if (!GameApp::OpenFirstScene(*engine_, "DriveTest"))
       throw std::runtime_error("DriveTest does not load from " RL_BENCH_CONTENT_DIR);
     for (int i = 0; i < kWarmUpFrames; ++i) Frame();
     if (!engine_->Find("Jeep_03")) throw std::runtime_error("DriveTest spawned no Jeep_03");

@@ -27,6 +27,7 @@ void BM_LoadLevelScene(benchmark::State& state) {
   const std::string scene = SceneLoader::LevelSceneName(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     Engine engine(data.settings());
+    data.Install(engine);
     const auto start = std::chrono::steady_clock::now();
     if (!engine.scenes().LoadNow(scene)) {
       state.SkipWithError((scene + " does not load from " RL_BENCH_CONTENT_DIR).c_str());

@@ -191,6 +191,7 @@ void BM_RenderDriveTest(benchmark::State& state) {
     return;
   }
   Engine engine(data.settings());
+  data.Install(engine);
   WindowOptions window;
   window.offscreen = true;
   window.vsync = false;

@@ -10,6 +10,8 @@
 
 #include "app/autopilot.h"
 #include "core/log.h"
+#include "garage/database_spawner.h"
+#include "levels/scene_loader.h"
 #include "online/leaderboard_manager.h"
 #include "platform/audio/audio_system.h"
 #include "platform/backend/sdl/openal_audio_backend.h"
@@ -75,6 +77,16 @@ void GameApp::RunFrames(Engine& engine) const {
   }
 }
 
+bool GameApp::OpenFirstScene(Engine& engine, const std::string& scene) {
+  if (scene != kStartupScene) {
+    // The way through the menu would have chosen the level and made the database object.
+    if (const int level = SceneLoader::LevelNumberOf(scene); level > 0)
+      SceneLoader::_levelNo = level;
+    DatabaseSpawner::Spawn(engine, kDatabaseTemplate);
+  }
+  return engine.scenes().LoadNow(scene);
+}
+
 int GameApp::Run() {
   const std::filesystem::path data_dir =
       options_.data_dir.empty() ? DefaultDataDir() : std::filesystem::path(options_.data_dir);
@@ -111,18 +123,17 @@ int GameApp::Run() {
   settings.screen_height = chosen.height;
 
   int status = 0;
+  // The clock reads these for as long as the engine lives.
+  const HostSystemClocks host_clocks;
   {
     Engine engine(settings);
     engine.application().config = std::move(loaded_config);
     const Config& config = engine.application().config;
     if (const std::string language = config.GetString("language", ""); !language.empty())
       Localization::SetLanguage(language);
-    PreferenceStore prefs(data_dir / "prefs.json");
-    PreferenceStore::SetCurrent(&prefs);
-    // Timed unlocks count on this clock; its reference lives in prefs, which it must not outlive.
-    HostSystemClocks host_clocks;
-    TamperResistantClock clock(host_clocks, &engine.time_source(), &prefs);
-    TamperResistantClock::SetCurrent(&clock);
+    PreferenceStore::Install(engine, data_dir / "prefs.json");
+    // Timed unlocks count on this clock; its reference lives in the preferences installed above.
+    TamperResistantClock::Install(engine, host_clocks);
     // Sign-in, achievements, leaderboards and the cloud copy, kept locally (see GameServices).
     GameServicesSettings services = GameServicesSettings::FromConfig(config, data_dir);
     if (!config.Has("services.smaller_is_better")) LeaderboardManager::RankFastestFirst(services);
@@ -166,7 +177,7 @@ int GameApp::Run() {
               (options_.headless ? ", headless" : "") + "), data in " + data_dir.string());
     if (status != 0) {
       // No window: nothing to run.
-    } else if (!engine.scenes().LoadNow(scene)) {
+    } else if (!OpenFirstScene(engine, scene)) {
       status = 2;
     } else {
       RunFrames(engine);
@@ -181,12 +192,10 @@ int GameApp::Run() {
         }
       }
       engine.QuitApplication();
-      clock.Save();
       Log::Info("Stopped after " + std::to_string(engine.time().frame_count) + " frames, " +
                 std::to_string(engine.time().time) + " s of game time");
     }
     backend.reset();
-    PreferenceStore::SetCurrent(nullptr);
   }
   Log::RemoveSink(file_sink);
   return status;

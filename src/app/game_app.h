@@ -2,6 +2,7 @@
 // Sets up the engine, stores and content for one run of the game and drives its frames.
 
 #include <filesystem>
+#include <string>
 
 #include "app/command_line.h"
 
@@ -11,6 +12,8 @@ class Engine;
 
 // The scene a plain start opens.
 inline constexpr const char* kStartupScene = "Startup";
+// The template of the database object (content/templates/DATABASE.json).
+inline constexpr const char* kDatabaseTemplate = "DATABASE";
 
 class GameApp {
  public:
@@ -21,6 +24,12 @@ class GameApp {
   static std::filesystem::path DefaultDataDir();
   // content/ beside the executable in a build tree, or share/ridgeline/content when installed.
   static std::filesystem::path DefaultContentDir();
+
+  // Loads the run's first scene now. Any scene but the start-up scene is started as the way
+  // through the menu would have left it: a challenge level's scene sets the level number, and
+  // the database object is found or made first (kept across loads). False, logged, when the
+  // scene cannot be loaded.
+  static bool OpenFirstScene(Engine& engine, const std::string& scene);
 
  private:
   // Frames until the frame or time limit or a quit request.

@@ -9,20 +9,23 @@
 namespace rl {
 
 void DatabaseSpawner::Start() {
-  if (GameObject::Find("DATABASE")) return;
-  Engine* engine = Engine::Current();
-  if (!engine) return;
-  if (engine->Instantiate(DATABASE_PREF)) {
-    Log::Info("DATABASE made from template '" + DATABASE_PREF + "'");
-    return;
+  if (Engine* engine = Engine::Current()) Spawn(*engine, DATABASE_PREF);
+}
+
+GameObject* DatabaseSpawner::Spawn(Engine& engine, const std::string& template_path) {
+  if (GameObject* database = engine.Find("DATABASE")) return database;
+  if (GameObject* made = engine.Instantiate(template_path)) {
+    Log::Info("DATABASE made from template '" + template_path + "'");
+    return made;
   }
   // The template is content (it names the music files); a broken one must not cost the player
   // the progress file, so the database object is made without music instead.
-  Log::Error("DATABASE template '" + DATABASE_PREF +
+  Log::Error("DATABASE template '" + template_path +
              "' cannot be built; the database object runs without music");
-  GameObject* database = engine->CreateGameObject("DATABASE");
+  GameObject* database = engine.CreateGameObject("DATABASE");
   database->AddComponent<GameDB>();
   database->AddComponent<MusicManager>();
+  return database;
 }
 
 }  // namespace rl

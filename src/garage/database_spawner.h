@@ -4,7 +4,9 @@
 // creation). Coming back to "Main" finds the surviving object and makes no second one.
 // When the template cannot be built (a missing music file), the object is made in code with
 // GameDB and a silent MusicManager, so a content fault never costs the progress file. The garage
-// takes this step over when it starts; until then "Main" carries this behaviour.
+// takes this step over when it starts; until then "Main" carries this behaviour. A scene opened
+// without passing through "Main" (from the command line) gets its database object through the
+// same Spawn.
 
 #include <string>
 
@@ -13,6 +15,9 @@
 
 namespace rl {
 
+class Engine;
+class GameObject;
+
 class DatabaseSpawner : public Behaviour {
  public:
   RL_COMPONENT(DatabaseSpawner)
@@ -20,6 +25,9 @@ class DatabaseSpawner : public Behaviour {
   std::string DATABASE_PREF = "DATABASE";  // template path under content/templates/
 
   void Start() override;
+
+  // Finds the object named "DATABASE", or makes it from template_path as described above.
+  static GameObject* Spawn(Engine& engine, const std::string& template_path);
 
   static void Reflect(TypeBuilder<DatabaseSpawner>& t) {
     t.Field("DATABASE_PREF", &DatabaseSpawner::DATABASE_PREF);

@@ -74,9 +74,8 @@ std::string TextOf(const std::optional<RowSnapshot>& s, std::string_view column)
 
 }  // namespace
 
-GameDB::GameDB() : db(TableStore::Shared()) {}
-
 void GameDB::Awake() {
+  db = &TableStore::Of(*gameObject()->engine());
   PreferenceKeys::DB_V.Set(1);
   instance.Register(this);
   gameObject()->set_name("DATABASE");

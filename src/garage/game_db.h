@@ -2,7 +2,8 @@
 // The player's lasting progress: coins, owned vehicles, bought scenes and tuning, the highest open
 // challenge level and the sound and control settings, kept in "GAME.db" in the persistent data
 // folder. GameDB sits on the database object "DATABASE" (with MusicManager); the first one made
-// survives every scene load, and the newest registers as GameDB::instance. Everything else reads
+// in a run survives every scene load, and the newest registers as GameDB::instance. It talks to
+// the file through the engine's one TableStore. Everything else reads
 // and changes progress only through the operations below.
 //
 // The file holds six tables (names, declared types, keys and default rows are fixed so files of
@@ -44,9 +45,10 @@
 #include <vector>
 
 #include "core/game_event.h"
-#include "core/singleton.h"
+#include "levels/run_state.h"
 #include "platform/engine/component.h"
 #include "platform/engine/reflection.h"
+#include "platform/engine/system_field.h"
 #include "platform/store/table_store.h"
 
 namespace rl {
@@ -60,15 +62,14 @@ class GameDB : public Behaviour {
 
   static inline GameEvent<int> _OnRefreshCoin{"GameDB._OnRefreshCoin"};
   static inline GameEvent<int, bool> _OnChangeSoundSetting{"GameDB._OnChangeSoundSetting"};
-  static inline Instance<GameDB> instance;  // the GameDB created last
+  // The run's state (RunState); each field reads and writes the current engine's.
+  static inline SystemInstance<RunState, GameDB, &RunState::database> instance;  // made last
   // Sound effects on; set at Start and by _SetSFX, read by the vehicle sound system.
-  static inline bool SFX_EN = true;
+  static inline SystemField<RunState, bool, &RunState::sound_effects> SFX_EN;
   // A mission map or bonus level was opened from the garage; GameDB itself never reads it.
-  static inline bool MissionMode = false;
+  static inline SystemField<RunState, bool, &RunState::mission_mode> MissionMode;
   // A database object has been made to survive scene loads.
-  static inline bool created = false;
-
-  GameDB();  // takes the table store's shared handle
+  static inline SystemField<RunState, bool, &RunState::database_kept> created;
 
   // "carname" of every "cars" row, in purchase order, as last read.
   std::vector<std::string> car_list;
@@ -154,7 +155,7 @@ class GameDB : public Behaviour {
   static void FillList(std::optional<RowSnapshot>& snapshot, const char* column,
                        std::vector<std::string>& list);
 
-  std::shared_ptr<TableStore> db;
+  TableStore* db = nullptr;  // the engine's, from Awake
   std::optional<RowSnapshot> CoinDBReader;
   std::optional<RowSnapshot> CloudCoinDBReader;
   std::optional<RowSnapshot> CarDBReader;

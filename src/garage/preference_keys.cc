@@ -7,7 +7,7 @@ namespace rl {
 namespace {
 
 PreferenceStore* StoreFor(std::string_view key, bool writing) {
-  PreferenceStore* store = PreferenceStore::Current();
+  PreferenceStore* store = PreferenceStore::Find();
   if (!store && writing)
     Log::Warning("Preferences: no store; '" + std::string(key) + "' not saved");
   return store;

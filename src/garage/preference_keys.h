@@ -7,7 +7,7 @@
 //   int car = PreferenceKeys::DEFCAR.Get(defaultCarIndex);   // default set in the scene
 //   float r = PreferenceKeys::wheelRadius.Get(KEY, def);    // key = KEY + "wheelRadius"
 //
-// All reads and writes go to PreferenceStore::Current(); with no store set a read returns its
+// All reads and writes go to PreferenceStore::Find(); with no store set a read returns its
 // default and a write is dropped with a warning line. Keys are case-sensitive. Main thread.
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "levels/scene_loader.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "garage/music_manager.h"
@@ -18,6 +19,17 @@ std::string SceneLoader::LevelSceneName(int levelNo) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%02d", levelNo);
   return std::string("T1_") + digits;
+}
+
+int SceneLoader::LevelNumberOf(std::string_view scene) {
+  constexpr std::string_view kPrefix = "T1_";
+  if (!scene.starts_with(kPrefix)) return 0;
+  const std::string_view digits = scene.substr(kPrefix.size());
+  int n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc() || end != digits.data() + digits.size() || n < 1 || n > MaxLevel) return 0;
+  // The one spelling LevelSceneName gives: at least two digits, no extra zeros.
+  return LevelSceneName(n) == scene ? n : 0;
 }
 
 void SceneLoader::OpenLevelName(const std::string& name) {

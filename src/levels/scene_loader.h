@@ -11,16 +11,19 @@
 // music to switch and the request goes on regardless.
 //
 // Scene names: challenge level n is "T1_" + n with at least two digits (T1_07, T1_10, T1_123);
-// the main menu is "Main". Main thread only; the static state lasts for the process.
+// the main menu is "Main". Main thread only; the static state belongs to the run (RunState).
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/handle.h"
+#include "levels/run_state.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/system_field.h"
 #include "platform/ui/ui_progress_bar.h"
 
 namespace rl {
@@ -31,13 +34,15 @@ class SceneLoader : public Behaviour {
 
   static constexpr const char* kMainScene = "Main";
 
-  static inline int _levelNo = 0;                    // challenge level opened last by number
-  static inline bool openlevel = false;              // pending: open level _levelNo
-  static inline std::string active_car = "Jeep_03";  // vehicle template the driving scenes spawn
-  static inline bool gomain = false;                 // pending: open "Main"
-  static inline bool openlevelname = false;          // pending: open scenename
-  static inline std::string scenename;               // target of the by-name request
-  static inline int MaxLevel = 250;                  // number of the last challenge level
+  // The run's state (RunState); each field reads and writes the current engine's.
+  static inline SystemField<RunState, int, &RunState::level_no> _levelNo;      // level opened last
+  static inline SystemField<RunState, bool, &RunState::open_level> openlevel;  // pending: _levelNo
+  // Vehicle template the driving scenes spawn ("Jeep_03" until the garage chooses).
+  static inline SystemField<RunState, std::string, &RunState::active_car> active_car;
+  static inline SystemField<RunState, bool, &RunState::go_main> gomain;  // pending: "Main"
+  static inline SystemField<RunState, bool, &RunState::open_level_name> openlevelname;
+  static inline SystemField<RunState, std::string, &RunState::scene_name> scenename;
+  static constexpr int MaxLevel = 250;  // number of the last challenge level
 
   Handle<GameObject> loaderParent;            // loading overlay, inactive until a load starts
   Handle<UIProgressBar> progressBar;          // shows the load's progress, 0..1
@@ -52,6 +57,8 @@ class SceneLoader : public Behaviour {
   static void NextLevel();
   static void GoMain();
   static std::string LevelSceneName(int levelNo);
+  // The number of a challenge level's scene ("T1_07" -> 7, 1..MaxLevel); 0 for any other name.
+  static int LevelNumberOf(std::string_view scene);
 
   void Update() override;
 

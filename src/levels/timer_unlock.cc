@@ -94,7 +94,7 @@ std::string CountdownText(TimePoint::duration remaining) {
 }
 
 std::optional<TimePoint> Now() {
-  if (TamperResistantClock* clock = TamperResistantClock::Current()) return clock->Now();
+  if (TamperResistantClock* clock = TamperResistantClock::Find()) return clock->Now();
   return std::nullopt;
 }
 

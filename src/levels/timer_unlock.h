@@ -13,7 +13,7 @@
 // The countdown has ended when remaining <= 0. Remaining whole seconds are shown truncated; the
 // hours are the hours of the last day only (26 h shows as 2:00:00).
 //
-// "Now" is TamperResistantClock::Current(), which ignores changes of the device clock. With no
+// "Now" is TamperResistantClock::Find(), which ignores changes of the device clock. With no
 // clock installed the countdown neither starts nor ends (one warning line) and nothing is
 // stored until a clock appears.
 //
@@ -62,7 +62,7 @@ TimePoint::duration Remaining(TimePoint end, TimePoint now);
 // "H:MM:SS" of the remaining whole seconds (truncated); H is the hours of the last day only.
 std::string CountdownText(TimePoint::duration remaining);
 
-// TamperResistantClock::Current()->Now(), or nullopt with no clock installed.
+// TamperResistantClock::Find()->Now(), or nullopt with no clock installed.
 std::optional<TimePoint> Now();
 
 }  // namespace unlock_time

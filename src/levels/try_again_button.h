@@ -9,7 +9,7 @@
 // bound "OnClick" before the end does nothing.
 //
 // Time and the stored format are those of TimerUnlock (see timer_unlock.h): "now" is
-// TamperResistantClock::Current(); with none installed the countdown waits for one (one warning
+// TamperResistantClock::Find(); with none installed the countdown waits for one (one warning
 // line). A negative backTime counts as 0. Main thread only.
 
 #include <string>

@@ -9,7 +9,7 @@ namespace {
 void Report(
     const std::string& id, double percent,
     GameServices::ErrorCallback done = [](const std::string&) {}) {
-  GameServices* kit = GameServices::Current();
+  GameServices* kit = GameServices::Find();
   if (!GameServices::isAndroid() || !kit || !kit->IsSignedIn()) return;
   Log::Info("ArchievementManager " + id);
   kit->ReportAchievementProgress(id, percent, std::move(done));
@@ -48,7 +48,7 @@ void ArchievementManager::Challenge_Set(double levelNo) {
 }
 
 void ArchievementManager::ShowAchievementsUI() {
-  GameServices* kit = GameServices::Current();
+  GameServices* kit = GameServices::Find();
   if (GameServices::isAndroid() && kit) kit->ShowAchievementsView();
 }
 

@@ -51,7 +51,7 @@ struct Session {
   GameDB* db;
 };
 std::optional<Session> Open() {
-  GameServices* kit = GameServices::Current();
+  GameServices* kit = GameServices::Find();
   GameDB* db = GameDB::instance.get();
   if (!kit || !kit->IsSignedIn() || !db) return std::nullopt;
   return Session{kit, db};
@@ -117,7 +117,7 @@ void MergeList(GameServices& kit, const std::vector<std::string>& local, const s
 void CloudAPI::SyncData() {
   const std::optional<Session> s = Open();
   if (!s) {
-    Log::Warning(GameServices::Current() && GameServices::Current()->IsSignedIn()
+    Log::Warning(GameServices::Find() && GameServices::Find()->IsSignedIn()
                      ? "CloudAPI: no game database, cloud merge skipped"
                      : "CloudAPI: not signed in, cloud merge skipped");
     return;
@@ -129,7 +129,7 @@ void CloudAPI::SyncData() {
   Sync_PaidScenes();
   if (_OnRefreshCloud.HasSubscribers()) _OnRefreshCloud.Raise();
   // The handlers may have signed out or dropped the kit; look it up again.
-  if (GameServices* kit = GameServices::Current()) kit->Synchronize();
+  if (GameServices* kit = GameServices::Find()) kit->Synchronize();
 }
 
 void CloudAPI::Sync_CloudCoin() {
@@ -191,22 +191,22 @@ void CloudAPI::Sync_PaidScenes() {
 }
 
 int CloudAPI::ServerVersiyon() {
-  const GameServices* kit = GameServices::Current();
+  const GameServices* kit = GameServices::Find();
   if (!kit) return 0;
   return ReadInt(*kit, VERSION, kIntMin, kIntMax).value_or(0);
 }
 
 void CloudAPI::SetServerVersiyon(int ver) {
-  if (GameServices* kit = GameServices::Current()) kit->SetCloudInt64(VERSION, ver);
+  if (GameServices* kit = GameServices::Find()) kit->SetCloudInt64(VERSION, ver);
 }
 
 std::string CloudAPI::GetLastUpdate() {
-  const GameServices* kit = GameServices::Current();
+  const GameServices* kit = GameServices::Find();
   return kit ? kit->GetCloudString(LAST_UPDATE) : std::string();
 }
 
 bool CloudAPI::isOk() {
-  const GameServices* kit = GameServices::Current();
+  const GameServices* kit = GameServices::Find();
   return kit && kit->IsSignedIn();
 }
 

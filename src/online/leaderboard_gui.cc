@@ -9,7 +9,7 @@ namespace rl {
 namespace {
 
 void ShowBoard(const std::string& board) {
-  if (GameServices* kit = GameServices::Current()) {
+  if (GameServices* kit = GameServices::Find()) {
     kit->ShowLeaderboardView(board, LeaderboardTimeScope::kToday);
   }
 }

@@ -6,7 +6,7 @@ namespace rl {
 namespace {
 
 void Send(const std::string& board, int64_t score) {
-  GameServices* kit = GameServices::Current();
+  GameServices* kit = GameServices::Find();
   if (!GameServices::isAndroid() || !kit) return;
   kit->ReportScore(board, score, [](const std::string&) {});
 }

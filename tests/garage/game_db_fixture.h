@@ -1,6 +1,6 @@
 #pragma once
-// A fresh data folder, preference store and engine per test, and helpers to run GameDB starts
-// against them and to look into GAME.db with SQLite directly.
+// A fresh data folder and engine (with the preference store on that folder) per test, and helpers
+// to run GameDB starts against them and to look into GAME.db with SQLite directly.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -92,24 +92,11 @@ class GameDBFixture : public ::testing::Test {
     dir_ = templ;
     settings_.data_dir = dir_;
     settings_.content_dir = RL_CONTENT_DIR;
-    GameDB::created = false;
-    GameDB::SFX_EN = true;
-    OpenPrefs();
-    engine_ = std::make_unique<Engine>(settings_);
+    Start();
   }
   void TearDown() override {
     engine_.reset();
-    PreferenceStore::SetCurrent(nullptr);
-    prefs_.reset();
-    GameDB::created = false;
     fs::remove_all(dir_);
-  }
-
-  void OpenPrefs() {
-    PreferenceStore::SetCurrent(nullptr);
-    prefs_.reset();
-    prefs_ = std::make_unique<PreferenceStore>(dir_ / "prefs.json");
-    PreferenceStore::SetCurrent(prefs_.get());
   }
 
   // A database object as the template makes it: created and woken now, started on the next frame.
@@ -122,17 +109,21 @@ class GameDBFixture : public ::testing::Test {
   // A new run of the game on the same data folder.
   void Restart() {
     engine_.reset();
-    GameDB::created = false;
-    OpenPrefs();
-    engine_ = std::make_unique<Engine>(settings_);
+    Start();
   }
+  PreferenceStore& prefs() { return *engine_->GetSystem<PreferenceStore>(); }
 
   fs::path File() const { return dir_ / "GAME.db"; }
 
   fs::path dir_;
   EngineSettings settings_;
-  std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<Engine> engine_;
+
+ private:
+  void Start() {
+    engine_ = std::make_unique<Engine>(settings_);
+    PreferenceStore::Install(*engine_, dir_ / "prefs.json");
+  }
 };
 
 }  // namespace rl::testing

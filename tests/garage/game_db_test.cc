@@ -61,9 +61,9 @@ TEST_F(GameDBTest, FirstStartMakesTheSixTablesWithTheirDefaultRows) {
   EXPECT_EQ(db->_GetMaxLevel_V2(), 1);
   EXPECT_TRUE(db->car_list.empty());
   EXPECT_TRUE(db->_GetPaidList().empty());
-  EXPECT_EQ(prefs_->GetInt("DB_V", -1), 1);
+  EXPECT_EQ(prefs().GetInt("DB_V", -1), 1);
   EXPECT_EQ(db->_GetDeviceCloudVersion(), 0);
-  EXPECT_FALSE(prefs_->HasKey("C_V"));
+  EXPECT_FALSE(prefs().HasKey("C_V"));
   EXPECT_EQ(listener.coins, std::vector<int>{65000});
 
   const std::vector<std::string> lines = log.sink().Lines();
@@ -240,8 +240,8 @@ TEST_F(GameDBTest, CloudVersionStepsOnlyWhileTheCloudCopyIsEnabled) {
   for (const Case& c : {Case{"absent", std::nullopt, 0}, Case{"zero", 0, 0}, Case{"one", 1, 2}}) {
     SCOPED_TRACE(c.name);
     Restart();
-    prefs_->SetInt("C_V", 5);
-    if (c.cl_ok) prefs_->SetInt("CL_OK", *c.cl_ok);
+    prefs().SetInt("C_V", 5);
+    if (c.cl_ok) prefs().SetInt("CL_OK", *c.cl_ok);
     GameDB* db = MakeDB();
     db->_PurchaseCar(std::string("car_") + c.name);
     db->_PurchaseCoin(300);
@@ -358,7 +358,6 @@ TEST_F(GameDBTest, StartAnnouncesTheStoredMusicAndSetsSoundEffects) {
     db->_SetSFX(false);
   }
   Restart();
-  GameDB::SFX_EN = true;
   DbListener listener;
   listener.Subscribe();
   MakeDB();
@@ -384,7 +383,7 @@ TEST_F(GameDBTest, StoreErrorsBecomeOneLogLine) {
 }
 
 TEST_F(GameDBTest, FailedWriteDoesNotStepTheCloudVersion) {
-  prefs_->SetInt("CL_OK", 1);
+  prefs().SetInt("CL_OK", 1);
   GameDB* db = StartDB();
   {
     RawDb raw(File());

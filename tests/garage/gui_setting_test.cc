@@ -72,7 +72,7 @@ TEST_F(GUISettingTest, EachStyleStoresBothNumberingsAndLogsIt) {
     (gui->*c.click)();
     EXPECT_EQ(db->_GetControlType(), c.db_control);
     EXPECT_EQ(RawDb(File()).One("SELECT Control FROM Setting"), std::to_string(c.db_control));
-    EXPECT_EQ(prefs_->GetInt("CONTROL", -1), c.pref_control);
+    EXPECT_EQ(prefs().GetInt("CONTROL", -1), c.pref_control);
     EXPECT_EQ(PreferenceKeys::CONTROL.Get(), c.pref_control);
     EXPECT_EQ(log.sink().Lines(), std::vector<std::string>{c.log_line});
     EXPECT_EQ(Frames(*gui), c.frames);

@@ -66,7 +66,6 @@ TEST_F(MusicManagerTest, SceneChangesSwitchTracks) {
   SceneLoader::GoMain();
   EXPECT_TRUE(Plays(menu_));
   EXPECT_EQ(music_->stichSound, 0);
-  SceneLoader::openlevel = SceneLoader::openlevelname = SceneLoader::gomain = false;
 }
 
 TEST_F(MusicManagerTest, SwitchesWhileMusicIsOffAreNotRecorded) {

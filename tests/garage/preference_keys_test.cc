@@ -4,8 +4,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/store/preference_store.h"
 
 namespace rl {
@@ -19,16 +21,16 @@ class PreferenceKeysTest : public ::testing::Test {
     std::string templ = (fs::temp_directory_path() / "rl-keys-XXXXXX").string();
     ASSERT_NE(::mkdtemp(templ.data()), nullptr);
     dir_ = templ;
-    store_ = std::make_unique<PreferenceStore>(dir_ / "prefs.json");
-    PreferenceStore::SetCurrent(store_.get());
+    engine_ = std::make_unique<Engine>();
+    store_ = &PreferenceStore::Install(*engine_, dir_ / "prefs.json");
   }
   void TearDown() override {
-    PreferenceStore::SetCurrent(nullptr);
-    store_.reset();
+    engine_.reset();
     fs::remove_all(dir_);
   }
   fs::path dir_;
-  std::unique_ptr<PreferenceStore> store_;
+  std::unique_ptr<Engine> engine_;
+  PreferenceStore* store_ = nullptr;
 };
 
 TEST_F(PreferenceKeysTest, FreshInstallReadsEveryDefault) {
@@ -74,13 +76,14 @@ TEST_F(PreferenceKeysTest, KeysLandUnderTheirExactText) {
 }
 
 TEST_F(PreferenceKeysTest, WithoutAStoreReadsGiveDefaultsAndWritesAreDropped) {
-  PreferenceStore::SetCurrent(nullptr);
-  ScopedLogCapture log;
-  PreferenceKeys::CAM.Set(3);
-  EXPECT_EQ(PreferenceKeys::CAM.Get(), 0);
-  EXPECT_EQ(PreferenceKeys::UPDTv2.Get(), 2);
-  EXPECT_TRUE(log.sink().Contains("'CAM' not saved"));
-  PreferenceStore::SetCurrent(store_.get());
+  {
+    const Engine storeless;  // the current engine now, without a preference store
+    ScopedLogCapture log;
+    PreferenceKeys::CAM.Set(3);
+    EXPECT_EQ(PreferenceKeys::CAM.Get(), 0);
+    EXPECT_EQ(PreferenceKeys::UPDTv2.Get(), 2);
+    EXPECT_TRUE(log.sink().Contains("'CAM' not saved"));
+  }
   EXPECT_FALSE(store_->HasKey("CAM"));
 }
 

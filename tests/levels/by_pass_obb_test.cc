@@ -31,20 +31,14 @@ class StartupFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterComponents();
-    GameDB::created = false;
-    SceneLoader::openlevel = SceneLoader::gomain = SceneLoader::openlevelname = false;
     std::string templ = (fs::temp_directory_path() / "rl-startup-XXXXXX").string();
     ASSERT_NE(::mkdtemp(templ.data()), nullptr);
     root_ = templ;
     fs::create_directories(root_ / "data");
     fs::copy(RL_CONTENT_DIR, root_ / "content", fs::copy_options::recursive);
-    prefs_ = std::make_unique<PreferenceStore>(root_ / "data/prefs.json");
-    PreferenceStore::SetCurrent(prefs_.get());
   }
   void TearDown() override {
     engine_.reset();
-    PreferenceStore::SetCurrent(nullptr);
-    GameDB::created = false;
     fs::remove_all(root_);
   }
 
@@ -62,6 +56,7 @@ class StartupFlowTest : public ::testing::Test {
     settings.data_dir = root_ / "data";
     settings.content_dir = root_ / "content";
     engine_ = std::make_unique<Engine>(settings);
+    PreferenceStore::Install(*engine_, settings.data_dir / "prefs.json");
     ASSERT_TRUE(engine_->scenes().LoadNow("Startup"));
   }
   void RunSeconds(float seconds) {
@@ -76,7 +71,6 @@ class StartupFlowTest : public ::testing::Test {
   }
 
   fs::path root_;
-  std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<Engine> engine_;
 };
 

@@ -112,6 +112,10 @@ class ChallengeTest : public GameDBFixture {
     GameDBFixture::SetUp();
     RegisterComponents();
     settings_.platform = RuntimePlatform::kAndroid;
+    NewRun();
+  }
+  // A new run of the game on the same data folder, signed in.
+  void NewRun() {
     Restart();
     GameServicesSettings services;
     services.data_dir = dir_;
@@ -121,18 +125,6 @@ class ChallengeTest : public GameDBFixture {
     engine_->Frame(kFrame);
     ASSERT_TRUE(kit_->IsSignedIn());
     engine_->input().set_source(&input_);
-    ResetLoader();
-  }
-  void TearDown() override {
-    ResetLoader();
-    GameServices::SetCurrent(nullptr);
-    GameDBFixture::TearDown();
-  }
-  static void ResetLoader() {
-    SceneLoader::_levelNo = 0;
-    SceneLoader::MaxLevel = 250;
-    SceneLoader::openlevel = SceneLoader::gomain = SceneLoader::openlevelname = false;
-    SceneLoader::scenename.clear();
   }
 
   // Opens level n as the loader would (a fresh scene, _levelNo = n) and lets it start.
@@ -316,7 +308,6 @@ TEST_F(ChallengeTest, EscapePausesAtAnyMomentAndEveryPauseIsAnnounced) {
 }
 
 TEST_F(ChallengeTest, EndOfLevelButtonsCloseTheSuccessPanelAndAskTheLoader) {
-  StartDB();
   struct Case {
     const char* button;
     bool openlevel, openlevelname, gomain;
@@ -326,7 +317,8 @@ TEST_F(ChallengeTest, EndOfLevelButtonsCloseTheSuccessPanelAndAskTheLoader) {
        {Case{"NextButton", true, false, false, 13}, Case{"RestartButton", false, true, false, 12},
         Case{"MainButton", false, false, true, 12}}) {
     SCOPED_TRACE(c.button);
-    ResetLoader();
+    NewRun();
+    StartDB();
     ASSERT_NE(OpenLevel(12, 100), nullptr);
     FinishDedect::_OnFinishLine.Raise();
     ASSERT_TRUE(Shown("UI/Success"));
@@ -396,7 +388,6 @@ TEST_F(ChallengeTest, TheLevelLabelShowsTheSceneNameWithoutTheFilter) {
 }
 
 TEST_F(ChallengeTest, LevelOneIsAlwaysOpenAndLaterOnesOpenUpToTheHighest) {
-  GameDB* db = StartDB();
   struct Case {
     int highest;
     std::vector<int> open, closed;
@@ -405,10 +396,14 @@ TEST_F(ChallengeTest, LevelOneIsAlwaysOpenAndLaterOnesOpenUpToTheHighest) {
   for (const Case& c : {Case{1, {1}, {2, 12}, "250/1"}, Case{12, {1, 7, 12}, {13, 123}, "250/12"},
                         Case{0, {1}, {2}, "250/0"}}) {
     SCOPED_TRACE(c.highest);
-    db->_OpenLevelCount_V2(c.highest);
     std::vector<int> all = c.open;
     all.insert(all.end(), c.closed.begin(), c.closed.end());
-    OpenMenu(all);
+    const auto open_menu = [&] {
+      NewRun();
+      StartDB()->_OpenLevelCount_V2(c.highest);
+      OpenMenu(all);
+    };
+    open_menu();
     EXPECT_EQ(Text("Progress"), c.progress);
     for (int n : all) {
       const std::string name = "Level" + std::to_string(n);
@@ -416,16 +411,22 @@ TEST_F(ChallengeTest, LevelOneIsAlwaysOpenAndLaterOnesOpenUpToTheHighest) {
       EXPECT_EQ(Shown(name + "/Play"), open) << n;
       EXPECT_EQ(Shown(name + "/Lock"), !open) << n;
       EXPECT_EQ(Text(name + "/Number"), n < 10 ? "0" + std::to_string(n) : std::to_string(n));
-
-      // A tap reaches the button through the touch interface; a bound call by name does too.
-      ResetLoader();
-      auto* button = Object(name)->GetComponent<GUILevelButton>();
-      static_cast<UITouchHandler*>(button)->OnClick();
-      EXPECT_EQ(SceneLoader::openlevel, open) << n;
-      EXPECT_EQ(SceneLoader::_levelNo, open ? n : 0) << n;
-      ResetLoader();
-      MethodBinding{button, "OnClick"}.Invoke();
-      EXPECT_EQ(SceneLoader::openlevel, open) << n;
+    }
+    // A tap reaches the button through the touch interface; a bound call by name does too. Each
+    // in a run of its own, so what one asked for cannot stand in for another.
+    for (int n : all) {
+      const bool open = std::find(c.open.begin(), c.open.end(), n) != c.open.end();
+      for (const bool by_name : {false, true}) {
+        open_menu();
+        auto* button = Object("Level" + std::to_string(n))->GetComponent<GUILevelButton>();
+        if (by_name) {
+          MethodBinding{button, "OnClick"}.Invoke();
+        } else {
+          static_cast<UITouchHandler*>(button)->OnClick();
+        }
+        EXPECT_EQ(SceneLoader::openlevel, open) << n << (by_name ? " by name" : " tapped");
+        EXPECT_EQ(SceneLoader::_levelNo, open ? n : 0) << n << (by_name ? " by name" : " tapped");
+      }
     }
   }
 }

@@ -21,10 +21,6 @@ class LevelGridTest : public DriveFixture {
     DriveFixture::SetUp();
     engine().input().set_source(&input_);
   }
-  void TearDown() override {
-    SceneLoader::openlevel = SceneLoader::gomain = SceneLoader::openlevelname = false;
-    DriveFixture::TearDown();
-  }
   void Tap(Vector2 screen) {
     input_.TouchDown(0, screen);
     Step();

@@ -141,20 +141,7 @@ TEST(LevelScenes, AreWrittenUnderTheNamesNavigationOpensAndReadBackAsBuilt) {
 
 class LevelSceneTest : public DriveFixture {
  protected:
-  void SetUp() override {
-    DriveFixture::SetUp();
-    SceneLoader::active_car = "Jeep_03";
-  }
-  void TearDown() override {
-    // Requests the buttons left pending must not reach the next test.
-    SceneLoader::openlevel = SceneLoader::openlevelname = SceneLoader::gomain = false;
-    DriveFixture::TearDown();
-    GameDB::created = false;
-  }
-  GameDB* MakeDatabase() {
-    GameDB::created = false;  // the first database of a run of the game: kept across loads
-    return engine().CreateGameObject("DATABASE")->AddComponent<GameDB>();
-  }
+  GameDB* MakeDatabase() { return engine().CreateGameObject("DATABASE")->AddComponent<GameDB>(); }
   void Register(int level) {
     engine().scenes().Register(SceneLoader::LevelSceneName(level), levels::LevelScene(level));
   }

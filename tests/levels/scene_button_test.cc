@@ -18,10 +18,6 @@ class SceneButtonTest : public DriveFixture {
     DriveFixture::SetUp();
     engine().input().set_source(&input_);
   }
-  void TearDown() override {
-    SceneLoader::gomain = SceneLoader::openlevelname = false;
-    DriveFixture::TearDown();
-  }
   // Frames until the scene is `name`, at most ten seconds of them.
   bool ArriveAt(const std::string& name) {
     for (int i = 0; i < 500 && engine().scenes().active().name != name; ++i) Step();

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/game_app.h"
 #include "core/handle.h"
@@ -41,10 +44,6 @@ class SceneLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterComponents();
-    SceneLoader::_levelNo = 0;
-    SceneLoader::openlevel = SceneLoader::gomain = SceneLoader::openlevelname = false;
-    SceneLoader::scenename.clear();
-    SceneLoader::active_car = "Jeep_03";
     std::string templ = (fs::temp_directory_path() / "rl-scenes-XXXXXX").string();
     ASSERT_NE(::mkdtemp(templ.data()), nullptr);
     dir_ = templ;
@@ -59,7 +58,6 @@ class SceneLoaderTest : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    SceneLoader::openlevel = SceneLoader::gomain = SceneLoader::openlevelname = false;
     fs::remove_all(dir_);
   }
 
@@ -95,6 +93,42 @@ TEST_F(SceneLoaderTest, LevelNumbersHaveAtLeastTwoDigits) {
       {1, "T1_01"},    {7, "T1_07"},    {9, "T1_09"},   {10, "T1_10"},
       {100, "T1_100"}, {123, "T1_123"}, {250, "T1_250"}};
   for (const auto& [n, name] : cases) EXPECT_EQ(SceneLoader::LevelSceneName(n), name);
+}
+
+TEST_F(SceneLoaderTest, LevelScenesAreKnownByTheirOneSpelling) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"T1_01", 1},  {"T1_07", 7},  {"T1_120", 120},   {"T1_250", 250}, {"T1_1", 0},
+      {"T1_007", 0}, {"T1_251", 0}, {"T1_00", 0},      {"T1_", 0},      {"T1_12x", 0},
+      {"T1_-5", 0},  {"Main", 0},   {"FreeDrive_1", 0}};
+  for (const auto& [scene, n] : cases) EXPECT_EQ(SceneLoader::LevelNumberOf(scene), n) << scene;
+}
+
+TEST_F(SceneLoaderTest, TheRunsStateBelongsToItsEngine) {
+  SceneLoader::active_car = "Pickup_01";
+  SceneLoader::OpenLavel(7);
+  GameDB::MissionMode = true;
+  EXPECT_EQ(SceneLoader::active_car.get(), "Pickup_01");
+  EXPECT_EQ(SceneLoader::_levelNo, 7);
+  {
+    const Engine other;  // the current engine while it lives: a run of its own
+    EXPECT_EQ(SceneLoader::active_car.get(), "Jeep_03");
+    EXPECT_EQ(SceneLoader::_levelNo, 0);
+    EXPECT_FALSE(SceneLoader::openlevel);
+    EXPECT_FALSE(GameDB::MissionMode);
+  }
+  EXPECT_EQ(SceneLoader::active_car.get(), "Pickup_01");
+  EXPECT_TRUE(SceneLoader::openlevel);
+  engine_.reset();
+  // With no engine there is no run: reads give a fresh run's values, writes go nowhere.
+  ScopedLogCapture log;
+  SceneLoader::_levelNo = 9;
+  EXPECT_EQ(SceneLoader::_levelNo, 0);
+  EXPECT_EQ(SceneLoader::active_car.get(), "Jeep_03");
+  EXPECT_TRUE(log.sink().Contains("no engine"));
+  engine_ = std::make_unique<Engine>();
+  EXPECT_EQ(SceneLoader::_levelNo, 0);
+  EXPECT_FALSE(SceneLoader::openlevel);
+  EXPECT_FALSE(GameDB::MissionMode);
 }
 
 TEST_F(SceneLoaderTest, RequestIsCarriedOutOnTheLoadersNextFrame) {

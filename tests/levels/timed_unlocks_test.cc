@@ -99,25 +99,17 @@ class TimedUnlocksTest : public testing::DriveFixture {
 
   void SetUp() override {
     DriveFixture::SetUp();
-    SceneLoader::openlevelname = false;
-    SceneLoader::scenename.clear();
     MakeClock();
   }
-  void TearDown() override {
-    clock_.reset();
-    DriveFixture::TearDown();
-    SceneLoader::openlevelname = false;
-  }
 
+  // The engine's clock. Without the engine's time source it moves only when the test moves the
+  // machine's clocks.
   void MakeClock() {
-    // Without the engine's time source the clock moves only when the test moves the machine's.
-    clock_ = std::make_unique<TamperResistantClock>(clocks_, nullptr, &prefs());
-    TamperResistantClock::SetCurrent(clock_.get());
+    clock_ = engine().AddSystem(std::make_unique<TamperResistantClock>(clocks_, nullptr, &prefs()));
   }
   // The game quits, stays closed for `closed_for` and starts again on the same boot.
   void RestartAfter(std::chrono::seconds closed_for) {
     engine().QuitApplication();
-    clock_.reset();
     Restart();
     clocks_.Advance(closed_for);
     MakeClock();
@@ -157,7 +149,7 @@ class TimedUnlocksTest : public testing::DriveFixture {
   std::string StampText(TimePoint t) { return std::to_string(unlock_time::Pack(t)); }
 
   ManualSystemClocks clocks_{kNewYear};
-  std::unique_ptr<TamperResistantClock> clock_;
+  TamperResistantClock* clock_ = nullptr;
 };
 
 TEST_F(TimedUnlocksTest, AFirstCountdownRunsInFullIsStoredWhenLeftAndCarriesOverRestarts) {
@@ -201,7 +193,6 @@ TEST_F(TimedUnlocksTest, SettingTheDeviceClockNeitherShortensNorLengthensTheCoun
   EXPECT_EQ(g.label->text, "[0:08:00]");
   // Nor does a clock set forward while the game is closed.
   engine().QuitApplication();
-  clock_.reset();
   Restart();
   clocks_.SetWall(kNewYear + 24h * 365);
   clocks_.Advance(60s);
@@ -275,8 +266,8 @@ TEST_F(TimedUnlocksTest, AResetStartsANewCountdownAndLeavesTheButtonTouchable) {
 }
 
 TEST_F(TimedUnlocksTest, WithoutAClockTheButtonStaysLockedUntilOneIsInstalled) {
+  Restart();  // a run without a clock
   ScopedLogCapture log;
-  TamperResistantClock::SetCurrent(nullptr);
   Guarded g = MakeUnlock(0);
   Step(3);
   EXPECT_EQ(g.label->text, "");
@@ -288,7 +279,7 @@ TEST_F(TimedUnlocksTest, WithoutAClockTheButtonStaysLockedUntilOneIsInstalled) {
   engine().PauseApplication(true);
   EXPECT_EQ(Stored(), "<none>");
   engine().PauseApplication(false);
-  TamperResistantClock::SetCurrent(clock_.get());
+  MakeClock();
   Step();
   EXPECT_EQ(g.label->text, "[PLAY]");
 }
@@ -298,6 +289,9 @@ class TryAgainTest : public TimedUnlocksTest {
  protected:
   void SetUp() override {
     TimedUnlocksTest::SetUp();
+    OpenScene();
+  }
+  void OpenScene() {
     engine().scenes().Register("LandSpace_02", Json{{"objects", Json::array()}});
     ASSERT_TRUE(engine().scenes().LoadNow("LandSpace_02"));
     engine().input().set_source(&input_);
@@ -360,12 +354,13 @@ TEST_F(TryAgainTest, EachShowingWaitsAFullCountdownBeforeATapRestartsTheLevel) {
 }
 
 TEST_F(TryAgainTest, WithoutAClockTheCountdownStartsWhenOneIsInstalled) {
-  TamperResistantClock::SetCurrent(nullptr);
+  Restart();  // a run without a clock
+  OpenScene();
   tryAgainButton* button = MakeButton(600);
   Step(2);
   EXPECT_EQ(label_->text, "");
   EXPECT_FALSE(prefs().HasKey("RETRY"));
-  TamperResistantClock::SetCurrent(clock_.get());
+  MakeClock();
   Step();
   EXPECT_EQ(button->unbiasedFormatted, "0:10:00");
 }

@@ -38,8 +38,6 @@ class CloudApiTest : public testing::GameDBFixture {
   void Fresh() {
     CloudAPI::_OnRefreshCloud.Remove(this, &CloudApiTest::CloudAPI__OnRefreshCloud);
     engine_.reset();
-    PreferenceStore::SetCurrent(nullptr);
-    prefs_.reset();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Restart();

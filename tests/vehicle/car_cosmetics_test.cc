@@ -83,14 +83,6 @@ TEST_F(CosmeticsTest, AStoredIndexOutsideThePaletteFallsBackToTheDefault) {
 
 class SoundTest : public DriveFixture {
  protected:
-  void SetUp() override {
-    DriveFixture::SetUp();
-    GameDB::SFX_EN = true;
-  }
-  void TearDown() override {
-    GameDB::SFX_EN = true;
-    DriveFixture::TearDown();
-  }
   CarSoundSystem* Build(bool garage = false) {
     engine().BeginLoad();
     GameObject* car = engine().CreateGameObject("Car");

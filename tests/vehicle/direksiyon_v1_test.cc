@@ -45,8 +45,7 @@ struct Hud {
     std::string dir = (fs::temp_directory_path() / "rl-direksiyon-XXXXXX").string();
     EXPECT_NE(::mkdtemp(dir.data()), nullptr);
     folder = dir;
-    prefs = std::make_unique<PreferenceStore>(folder / "prefs.json");
-    PreferenceStore::SetCurrent(prefs.get());
+    PreferenceStore::Install(engine, folder / "prefs.json");
     if (control) PreferenceKeys::CONTROL.Set(*control);
     if (wsize) PreferenceKeys::WSIZE.Set(*wsize);
 
@@ -85,11 +84,7 @@ struct Hud {
     wheel_button->SetActive(false);  // the scene leaves it hidden
     engine.Frame(kFrame);            // the controls start
   }
-  ~Hud() {
-    PreferenceStore::SetCurrent(nullptr);
-    prefs.reset();
-    fs::remove_all(folder);
-  }
+  ~Hud() { fs::remove_all(folder); }
   Hud(const Hud&) = delete;
   Hud& operator=(const Hud&) = delete;
 
@@ -119,7 +114,6 @@ struct Hud {
   }
 
   fs::path folder;
-  std::unique_ptr<PreferenceStore> prefs;
   Engine engine{Device()};
   ScriptedInput input;
   UIRoot* root = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
-// A fresh data folder with its preference store and an engine (0.02 s steps, one per frame at
-// the default frame time) for each test of the driving scenes' behaviours. The engine reads the
-// source tree's content through links, plus short stand-ins for the engine loops that the build
-// generates (the source tree has none).
+// A fresh data folder and an engine with its preference store on that folder (0.02 s steps, one per
+// frame at the default frame time) for each test of the driving scenes' behaviours. The engine
+// reads the source tree's content through links, plus short stand-ins for the engine loops that the
+// build generates (the source tree has none).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -32,33 +32,27 @@ class DriveFixture : public ::testing::Test {
     settings_.content_dir = dir_ / "content";
     std::filesystem::create_directories(settings_.data_dir);
     MakeContent(settings_.content_dir);
-    OpenPrefs();
-    engine_ = std::make_unique<Engine>(settings_);
+    Start();
   }
   void TearDown() override {
     engine_.reset();
-    PreferenceStore::SetCurrent(nullptr);
-    prefs_.reset();
     std::filesystem::remove_all(dir_);
   }
 
   // A new run of the game on the same data folder: the store is read back from disk.
   void Restart() {
     engine_.reset();
-    OpenPrefs();
-    engine_ = std::make_unique<Engine>(settings_);
+    Start();
   }
   void Step(int frames = 1) { engine_->RunFrames(frames, kStep); }
   Engine& engine() { return *engine_; }
-  PreferenceStore& prefs() { return *prefs_; }
+  PreferenceStore& prefs() { return *engine_->GetSystem<PreferenceStore>(); }
   const EngineSettings& settings() const { return settings_; }
 
  private:
-  void OpenPrefs() {
-    PreferenceStore::SetCurrent(nullptr);
-    prefs_.reset();
-    prefs_ = std::make_unique<PreferenceStore>(settings_.data_dir / "prefs.json");
-    PreferenceStore::SetCurrent(prefs_.get());
+  void Start() {
+    engine_ = std::make_unique<Engine>(settings_);
+    PreferenceStore::Install(*engine_, settings_.data_dir / "prefs.json");
   }
 
   static void MakeContent(const std::filesystem::path& content) {
@@ -77,7 +71,6 @@ class DriveFixture : public ::testing::Test {
 
   std::filesystem::path dir_;
   EngineSettings settings_;
-  std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<Engine> engine_;
 };
 

@@ -81,7 +81,7 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   LevelDrive run;
   {
     rl::Engine engine(settings);
-    rl::SceneLoader::active_car = "Jeep_03";
+    rl::PreferenceStore::Install(engine, data / "prefs.json");
     run = rl::levels::DriveLevel(engine, level, 120, o.frame);
   }
   const double wall =
@@ -103,16 +103,11 @@ int Work(const Options& o, int worker, int out) {
   if (!::mkdtemp(folder.data())) return 1;
   rl::Log::SetStderrEnabled(false);
   rl::RegisterComponents();
-  {
-    rl::PreferenceStore prefs(fs::path(folder) / "prefs.json");
-    rl::PreferenceStore::SetCurrent(&prefs);
-    int index = 0;
-    for (int level = o.first; level <= o.last; ++level, ++index) {
-      if (index % o.jobs != worker) continue;
-      const std::string line = Drive(o, folder, level);
-      if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
-    }
-    rl::PreferenceStore::SetCurrent(nullptr);
+  int index = 0;
+  for (int level = o.first; level <= o.last; ++level, ++index) {
+    if (index % o.jobs != worker) continue;
+    const std::string line = Drive(o, folder, level);
+    if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
   }
   std::error_code ec;
   fs::remove_all(folder, ec);

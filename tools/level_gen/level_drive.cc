@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/autopilot.h"
+#include "app/game_app.h"
 #include "core/log.h"
 #include "garage/game_db.h"
 #include "level_gen/level_scene.h"
@@ -19,18 +20,11 @@ namespace rl::levels {
 LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame) {
   LevelDrive run;
   ScopedLogCapture log;
-  if (!GameObject::Find("DATABASE")) {
-    // As the main menu makes it at the start of a run of the game: kept across scene loads.
-    GameDB::created = false;
-    GameObject* database = engine.CreateGameObject("DATABASE");
-    database->AddComponent<GameDB>();
-  }
   auto* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
   pilot->quitWhenDone = false;
-  SceneLoader::_levelNo = level;
   const std::string scene = SceneLoader::LevelSceneName(level);
   const auto started = std::chrono::steady_clock::now();
-  const bool loaded = engine.scenes().LoadNow(scene);
+  const bool loaded = GameApp::OpenFirstScene(engine, scene);
   run.load_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   if (!loaded) {

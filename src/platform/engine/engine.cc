@@ -33,7 +33,12 @@ Engine::~Engine() {
   for (const auto& o : objects_)
     if (!o->transform().parent_) roots.push_back(o.get());
   FreeObjects(roots, true);
-  systems_.clear();
+  while (!systems_.empty()) {
+    // Out of the index first: a system's destructor may look up the others, never itself.
+    system_index_.erase(systems_.back().type);
+    systems_.back().system.reset();
+    systems_.pop_back();
+  }
   if (g_current == this) g_current = previous_current_;
 }
 
@@ -153,7 +158,7 @@ void Engine::Frame(float real_delta) {
   ++time_.frame_count;
 
   input_.BeginFrame(time_.unscaled_delta);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeFixedSteps();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->BeforeFixedSteps();
 
   accumulator_ += time_.delta;
   int steps = 0;
@@ -177,10 +182,10 @@ void Engine::Frame(float real_delta) {
   RunDelayedDestroys();
   RunFrameHook(late_updates_, &Component::LateUpdate);
   FreePendingDestructions();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterLateUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->AfterLateUpdate();
   scenes_->AdvanceLoads();
   FreePendingDestructions();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Render();
 }
 
 void Engine::RunFrames(int count, float real_delta) {
@@ -208,7 +213,7 @@ void Engine::FixedStep() {
   time_.fixed_time += time_.fixed_delta;
   RunPendingStarts();
   RunFrameHook(fixed_updates_, &Component::FixedUpdate);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(time_.fixed_delta);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(time_.fixed_delta);
   time_.in_fixed_step = false;
 }
 
@@ -345,7 +350,7 @@ void Engine::FreeObjects(const std::vector<GameObject*>& roots, bool callbacks) 
 }
 
 void Engine::UnloadSceneObjects() {
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeSceneUnload();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->BeforeSceneUnload();
   std::vector<GameObject*> roots;
   for (const auto& o : objects_)
     if (!o->transform().parent_ && !o->persistent_) roots.push_back(o.get());

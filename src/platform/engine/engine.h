@@ -10,7 +10,10 @@
 // the same results in a fresh run.
 //
 // Engine::Current() is the engine that static helpers (GameObject::Find, Time, Input, ...)
-// reach; the most recently constructed live engine.
+// reach; the most recently constructed live engine. It is the game's one process-wide pointer:
+// every service (preferences, the progress file, the game-services kit, the clock, HTTP,
+// localisation, physics) and the run's state are systems of an engine, made with it or on first
+// use and torn down with it, so a fresh engine is a fresh game.
 
 #include <filesystem>
 #include <memory>
@@ -100,11 +103,13 @@ class Engine {
   void AbandonLoad(const std::vector<GameObject*>& built_roots);
 
   // Safe from inside a system hook or a component callback: the hooks iterate by index, so a
-  // system added mid-frame joins the loops of this frame that have not reached it yet.
+  // system added mid-frame joins the loops of this frame that have not reached it yet. Systems
+  // are destroyed in the reverse order of their adding, after every object, so a system may use
+  // the ones that existed when it was added until its own destructor has run.
   template <class T>
   T* AddSystem(std::unique_ptr<T> system) {
     T* raw = system.get();
-    systems_.push_back(std::move(system));
+    systems_.push_back({typeid(T), std::move(system)});
     system_index_[typeid(T)] = raw;
     return raw;
   }
@@ -161,7 +166,11 @@ class Engine {
   ApplicationState application_;
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<TemplateCache> templates_;
-  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  struct SystemEntry {
+    std::type_index type;
+    std::unique_ptr<EngineSystem> system;
+  };
+  std::vector<SystemEntry> systems_;
   std::unordered_map<std::type_index, EngineSystem*> system_index_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
@@ -180,5 +189,12 @@ class Engine {
   int load_depth_ = 0;
   bool components_dirty_ = false;
 };
+
+// The system of type T of the current engine; nullptr without an engine or such a system.
+template <class T>
+T* FindSystem() {
+  Engine* engine = Engine::Current();
+  return engine ? engine->GetSystem<T>() : nullptr;
+}
 
 }  // namespace rl

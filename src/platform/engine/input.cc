@@ -8,7 +8,7 @@
 namespace rl {
 namespace {
 
-Input& Current() {
+Input& ActiveInput() {
   static Input fallback;
   Engine* e = Engine::Current();
   return e ? e->input() : fallback;
@@ -241,44 +241,44 @@ float Input::axis(std::string_view name, bool raw) const {
 }
 
 int Input::touchCount() {
-  return static_cast<int>(Current().touches_.size());
+  return static_cast<int>(ActiveInput().touches_.size());
 }
 Touch Input::GetTouch(int index) {
-  const auto& t = Current().touches_;
+  const auto& t = ActiveInput().touches_;
   return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<size_t>(index)] : Touch{};
 }
 const std::vector<Touch>& Input::touches() {
-  return Current().touches_;
+  return ActiveInput().touches_;
 }
 Vector3 Input::acceleration() {
-  return Current().acceleration_;
+  return ActiveInput().acceleration_;
 }
 float Input::GetAxis(std::string_view name) {
-  return Current().axis(name, false);
+  return ActiveInput().axis(name, false);
 }
 float Input::GetAxisRaw(std::string_view name) {
-  return Current().axis(name, true);
+  return ActiveInput().axis(name, true);
 }
 bool Input::GetKey(KeyCode k) {
-  return Current().key(k);
+  return ActiveInput().key(k);
 }
 bool Input::GetKeyDown(KeyCode k) {
-  return Current().key_down(k);
+  return ActiveInput().key_down(k);
 }
 bool Input::GetKeyUp(KeyCode k) {
-  return Current().key_up(k);
+  return ActiveInput().key_up(k);
 }
 bool Input::GetMouseButton(int b) {
-  return Current().mouse(b);
+  return ActiveInput().mouse(b);
 }
 bool Input::GetMouseButtonDown(int b) {
-  return Current().mouse_down(b);
+  return ActiveInput().mouse_down(b);
 }
 bool Input::GetMouseButtonUp(int b) {
-  return Current().mouse_up(b);
+  return ActiveInput().mouse_up(b);
 }
 Vector2 Input::mousePosition() {
-  return Current().mouse_position_;
+  return ActiveInput().mouse_position_;
 }
 
 }  // namespace rl

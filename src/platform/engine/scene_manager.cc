@@ -18,7 +18,7 @@ bool ValidSceneName(std::string_view name) {
   return true;
 }
 
-SceneManager& Current() {
+SceneManager& ActiveScenes() {
   return Engine::Current()->scenes();
 }
 
@@ -33,11 +33,11 @@ SceneManager::~SceneManager() {
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
-  return Current().LoadAsync(name);
+  return ActiveScenes().LoadAsync(name);
 }
 
 const Scene& SceneManager::GetActiveScene() {
-  return Current().active();
+  return ActiveScenes().active();
 }
 
 void SceneManager::Register(std::string name, Json doc) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/physics_world_impl.h"
@@ -11,9 +12,10 @@
 namespace rl {
 namespace {
 
+// The current engine's world, made on first query like on a collider's first use.
 PhysicsWorldImpl* World() {
-  PhysicsWorld* w = PhysicsWorld::Current();
-  return w ? &w->impl() : nullptr;
+  Engine* e = Engine::Current();
+  return e ? &PhysicsWorld::Of(*e).impl() : nullptr;
 }
 
 bool HitsTriggers(QueryTriggerInteraction q, const PhysicsWorldImpl& w) {

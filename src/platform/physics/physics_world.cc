@@ -811,11 +811,6 @@ PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
   return *engine.AddSystem(std::make_unique<PhysicsWorld>(engine));
 }
 
-PhysicsWorld* PhysicsWorld::Current() {
-  Engine* e = Engine::Current();
-  return e ? &Of(*e) : nullptr;
-}
-
 void PhysicsWorld::FixedStep(float dt) {
   impl_->Step(dt);
 }

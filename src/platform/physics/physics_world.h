@@ -32,8 +32,6 @@ class PhysicsWorld final : public EngineSystem {
 
   // The world of engine, created and added to it on first use.
   static PhysicsWorld& Of(Engine& engine);
-  // The world of Engine::Current(); nullptr when there is no engine.
-  static PhysicsWorld* Current();
 
   void FixedStep(float dt) override;
   void AfterLateUpdate() override;

@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 constexpr int64_t kMsPerDay = 86'400'000;
 constexpr const char* kKeptInMemory = "kept in memory only: the kit's store could not be saved";
 
-GameServices* g_current = nullptr;
-
 // Store keys of game_services.json and cloud_store.json.
 constexpr std::string_view kSignedInKey = "signed_in";
 constexpr std::string_view kNameKey = "player_name";
@@ -148,26 +146,18 @@ GameServices::GameServices(GameServicesSettings settings) : settings_(std::move(
   Load();
 }
 
-GameServices::~GameServices() {
-  if (g_current == this) g_current = nullptr;
-}
+GameServices::~GameServices() = default;
 
 GameServices& GameServices::Install(Engine& engine, GameServicesSettings settings) {
   if (GameServices* existing = engine.GetSystem<GameServices>()) {
     Log::Warning("game services: the engine already has a kit; keeping it");
-    SetCurrent(existing);
     return *existing;
   }
-  GameServices* kit = engine.AddSystem(std::make_unique<GameServices>(std::move(settings)));
-  SetCurrent(kit);
-  return *kit;
+  return *engine.AddSystem(std::make_unique<GameServices>(std::move(settings)));
 }
 
-GameServices* GameServices::Current() {
-  return g_current;
-}
-void GameServices::SetCurrent(GameServices* kit) {
-  g_current = kit;
+GameServices* GameServices::Find() {
+  return FindSystem<GameServices>();
 }
 
 const fs::path& GameServices::store_file() const {

@@ -97,16 +97,16 @@ class GameServices : public EngineSystem {
 
   // Loads the kit's store; never fails (see Errors above).
   explicit GameServices(GameServicesSettings settings);
-  ~GameServices() override;  // clears Current() if it points here
+  ~GameServices() override;
   GameServices(const GameServices&) = delete;
   GameServices& operator=(const GameServices&) = delete;
 
-  // Adds a kit to the engine's systems and makes it Current(). An engine that has one keeps it
-  // (logged), and that one is returned.
+  // Adds a kit to the engine's systems. An engine that has one keeps it (logged), and that one
+  // is returned.
   static GameServices& Install(Engine& engine, GameServicesSettings settings);
-  // The kit game code talks to; null until installed or set. Tests set their own.
-  static GameServices* Current();
-  static void SetCurrent(GameServices* kit);
+  // The current engine's kit, which game code talks to; nullptr without an engine or before
+  // Install (the game then runs as on a device without the service).
+  static GameServices* Find();
 
   // The running platform, as the game's device branches see it (Application::platform()).
   static RuntimePlatform platform() { return Application::platform(); }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/store/preference_store.h"
 
 namespace rl {
@@ -19,8 +20,6 @@ namespace {
 
 using std::chrono::nanoseconds;
 using TimePoint = std::chrono::system_clock::time_point;
-
-TamperResistantClock* g_current = nullptr;
 
 struct Reference {
   std::string boot_id;  // "-" when unknown
@@ -139,7 +138,6 @@ TamperResistantClock::TamperResistantClock(const SystemClocks& clocks, const Tim
 
 TamperResistantClock::~TamperResistantClock() {
   Save();
-  if (g_current == this) g_current = nullptr;
 }
 
 TimePoint TamperResistantClock::Now() {
@@ -169,11 +167,17 @@ void TamperResistantClock::StoreReference(TimePoint instant, nanoseconds since_b
   store_->SetString(key_, out.str());
 }
 
-TamperResistantClock* TamperResistantClock::Current() {
-  return g_current;
+TamperResistantClock& TamperResistantClock::Install(Engine& engine, const SystemClocks& clocks) {
+  if (TamperResistantClock* installed = engine.GetSystem<TamperResistantClock>()) {
+    Log::Warning("clock: the engine already has one; keeping it");
+    return *installed;
+  }
+  return *engine.AddSystem(std::make_unique<TamperResistantClock>(
+      clocks, &engine.time_source(), engine.GetSystem<PreferenceStore>()));
 }
-void TamperResistantClock::SetCurrent(TamperResistantClock* clock) {
-  g_current = clock;
+
+TamperResistantClock* TamperResistantClock::Find() {
+  return FindSystem<TamperResistantClock>();
 }
 
 }  // namespace rl

@@ -33,10 +33,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/engine_system.h"
 #include "platform/engine/time.h"
 
 namespace rl {
 
+class Engine;
 class PreferenceStore;
 
 // What the clock reads from the machine.
@@ -86,7 +88,7 @@ class ManualSystemClocks final : public SystemClocks {
   std::string boot_id_;
 };
 
-class TamperResistantClock {
+class TamperResistantClock : public EngineSystem {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
   static constexpr std::string_view kDefaultKey = "rl.clock.reference";
@@ -96,7 +98,7 @@ class TamperResistantClock {
   // process only. Reads or makes the reference at once.
   TamperResistantClock(const SystemClocks& clocks, const TimeSource* source, PreferenceStore* store,
                        std::string key = std::string(kDefaultKey));
-  ~TamperResistantClock();
+  ~TamperResistantClock() override;
   TamperResistantClock(const TamperResistantClock&) = delete;
   TamperResistantClock& operator=(const TamperResistantClock&) = delete;
 
@@ -104,10 +106,13 @@ class TamperResistantClock {
   TimePoint Now();
   void Save();
 
-  // The instance game code reads; the app sets it, tests set their own. Null until set; cleared
-  // when that instance is destroyed.
-  static TamperResistantClock* Current();
-  static void SetCurrent(TamperResistantClock* clock);
+  // Makes the engine's clock, which game code reads, counting on the engine's time source and
+  // keeping its reference in the engine's preference store (install that first; without one the
+  // reference lasts for this process only). clocks must outlive the engine. An engine that has a
+  // clock keeps it (logged).
+  static TamperResistantClock& Install(Engine& engine, const SystemClocks& clocks);
+  // The current engine's clock; nullptr without an engine or before Install.
+  static TamperResistantClock* Find();
 
  private:
   void StoreReference(TimePoint instant, std::chrono::nanoseconds since_boot);

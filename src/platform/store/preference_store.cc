@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -20,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/log.h"
+#include "platform/engine/engine.h"
 
 namespace rl {
 namespace {
@@ -31,8 +31,6 @@ using ValueMap = std::map<std::string, Value, std::less<>>;
 
 constexpr int kFormatVersion = 1;
 constexpr int kMaxAsideAttempts = 100000;
-
-std::atomic<PreferenceStore*> g_current{nullptr};
 
 std::string ErrnoText(int err) {
   return std::system_category().message(err);
@@ -315,16 +313,19 @@ PreferenceStore::PreferenceStore(fs::path file)
   }
 }
 
-PreferenceStore::~PreferenceStore() {
-  PreferenceStore* self = this;
-  g_current.compare_exchange_strong(self, nullptr);
+PreferenceStore::~PreferenceStore() = default;
+
+PreferenceStore& PreferenceStore::Install(Engine& engine, std::filesystem::path file) {
+  if (PreferenceStore* installed = engine.GetSystem<PreferenceStore>()) {
+    Log::Warning("preferences: " + installed->file().string() + " is in use already; " +
+                 file.string() + " not opened");
+    return *installed;
+  }
+  return *engine.AddSystem(std::make_unique<PreferenceStore>(std::move(file)));
 }
 
-PreferenceStore* PreferenceStore::Current() {
-  return g_current.load();
-}
-void PreferenceStore::SetCurrent(PreferenceStore* store) {
-  g_current.store(store);
+PreferenceStore* PreferenceStore::Find() {
+  return FindSystem<PreferenceStore>();
 }
 
 int PreferenceStore::GetInt(std::string_view key, int def) const {

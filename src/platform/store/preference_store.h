@@ -24,16 +24,22 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine/engine_system.h"
+
 namespace rl {
 
-class PreferenceStore {
+class Engine;
+
+// The player's preference store is a system of the engine (Install); other stores of this kind
+// (the game-services kit keeps its own) stand alone.
+class PreferenceStore : public EngineSystem {
  public:
   // Loads `file`; never fails. A missing file (and backup) gives an empty store. A damaged or
   // unreadable file is logged in one warning line and moved aside, never deleted; the backup
   // takes over if it is good, otherwise the store starts empty. The folder must already exist;
   // the store does not create it.
   explicit PreferenceStore(std::filesystem::path file);
-  ~PreferenceStore();  // clears Current() if it points here
+  ~PreferenceStore() override;
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
@@ -60,10 +66,11 @@ class PreferenceStore {
 
   const std::filesystem::path& file() const { return file_; }
 
-  // The instance game code reads settings from. The engine owns it and sets it; tests set their
-  // own. Null until set.
-  static PreferenceStore* Current();
-  static void SetCurrent(PreferenceStore* store);
+  // Makes `file` the engine's preference store, which game code reads settings from. An engine
+  // that has one keeps it (logged), and that one is returned.
+  static PreferenceStore& Install(Engine& engine, std::filesystem::path file);
+  // The current engine's store; nullptr without an engine or before Install.
+  static PreferenceStore* Find();
 
  private:
   using Value = std::variant<int, float, std::string>;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/log.h"
+#include "platform/engine/engine.h"
 
 namespace rl {
 namespace {
@@ -117,14 +118,9 @@ std::string RowSnapshot::GetString(std::string_view column) const {
   return cell && *cell ? **cell : std::string();
 }
 
-std::shared_ptr<TableStore> TableStore::Shared() {
-  static std::weak_ptr<TableStore> shared;
-  std::shared_ptr<TableStore> store = shared.lock();
-  if (!store) {
-    store = std::make_shared<TableStore>();
-    shared = store;
-  }
-  return store;
+TableStore& TableStore::Of(Engine& engine) {
+  if (TableStore* store = engine.GetSystem<TableStore>()) return *store;
+  return *engine.AddSystem(std::make_unique<TableStore>());
 }
 
 TableStore::TableStore() : errors_(std::make_shared<StoreErrorEvent>("TableStore.errors")) {}

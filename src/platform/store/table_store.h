@@ -33,10 +33,13 @@
 #include <vector>
 
 #include "core/game_event.h"
+#include "platform/engine/engine_system.h"
 
 struct sqlite3;
 
 namespace rl {
+
+class Engine;
 
 enum class ColumnType { kInt, kVarchar };
 
@@ -91,7 +94,7 @@ class RowSnapshot {
   std::string table_;
 };
 
-class TableStore {
+class TableStore : public EngineSystem {
  public:
   enum class ConnectResult {
     kOpened,   // an SQLite database that passed SQLite's quick_check
@@ -99,12 +102,12 @@ class TableStore {
     kFailed,   // could not be opened now (missing, locked, unreadable); the file may be fine
   };
 
-  // The process's handle, made on first use and shared while anyone holds it; the last holder
-  // letting go closes the connection (Dispose does so at once).
-  static std::shared_ptr<TableStore> Shared();
+  // The engine's one handle on the progress file, made on first use and closed with the engine
+  // (Dispose closes it at once; the next statement reopens it).
+  static TableStore& Of(Engine& engine);
 
   TableStore();
-  ~TableStore();
+  ~TableStore() override;
   TableStore(const TableStore&) = delete;
   TableStore& operator=(const TableStore&) = delete;
 

@@ -273,7 +273,7 @@ TEST_F(GameServicesTest, CompletionsArriveOnTheNextFrameNeverInsideTheRequest) {
   {
     Engine engine;
     GameServices& kit = GameServices::Install(engine, Settings());
-    EXPECT_EQ(GameServices::Current(), &kit);
+    EXPECT_EQ(GameServices::Find(), &kit);
     EXPECT_EQ(&GameServices::Install(engine, Settings()), &kit);
 
     kit.SignIn([&](SignInStatus, const std::string&) {
@@ -300,7 +300,7 @@ TEST_F(GameServicesTest, CompletionsArriveOnTheNextFrameNeverInsideTheRequest) {
     EXPECT_EQ(order.size(), 2u) << "each completion runs once";
     EXPECT_EQ(listener.statuses.size(), 1u);
   }
-  EXPECT_EQ(GameServices::Current(), nullptr) << "the engine's kit is gone";
+  EXPECT_EQ(GameServices::Find(), nullptr) << "the engine's kit is gone";
 }
 
 TEST_F(GameServicesTest, CloudStoreSynchronisesTwoKitsThroughOneFolder) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/store/preference_store.h"
 
 namespace rl {
@@ -171,12 +172,19 @@ TEST_F(TamperResistantClockTest, WithoutAStoreItStillIgnoresTheDeviceClockInThis
   EXPECT_EQ(clock.Now(), kStart + 1s);
 }
 
-TEST_F(TamperResistantClockTest, CurrentIsClearedWhenThatClockGoes) {
-  auto clock = MakeClock();
-  TamperResistantClock::SetCurrent(clock.get());
-  EXPECT_EQ(TamperResistantClock::Current(), clock.get());
-  clock.reset();
-  EXPECT_EQ(TamperResistantClock::Current(), nullptr);
+TEST_F(TamperResistantClockTest, TheEngineOwnsItsClockWhichOutlivesNoneOfWhatItUses) {
+  {
+    Engine engine;
+    PreferenceStore::Install(engine, dir_ / "engine_prefs.json");
+    TamperResistantClock& clock = TamperResistantClock::Install(engine, clocks_);
+    EXPECT_EQ(TamperResistantClock::Find(), &clock);
+    EXPECT_EQ(&TamperResistantClock::Install(engine, clocks_), &clock);
+    clocks_.Advance(5s);
+    engine.RunFrames(60);  // one game second: the since-boot clock leads
+  }
+  EXPECT_EQ(TamperResistantClock::Find(), nullptr);
+  const PreferenceStore saved(dir_ / "engine_prefs.json");
+  EXPECT_TRUE(saved.HasKey(std::string(TamperResistantClock::kDefaultKey)));
 }
 
 TEST(HostSystemClocksTest, SinceBootMovesForwardAndBootIdIsKnown) {

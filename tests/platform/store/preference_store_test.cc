@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "platform/engine/engine.h"
 
 namespace rl {
 namespace {
@@ -396,14 +397,21 @@ TEST_F(PreferenceStoreTest, InvalidUtf8IsRefusedWithoutChangingTheStore) {
   EXPECT_EQ(PreferenceStore(File()).GetString("s"), "good");
 }
 
-TEST_F(PreferenceStoreTest, CurrentIsClearedWhenItsStoreGoesAway) {
-  EXPECT_EQ(PreferenceStore::Current(), nullptr);
+TEST_F(PreferenceStoreTest, TheEngineOwnsThePlayersStore) {
+  EXPECT_EQ(PreferenceStore::Find(), nullptr);
   {
-    PreferenceStore store(File());
-    PreferenceStore::SetCurrent(&store);
-    EXPECT_EQ(PreferenceStore::Current(), &store);
+    Engine engine;
+    EXPECT_EQ(PreferenceStore::Find(), nullptr);
+    PreferenceStore& store = PreferenceStore::Install(engine, File());
+    EXPECT_EQ(PreferenceStore::Find(), &store);
+    ScopedLogCapture log;
+    EXPECT_EQ(&PreferenceStore::Install(engine, dir_ / "other.json"), &store);
+    EXPECT_TRUE(log.sink().Contains("in use already"));
+    store.SetInt("kept", 7);
   }
-  EXPECT_EQ(PreferenceStore::Current(), nullptr);
+  EXPECT_EQ(PreferenceStore::Find(), nullptr);
+  EXPECT_EQ(PreferenceStore(File()).GetInt("kept"), 7);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "other.json"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct OpenALAudioBackend::Impl {
 
   ~Impl() {
     if (context) {
-      MakeCurrent();
+      BindContext();
       for (auto& [id, v] : voices)
         if (v.source) alDeleteSources(1, &v.source);
       for (auto& [id, b] : buffers) alDeleteBuffers(1, &b.id);
@@ -45,7 +45,7 @@ struct OpenALAudioBackend::Impl {
 
   // AL calls act on the process's current context; another backend (a test's loopback) may
   // have taken it.
-  void MakeCurrent() const {
+  void BindContext() const {
     if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
   }
 
@@ -121,13 +121,13 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::CreateLoopback(int sampl
 
 bool OpenALAudioBackend::RenderSamples(std::int16_t* out, int frames) {
   if (!impl_->loopback || frames < 0 || !out) return false;
-  impl_->MakeCurrent();
+  impl_->BindContext();
   alcRenderSamplesSOFT(impl_->device, out, frames);
   return true;
 }
 
 AudioVoice OpenALAudioBackend::CreateVoice() {
-  impl_->MakeCurrent();
+  impl_->BindContext();
   alGetError();
   ALuint source = 0;
   alGenSources(1, &source);
@@ -147,7 +147,7 @@ AudioVoice OpenALAudioBackend::CreateVoice() {
 void OpenALAudioBackend::DestroyVoice(AudioVoice voice) {
   auto it = impl_->voices.find(voice);
   if (it == impl_->voices.end()) return;
-  impl_->MakeCurrent();
+  impl_->BindContext();
   if (it->second.source) {
     alSourceStop(it->second.source);
     alDeleteSources(1, &it->second.source);
@@ -158,7 +158,7 @@ void OpenALAudioBackend::DestroyVoice(AudioVoice voice) {
 void OpenALAudioBackend::SetClip(AudioVoice voice, AudioClipPtr clip) {
   auto it = impl_->voices.find(voice);
   if (it == impl_->voices.end()) return;
-  impl_->MakeCurrent();
+  impl_->BindContext();
   const ALuint source = it->second.source;
   if (source) {
     alSourceStop(source);
@@ -171,41 +171,41 @@ void OpenALAudioBackend::SetClip(AudioVoice voice, AudioClipPtr clip) {
 void OpenALAudioBackend::Play(AudioVoice voice) {
   auto it = impl_->voices.find(voice);
   if (it == impl_->voices.end() || !it->second.source || !it->second.clip) return;
-  impl_->MakeCurrent();
+  impl_->BindContext();
   alSourceStop(it->second.source);  // so a playing voice restarts from the start
   alSourcePlay(it->second.source);
 }
 
 void OpenALAudioBackend::Stop(AudioVoice voice) {
   if (const ALuint s = impl_->Source(voice)) {
-    impl_->MakeCurrent();
+    impl_->BindContext();
     alSourceStop(s);
   }
 }
 
 void OpenALAudioBackend::SetLooping(AudioVoice voice, bool loop) {
   if (const ALuint s = impl_->Source(voice)) {
-    impl_->MakeCurrent();
+    impl_->BindContext();
     alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   }
 }
 
 void OpenALAudioBackend::SetGain(AudioVoice voice, float gain) {
   if (const ALuint s = impl_->Source(voice)) {
-    impl_->MakeCurrent();
+    impl_->BindContext();
     alSourcef(s, AL_GAIN, std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f));
   }
 }
 
 void OpenALAudioBackend::SetMasterGain(float gain) {
   if (!impl_->context) return;
-  impl_->MakeCurrent();
+  impl_->BindContext();
   alListenerf(AL_GAIN, std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f));
 }
 
 void OpenALAudioBackend::SetPitch(AudioVoice voice, float pitch) {
   if (const ALuint s = impl_->Source(voice)) {
-    impl_->MakeCurrent();
+    impl_->BindContext();
     alSourcef(s, AL_PITCH, std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch));
   }
 }
@@ -213,7 +213,7 @@ void OpenALAudioBackend::SetPitch(AudioVoice voice, float pitch) {
 bool OpenALAudioBackend::IsPlaying(AudioVoice voice) const {
   const ALuint s = impl_->Source(voice);
   if (!s) return false;
-  impl_->MakeCurrent();
+  impl_->BindContext();
   ALint state = AL_STOPPED;
   alGetSourcei(s, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
@@ -222,14 +222,14 @@ bool OpenALAudioBackend::IsPlaying(AudioVoice voice) const {
 float OpenALAudioBackend::PlaybackTime(AudioVoice voice) const {
   const ALuint s = impl_->Source(voice);
   if (!s) return 0;
-  impl_->MakeCurrent();
+  impl_->BindContext();
   ALfloat seconds = 0;
   alGetSourcef(s, AL_SEC_OFFSET, &seconds);
   return seconds;
 }
 
 void OpenALAudioBackend::Update() {
-  impl_->MakeCurrent();
+  impl_->BindContext();
   for (auto it = impl_->buffers.begin(); it != impl_->buffers.end();) {
     if (it->second.clip.expired()) {
       alDeleteBuffers(1, &it->second.id);

@@ -1,0 +1,84 @@
+#include "app/game_app.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "levels/scene_loader.h"
+
+namespace rl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One row of one column of a finished run's GAME.db, read with SQLite itself.
+std::string ReadOne(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string out = "<none>";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      out = text ? text : "<null>";
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close_v2(db);
+  return out;
+}
+
+// What `ridgeline ARGS` printed, and its exit status.
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+RunResult Ridgeline(const std::string& args) {
+  RunResult run;
+  FILE* pipe = ::popen((std::string(RL_RIDGELINE) + " " + args + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class GameAppRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "rl-run-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// Opened straight from the command line, a level is the same run as when the menu opened it:
+// the finish opens the next level and pays, into a fresh data folder's GAME.db.
+TEST_F(GameAppRunTest, ALevelStartedFromTheCommandLineIsBookedLikeOneFromTheMenu) {
+  for (const int level : {5, 120}) {
+    SCOPED_TRACE(level);
+    const fs::path data = dir_ / std::to_string(level);
+    const RunResult run =
+        Ridgeline("--headless --autopilot --seconds 120 --scene " +
+                  SceneLoader::LevelSceneName(level) + " --data-dir " + data.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Car Finish"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("without unlocking or paying"), std::string::npos) << run.output;
+    const fs::path file = data / "GAME.db";
+    EXPECT_EQ(ReadOne(file, "SELECT MaxLevel FROM levels_V2"), std::to_string(level + 1));
+    EXPECT_GT(std::stoi(ReadOne(file, "SELECT coin FROM system_coin")), 0);
+    EXPECT_NE(ReadOne(file, "SELECT coin FROM system_coin"), "65000") << "the finish paid nothing";
+  }
+}
+
+}  // namespace
+}  // namespace rl
