@@ -2,16 +2,21 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps build run test test-asan bench fmt fmt-check clean
+.PHONY: deps configure build run test test-asan bench fmt fmt-check clean
 
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake --preset release >/dev/null
+
+# Everything: the game, its tools, the tests and the benchmarks.
+build: configure
 	cmake --build --preset release -j $(JOBS)
 
-run: build
+# Only what the game needs, so a first start does not wait for the tests to compile.
+run: configure
+	cmake --build --preset release -j $(JOBS) --target ridgeline
 	./build/release/ridgeline $(ARGS)
 
 test: build

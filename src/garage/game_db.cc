@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <set>
 
 #include "core/log.h"
 #include "garage/preference_keys.h"
@@ -64,6 +65,35 @@ int Saturate(int64_t v) {
   return static_cast<int>(
       std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+
+}  // namespace
+
+// The two lists a cloud merge fills, with the log lines of each.
+struct GameDB::NamedList {
+  const char* table;
+  const char* column;
+  void (GameDB::*reread)();
+  std::vector<std::string> GameDB::*list;
+  const char* count_line;
+  const char* owned_line;
+  const char* added_line;
+};
+const GameDB::NamedList GameDB::kCarsList = {"cars",
+                                             "carname",
+                                             &GameDB::ReadCars,
+                                             &GameDB::car_list,
+                                             "DB Update Car: ",
+                                             "! Update DB Car : ",
+                                             "+ Update DB Car : "};
+const GameDB::NamedList GameDB::kPaidList = {"paid",
+                                             "scenename",
+                                             &GameDB::ReadPaid,
+                                             &GameDB::paid_scene_list,
+                                             "DB Update Scene : ",
+                                             "! Update DB Scene : ",
+                                             "+ Update DB Scene : "};
+
+namespace {
 
 int IntOf(const std::optional<RowSnapshot>& s, std::string_view column) {
   return s ? s->GetInt(column) : 0;
@@ -313,15 +343,7 @@ void GameDB::_PurchaseCar(const std::string& carname) {
 }
 
 void GameDB::_UpdateCloudCars(const std::vector<std::string>& newCarList) {
-  Log::Info("DB Update Car: " + std::to_string(newCarList.size()));
-  for (const std::string& name : newCarList) {
-    if (_isPurchaseCar(name)) {
-      Log::Info("! Update DB Car : " + name);
-    } else {
-      _PurchaseCar(name);
-      Log::Info("+ Update DB Car : " + name);
-    }
-  }
+  MergeCloudList(newCarList, kCarsList);
 }
 
 bool GameDB::_isPurchaseScene(const std::string& scenename) {
@@ -342,13 +364,40 @@ const std::vector<std::string>& GameDB::_GetPaidList() {
 }
 
 void GameDB::_UpdateCloudPurchaseScene(const std::vector<std::string>& updateList) {
-  Log::Info("DB Update Scene : " + std::to_string(updateList.size()));
-  for (const std::string& name : updateList) {
-    if (_isPurchaseScene(name)) {
-      Log::Info("! Update DB Scene : " + name);
-    } else {
-      _PurchaseScene(name);
-      Log::Info("+ Update DB Scene : " + name);
+  MergeCloudList(updateList, kPaidList);
+}
+
+void GameDB::MergeCloudList(const std::vector<std::string>& names, const NamedList& kind) {
+  Log::Info(kind.count_line + std::to_string(names.size()));
+  (this->*kind.reread)();
+  std::vector<std::string>& list = this->*kind.list;
+  std::set<std::string, std::less<>> owned(list.begin(), list.end());
+  // Every name the device lacks goes in with one commit: a merge is all or nothing on disk, and
+  // one commit costs what one purchase does, however long the list. The lines are written once
+  // the outcome is known, in list order.
+  std::vector<std::pair<const std::string*, bool>> lines;  // name, added
+  bool stored = true;
+  {
+    TableStore::Transaction batch(*db);
+    size_t next_id = list.size();
+    for (const std::string& name : names) {
+      const bool add = !owned.contains(name);
+      if (add && !InsertNamed(kind.table, kind.column, next_id++, name)) {
+        stored = false;  // reported by the store; the batch rolls back
+        break;
+      }
+      owned.insert(name);
+      lines.emplace_back(&name, add);
+    }
+    stored = stored && batch.Commit();
+  }
+  (this->*kind.reread)();
+  for (const auto& [name, added] : lines) {
+    if (!added) {
+      Log::Info(kind.owned_line + *name);
+    } else if (stored) {
+      _UpCloudVersion();
+      Log::Info(kind.added_line + *name);
     }
   }
 }

@@ -154,6 +154,12 @@ class GameDB : public Behaviour {
   bool InsertNamed(const char* table, const char* column, size_t id, const std::string& name);
   static void FillList(std::optional<RowSnapshot>& snapshot, const char* column,
                        std::vector<std::string>& list);
+  struct NamedList;
+  static const NamedList kCarsList;
+  static const NamedList kPaidList;
+  // A list from the cloud copy merged into its table: names the device lacks are added in list
+  // order (one commit for all), each stepping the cloud version counter.
+  void MergeCloudList(const std::vector<std::string>& names, const NamedList& kind);
 
   TableStore* db = nullptr;  // the engine's, from Awake
   std::optional<RowSnapshot> CoinDBReader;
