@@ -58,8 +58,8 @@ class GameDB : public Behaviour {
   static constexpr const char* kFileName = "GAME.db";
   static constexpr int kStartCoins = 65000;
 
-  static inline GameEvent<int> _OnRefreshCoin{"GameDB._OnRefreshCoin"};
-  static inline GameEvent<int, bool> _OnChangeSoundSetting{"GameDB._OnChangeSoundSetting"};
+  static inline GameEvent<GameDB, int> _OnRefreshCoin{"GameDB._OnRefreshCoin"};
+  static inline GameEvent<GameDB, int, bool> _OnChangeSoundSetting{"GameDB._OnChangeSoundSetting"};
   static inline Instance<GameDB> instance;  // the GameDB created last
   // Sound effects on; set at Start and by _SetSFX, read by the vehicle sound system.
   static inline bool SFX_EN = true;
