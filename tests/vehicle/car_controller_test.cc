@@ -18,9 +18,9 @@
 #include "platform/engine/input.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/physics/test_vehicle.h"
 #include "platform/physics/wheel_collider.h"
 #include "support/game_event_test_access.h"
+#include "support/test_vehicle.h"
 #include "vehicle/direksiyon_v1.h"
 
 namespace rl {
