@@ -49,15 +49,22 @@ struct Subscriber : Tracked {
   float total = 0;
 };
 
+// Publishes as CarDamage does: only the owner of the event raises it.
+struct DamagePublisher {
+  void Hit(float damage) { event.Raise(damage); }
+  GameEvent<DamagePublisher, float> event{"CarDamage._OnDamage"};
+};
+
 void BM_GameEventRaise(benchmark::State& state) {
-  GameEvent<float> event("CarDamage._OnDamage");
+  DamagePublisher publisher;
+  auto& event = publisher.event;
   std::vector<std::unique_ptr<Subscriber>> subscribers;
   for (int64_t i = 0; i < state.range(0); ++i) {
     subscribers.push_back(std::make_unique<Subscriber>());
     event.Add(subscribers.back().get(), &Subscriber::OnDamage);
   }
   for (auto _ : state) {
-    event.Raise(1.5f);
+    publisher.Hit(1.5f);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/test_vehicle.h"
+#include "support/test_vehicle.h"
 
 namespace rl {
 

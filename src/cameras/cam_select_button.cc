@@ -6,7 +6,7 @@
 namespace rl {
 
 void CamSelectButton::OnClick() {
-  if (_ChangeCam.HasSubscribers()) _ChangeCam.Raise();
+  _ChangeCam.Raise();
 }
 
 void CamSelectButton::Update() {

@@ -13,7 +13,7 @@ class CamSelectButton : public Behaviour {
  public:
   RL_COMPONENT(CamSelectButton)
 
-  static inline GameEvent<> _ChangeCam{"CamSelectButton._ChangeCam"};
+  static inline GameEvent<CamSelectButton> _ChangeCam{"CamSelectButton._ChangeCam"};
 
   void OnClick();
   void Update() override;

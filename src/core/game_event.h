@@ -10,7 +10,9 @@
 // - subscribing a handler that is already subscribed is logged and ignored;
 // - a member handler whose object derives from Tracked is skipped and dropped once that object
 //   is destroyed, so a subscriber that forgot to unsubscribe never runs on freed memory.
-// Main thread only.
+// Only the publisher raises: it is the event's first template argument (a static member
+// `GameEvent<CarDamage, float> _OnDamage` of CarDamage) and Raise is private to it. Tests raise
+// through GameEventTestAccess, which only tests/support defines. Main thread only.
 
 #include <algorithm>
 #include <array>
@@ -26,7 +28,9 @@
 
 namespace rl {
 
-template <typename... Args>
+struct GameEventTestAccess;
+
+template <class Publisher, typename... Args>
 class GameEvent {
  public:
   explicit GameEvent(std::string name = "GameEvent") : name_(std::move(name)) {}
@@ -58,6 +62,18 @@ class GameEvent {
                        [](const auto& e) { return !e->removed && (!e->alive || e->alive()); });
   }
 
+  void Clear() {
+    for (auto& e : entries_) e->removed = true;
+    if (depth_ == 0) Compact();
+  }
+
+  const std::string& name() const { return name_; }
+
+ private:
+  friend Publisher;
+  friend struct GameEventTestAccess;
+
+  // With no live handler this does nothing.
   void Raise(Args... args) {
     const size_t count = entries_.size();
     ++depth_;
@@ -68,14 +84,6 @@ class GameEvent {
     if (--depth_ == 0) Compact();
   }
 
-  void Clear() {
-    for (auto& e : entries_) e->removed = true;
-    if (depth_ == 0) Compact();
-  }
-
-  const std::string& name() const { return name_; }
-
- private:
   // Identity of a handler: the object plus the bytes of the method or function pointer.
   using Key = std::pair<const void*, std::array<unsigned char, 2 * sizeof(void*)>>;
   struct Entry {

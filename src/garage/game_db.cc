@@ -120,7 +120,7 @@ void GameDB::Awake() {
 
 void GameDB::Start() {
   SFX_EN = _GetSFX();
-  if (_OnChangeSoundSetting.HasSubscribers()) _OnChangeSoundSetting.Raise(1, _GetMusic());
+  _OnChangeSoundSetting.Raise(1, _GetMusic());
 }
 
 void GameDB::OnEnable() {
@@ -234,7 +234,7 @@ void GameDB::TakeSnapshots() {
   CurrentMaxLevel = IntOf(LevelDBReader_V2, "MaxLevel");
   CloudCoinDBReader = ReadOneRow("cloud_coin", &GameDB::MakeGoodCloudCoin);
   CoinDBReader = ReadOneRow("system_coin", &GameDB::MakeGoodSystemCoin);
-  if (_OnRefreshCoin.HasSubscribers()) _OnRefreshCoin.Raise(_GetCoin());
+  _OnRefreshCoin.Raise(_GetCoin());
   if (db->connected() && !db->TableExists("cars")) db->CreateTable("cars", CarsTable());
   ReadCars();
   if (db->connected() && !db->TableExists("paid")) CreatePaidTable();
@@ -258,7 +258,7 @@ void GameDB::SetDefaultLevel_To_Update() {
 void GameDB::ReadCoin() {
   CoinDBReader = db->ReadAll("system_coin");
   if (CoinDBReader) CoinDBReader->Read();
-  if (_OnRefreshCoin.HasSubscribers()) _OnRefreshCoin.Raise(_GetCoin());
+  _OnRefreshCoin.Raise(_GetCoin());
 }
 
 void GameDB::FillList(std::optional<RowSnapshot>& snapshot, const char* column,
@@ -425,13 +425,13 @@ bool GameDB::_GetSFX() const {
 }
 
 void GameDB::_SetMusic(bool val) {
-  if (_OnChangeSoundSetting.HasSubscribers()) _OnChangeSoundSetting.Raise(1, val);
+  _OnChangeSoundSetting.Raise(1, val);
   WriteSetting("Music", val ? "True" : "False");
 }
 
 void GameDB::_SetSFX(bool val) {
   SFX_EN = val;
-  if (_OnChangeSoundSetting.HasSubscribers()) _OnChangeSoundSetting.Raise(0, val);
+  _OnChangeSoundSetting.Raise(0, val);
   WriteSetting("Sfx", val ? "True" : "False");
 }
 

@@ -60,8 +60,8 @@ class GameDB : public Behaviour {
   static constexpr const char* kFileName = "GAME.db";
   static constexpr int kStartCoins = 65000;
 
-  static inline GameEvent<int> _OnRefreshCoin{"GameDB._OnRefreshCoin"};
-  static inline GameEvent<int, bool> _OnChangeSoundSetting{"GameDB._OnChangeSoundSetting"};
+  static inline GameEvent<GameDB, int> _OnRefreshCoin{"GameDB._OnRefreshCoin"};
+  static inline GameEvent<GameDB, int, bool> _OnChangeSoundSetting{"GameDB._OnChangeSoundSetting"};
   // The run's state (RunState); each field reads and writes the current engine's.
   static inline SystemInstance<RunState, GameDB, &RunState::database> instance;  // made last
   // Sound effects on; set at Start and by _SetSFX, read by the vehicle sound system.

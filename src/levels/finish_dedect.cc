@@ -5,7 +5,7 @@
 namespace rl {
 
 void FinishDedect::Fire() {
-  if (_OnFinishLine.HasSubscribers()) _OnFinishLine.Raise();
+  _OnFinishLine.Raise();
   Log::Info("OnFinish");
 }
 

@@ -11,7 +11,7 @@ class FinishDedect : public LineDedect {
  public:
   RL_COMPONENT(FinishDedect)
 
-  static inline GameEvent<> _OnFinishLine{"FinishDedect._OnFinishLine"};
+  static inline GameEvent<FinishDedect> _OnFinishLine{"FinishDedect._OnFinishLine"};
 
   static void Reflect(TypeBuilder<FinishDedect>& t) { ReflectLine(t); }
 

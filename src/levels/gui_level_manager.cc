@@ -108,14 +108,14 @@ void GUILevelManager::FinishDedect__OnFinishLine() {
 }
 
 void GUILevelManager::Click_Pause() {
-  if (_OnPause.HasSubscribers()) _OnPause.Raise();
+  _OnPause.Raise();
   Show(panelControls, false);
   Show(panelButtons, false);
   Show(panelPause, true);
 }
 
 void GUILevelManager::Click_Contunie() {
-  if (_OnContunie.HasSubscribers()) _OnContunie.Raise();
+  _OnContunie.Raise();
   Show(panelControls, true);
   Show(panelButtons, true);
   Show(panelPause, false);

@@ -45,8 +45,8 @@ class GUILevelManager : public Behaviour {
   static constexpr int kLastChallengeReport = 100;  // levels above report nothing
   static constexpr const char* kBonusLabel = "succesPoint";
 
-  static inline GameEvent<> _OnPause{"GUILevelManager._OnPause"};
-  static inline GameEvent<> _OnContunie{"GUILevelManager._OnContunie"};
+  static inline GameEvent<GUILevelManager> _OnPause{"GUILevelManager._OnPause"};
+  static inline GameEvent<GUILevelManager> _OnContunie{"GUILevelManager._OnContunie"};
 
   Handle<GameObject> panelSuccess;    // shown at the finish
   Handle<GameObject> panelPause;      // shown while paused

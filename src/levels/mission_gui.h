@@ -12,7 +12,7 @@ namespace rl {
 
 class MissionGUI : public Behaviour {
  public:
-  static inline GameEvent<> _OnEndMissions{"MissionGUI._OnEndMissions"};
+  static inline GameEvent<MissionGUI> _OnEndMissions{"MissionGUI._OnEndMissions"};
 };
 
 }  // namespace rl

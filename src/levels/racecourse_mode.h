@@ -13,8 +13,8 @@ namespace rl {
 
 class RacecourseMode : public Behaviour {
  public:
-  static inline GameEvent<> _OnPause{"RacecourseMode._OnPause"};
-  static inline GameEvent<> _OnContunie{"RacecourseMode._OnContunie"};
+  static inline GameEvent<RacecourseMode> _OnPause{"RacecourseMode._OnPause"};
+  static inline GameEvent<RacecourseMode> _OnContunie{"RacecourseMode._OnContunie"};
 };
 
 }  // namespace rl

@@ -5,7 +5,7 @@
 namespace rl {
 
 void StartDedect::Fire() {
-  if (_OnStartLine.HasSubscribers()) _OnStartLine.Raise();
+  _OnStartLine.Raise();
   Log::Info("OnStart");
 }
 

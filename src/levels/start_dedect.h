@@ -11,7 +11,7 @@ class StartDedect : public LineDedect {
  public:
   RL_COMPONENT(StartDedect)
 
-  static inline GameEvent<> _OnStartLine{"StartDedect._OnStartLine"};
+  static inline GameEvent<StartDedect> _OnStartLine{"StartDedect._OnStartLine"};
 
   static void Reflect(TypeBuilder<StartDedect>& t) { ReflectLine(t); }
 

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/log.h"
-#include "garage/preference_keys.h"
 #include "levels/scene_loader.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/ui_button.h"
@@ -13,25 +12,11 @@ namespace rl {
 
 using unlock_time::TimePoint;
 
-TimePoint tryAgainButton::ReadTimestamp(const std::string& key, TimePoint defaultValue) const {
-  const std::string text = PreferenceKeys::timerKey.Get(key);
-  bool damaged = false;
-  const std::optional<TimePoint> t = unlock_time::Parse(text, &damaged);
-  if (damaged)
-    Log::Warning("tryAgainButton: '" + key + "' holds no date stamp (\"" + text.substr(0, 40) +
-                 "\"); using a full countdown");
-  return t.value_or(defaultValue);
-}
-
-void tryAgainButton::WriteTimestamp(const std::string& key, TimePoint time) const {
-  PreferenceKeys::timerKey.Set(key, std::to_string(unlock_time::Pack(time)));
-}
-
 void tryAgainButton::ResetTimer() {
   const std::optional<TimePoint> now = unlock_time::Now();
   if (!now) return;
   unbiasedTimerEndTimestamp = unlock_time::Add(*now, std::max(0, backTime));
-  WriteTimestamp(timerKey, unbiasedTimerEndTimestamp);
+  unlock_time::WriteTimestamp(timerKey, unbiasedTimerEndTimestamp);
 }
 
 bool tryAgainButton::Begin() {
@@ -45,8 +30,8 @@ bool tryAgainButton::Begin() {
   }
   ResetTimer();
   // Reads back the end just stored (a full countdown from now if the write did not take).
-  unbiasedTimerEndTimestamp =
-      ReadTimestamp(timerKey, unlock_time::Add(*now, std::max(0, backTime)));
+  unbiasedTimerEndTimestamp = unlock_time::ReadTimestamp(
+      "tryAgainButton", timerKey, unlock_time::Add(*now, std::max(0, backTime)));
   started_ = true;
   return true;
 }

@@ -8,7 +8,7 @@
 // "TRY AGAIN". A tap then restarts the active scene through SceneLoader::RestartLevel; a tap or
 // bound "OnClick" before the end does nothing.
 //
-// Time and the stored format are those of TimerUnlock (see timer_unlock.h): "now" is
+// Time and the stored format are TimerUnlock's, both from unlock_time.h: "now" is
 // TamperResistantClock::Find(); with none installed the countdown waits for one (one warning
 // line). A negative backTime counts as 0. Main thread only.
 
@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "core/handle.h"
-#include "levels/timer_unlock.h"
+#include "levels/unlock_time.h"
 #include "platform/engine/component.h"
 #include "platform/engine/reflection.h"
 #include "platform/physics/box_collider.h"
@@ -38,10 +38,6 @@ class tryAgainButton : public Behaviour, public UITouchHandler {
   std::string unbiasedFormatted;  // the last countdown text; "" until the first one
   unlock_time::TimePoint unbiasedTimerEndTimestamp{};  // UTC; valid once the countdown started
 
-  // The stored end under key, or defaultValue when none is stored or it is damaged.
-  unlock_time::TimePoint ReadTimestamp(const std::string& key,
-                                       unlock_time::TimePoint defaultValue) const;
-  void WriteTimestamp(const std::string& key, unlock_time::TimePoint time) const;
   // A new countdown of backTime from now, stored at once. Without a clock it does nothing.
   void ResetTimer();
 

@@ -127,7 +127,7 @@ void CloudAPI::SyncData() {
   Sync_Levels();
   Sync_Cars();
   Sync_PaidScenes();
-  if (_OnRefreshCloud.HasSubscribers()) _OnRefreshCloud.Raise();
+  _OnRefreshCloud.Raise();
   // The handlers may have signed out or dropped the kit; look it up again.
   if (GameServices* kit = GameServices::Find()) kit->Synchronize();
 }

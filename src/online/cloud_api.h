@@ -49,7 +49,7 @@ class CloudAPI {
   static inline const std::string LAST_UPDATE = "LAST_UPDATE";          // date of the last merge
 
   // A merge has updated the device data (the garage and the tuning lock refresh).
-  static inline GameEvent<> _OnRefreshCloud{"CloudAPI._OnRefreshCloud"};
+  static inline GameEvent<CloudAPI> _OnRefreshCloud{"CloudAPI._OnRefreshCloud"};
 
   // Full merge: "LAST_UPDATE" = today (device clock, short date of the device locale), coins,
   // levels, vehicles, paid content, _OnRefreshCloud, then the kit's synchronise.

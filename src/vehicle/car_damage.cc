@@ -13,7 +13,7 @@ void CarDamage::OnCollisionEnter(const Collision& collision) {
   if (!own || own->gameObject()->name() != kDamageShape) return;
   const float damage = mathf::RoundHalfEven(collision.relativeVelocity.magnitude());
   if (damage < kMinDamage) return;
-  if (_OnDamage.HasSubscribers()) _OnDamage.Raise(damage);
+  _OnDamage.Raise(damage);
 }
 
 }  // namespace rl

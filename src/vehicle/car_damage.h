@@ -22,7 +22,7 @@ class CarDamage : public Behaviour {
   static constexpr const char* kDamageShape = "COLL";
   static constexpr float kMinDamage = 8;
 
-  static inline GameEvent<float> _OnDamage{"CarDamage._OnDamage"};
+  static inline GameEvent<CarDamage, float> _OnDamage{"CarDamage._OnDamage"};
 
   int LevelBonus = 0;  // coins a finished challenge level pays with this vehicle, before damage
 

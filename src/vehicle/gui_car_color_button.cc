@@ -3,7 +3,7 @@
 namespace rl {
 
 void GUICarColorButton::OnClick() {
-  if (_ChangeCarColor.HasSubscribers()) _ChangeCarColor.Raise(colorIndex);
+  _ChangeCarColor.Raise(colorIndex);
 }
 
 }  // namespace rl

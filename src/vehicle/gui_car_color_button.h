@@ -13,7 +13,8 @@ class GUICarColorButton : public Behaviour {
  public:
   RL_COMPONENT(GUICarColorButton)
 
-  static inline GameEvent<int> _ChangeCarColor{"GUICarColorButton._ChangeCarColor"};
+  static inline GameEvent<GUICarColorButton, int> _ChangeCarColor{
+      "GUICarColorButton._ChangeCarColor"};
 
   int colorIndex = 0;  // palette index this swatch selects; set in the scene
 

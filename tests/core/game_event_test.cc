@@ -9,11 +9,26 @@
 #include <vector>
 
 #include "core/log.h"
+#include "support/game_event_test_access.h"
 
 namespace rl {
 namespace {
 
 using Calls = std::vector<std::string>;
+
+struct Publisher {};
+
+// Only the publisher (and the test seam) may raise; anyone may subscribe.
+template <class Event>
+concept RaisableByAnyone = requires(Event& e) {
+  e.Raise(1.0f);
+};
+template <class Event>
+concept SubscribableByAnyone = requires(Event& e, void (*f)(float)) {
+  e.Add(f);
+};
+static_assert(!RaisableByAnyone<GameEvent<Publisher, float>>);
+static_assert(SubscribableByAnyone<GameEvent<Publisher, float>>);
 
 // A subscriber that records each call and may act from inside its handler.
 struct Listener : Tracked {
@@ -34,7 +49,7 @@ struct PlainListener {
 };
 
 struct GameEventTest : ::testing::Test {
-  GameEvent<float> event{"Publisher._OnValue"};
+  GameEvent<Publisher, float> event{"Publisher._OnValue"};
   Calls calls;
   Listener a{"a", calls}, b{"b", calls}, c{"c", calls};
 };
@@ -45,7 +60,7 @@ TEST_F(GameEventTest, RunsHandlersInSubscriptionOrderWithTheArguments) {
   event.Add(&a, &Listener::OnValue);
   event.Add(&c, &Listener::OnValue);
   EXPECT_TRUE(event.HasSubscribers());
-  event.Raise(3);
+  GameEventTestAccess::Raise(event, 3);
   EXPECT_EQ(calls, (Calls{"b:3", "a:3", "c:3"}));
 }
 
@@ -54,7 +69,7 @@ TEST_F(GameEventTest, RemovedHandlersStopAndTheLastRemovalEmptiesIt) {
   event.Add(&b, &Listener::OnValue);
   event.Remove(&a, &Listener::OnValue);
   event.Remove(&c, &Listener::OnValue);  // never subscribed: nothing happens
-  event.Raise(1);
+  GameEventTestAccess::Raise(event, 1);
   EXPECT_EQ(calls, (Calls{"b:1"}));
   event.Remove(&b, &Listener::OnValue);
   EXPECT_FALSE(event.HasSubscribers());
@@ -80,10 +95,10 @@ TEST_P(DispatchChangeTest, FollowsTheDispatchRules) {
     if (once) GetParam().action(*this);
     once = false;
   };
-  event.Raise(1);
+  GameEventTestAccess::Raise(event, 1);
   EXPECT_EQ(calls, GetParam().first_raise);
   calls.clear();
-  event.Raise(2);
+  GameEventTestAccess::Raise(event, 2);
   EXPECT_EQ(calls, GetParam().second_raise);
 }
 
@@ -121,11 +136,11 @@ TEST_F(GameEventTest, AHandlerAddedDuringADispatchRunsOnlyFromTheNextRaise) {
   Listener late("late", calls);
   event.Add(&a, &Listener::OnValue);
   a.action = [&] { event.Add(&late, &Listener::OnValue); };
-  event.Raise(1);
+  GameEventTestAccess::Raise(event, 1);
   EXPECT_EQ(calls, (Calls{"a:1"}));
   a.action = nullptr;
   calls.clear();
-  event.Raise(2);
+  GameEventTestAccess::Raise(event, 2);
   EXPECT_EQ(calls, (Calls{"a:2", "late:2"}));
 }
 
@@ -138,15 +153,15 @@ TEST_F(GameEventTest, AReentrantRaiseIsANextRaise) {
     if (depth++ > 0) return;
     event.Add(&late, &Listener::OnValue);
     event.Remove(&b, &Listener::OnValue);
-    event.Raise(9);
+    GameEventTestAccess::Raise(event, 9);
   };
-  event.Raise(1);
+  GameEventTestAccess::Raise(event, 1);
   // The inner raise sees the list as changed so far: the new handler runs, the removed does not;
   // the outer raise then carries on without the removed handler and without the new one.
   EXPECT_EQ(calls, (Calls{"a:1", "a:9", "late:9"}));
   calls.clear();
   a.action = nullptr;
-  event.Raise(2);
+  GameEventTestAccess::Raise(event, 2);
   EXPECT_EQ(calls, (Calls{"a:2", "late:2"}));
 }
 
@@ -155,7 +170,7 @@ TEST_F(GameEventTest, ADestroyedSubscriberIsSkippedAndItsAddressCanSubscribeAgai
   event.Add(&*slot, &Listener::OnValue);
   event.Add(&a, &Listener::OnValue);
   slot.reset();
-  event.Raise(1);
+  GameEventTestAccess::Raise(event, 1);
   EXPECT_EQ(calls, (Calls{"a:1"}));
 
   // A subscriber forgets to unsubscribe; a new one is built at the same address before the next
@@ -168,7 +183,7 @@ TEST_F(GameEventTest, ADestroyedSubscriberIsSkippedAndItsAddressCanSubscribeAgai
   event.Add(&*slot, &Listener::OnValue);
   EXPECT_FALSE(log.sink().Contains("subscribed twice"));
   calls.clear();
-  event.Raise(2);
+  GameEventTestAccess::Raise(event, 2);
   EXPECT_EQ(calls, (Calls{"a:2", "reborn:2"}));
   event.Remove(&*slot, &Listener::OnValue);
   event.Remove(&a, &Listener::OnValue);
@@ -187,7 +202,7 @@ TEST_F(GameEventTest, SubscribingTwiceIsLoggedAndCallsOnce) {
   event.Add(&a, &Listener::OnValue);
   event.Add(&a, &Listener::OnValue);
   EXPECT_TRUE(log.sink().Contains("Publisher._OnValue: handler subscribed twice"));
-  event.Raise(5);
+  GameEventTestAccess::Raise(event, 5);
   EXPECT_EQ(calls, (Calls{"a:5"}));
   event.Remove(&a, &Listener::OnValue);
   EXPECT_FALSE(event.HasSubscribers());
@@ -200,27 +215,27 @@ void PlainCall(float) {
 }
 
 TEST(GameEventFunctions, FunctionsAndUntrackedObjectsSubscribeByIdentity) {
-  GameEvent<float> event;
+  GameEvent<Publisher, float> event;
   PlainListener p1, p2;
   event.Add(&p1, &PlainListener::OnValue);
   event.Add(&p2, &PlainListener::OnValue);
   event.Add(&PlainCall);
   event.Add(&CountCall);
   event.Remove(&CountCall);
-  event.Raise(0);
+  GameEventTestAccess::Raise(event, 0);
   EXPECT_EQ(p1.count, 1);
   EXPECT_EQ(p2.count, 1);
   EXPECT_EQ(g_plain_calls, 1);
   event.Remove(&p1, &PlainListener::OnValue);
   event.Remove(&PlainCall);
-  event.Raise(0);
+  GameEventTestAccess::Raise(event, 0);
   EXPECT_EQ(p1.count, 1);
   EXPECT_EQ(p2.count, 2);
   EXPECT_EQ(g_plain_calls, 1);
 }
 
 TEST(GameEventArguments, PassesEveryArgumentToEveryHandler) {
-  GameEvent<int, bool> event;
+  GameEvent<Publisher, int, bool> event;
   std::vector<std::pair<int, bool>> seen;
   struct Sink : Tracked {
     std::vector<std::pair<int, bool>>* seen;
@@ -228,8 +243,8 @@ TEST(GameEventArguments, PassesEveryArgumentToEveryHandler) {
   } sink;
   sink.seen = &seen;
   event.Add(&sink, &Sink::On);
-  event.Raise(1, true);
-  event.Raise(0, false);
+  GameEventTestAccess::Raise(event, 1, true);
+  GameEventTestAccess::Raise(event, 0, false);
   EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {0, false}}));
 }
 

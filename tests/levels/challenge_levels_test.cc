@@ -20,6 +20,7 @@
 #include "platform/engine/input.h"
 #include "platform/services/game_services.h"
 #include "platform/ui/ui_label.h"
+#include "support/game_event_test_access.h"
 #include "vehicle/car_damage.h"
 
 namespace rl::testing {
@@ -195,9 +196,9 @@ TEST_F(ChallengeTest, FinishPaysTheBonusLessTenCoinsPerRoundedDamagePoint) {
     GUILevelManager* flow = OpenLevel(7, c.bonus);
     ASSERT_NE(flow, nullptr);
     const int before = db->_GetCoin();
-    StartDedect::_OnStartLine.Raise();
-    for (float hit : c.hits) CarDamage::_OnDamage.Raise(hit);
-    FinishDedect::_OnFinishLine.Raise();
+    GameEventTestAccess::Raise(StartDedect::_OnStartLine);
+    for (float hit : c.hits) GameEventTestAccess::Raise(CarDamage::_OnDamage, hit);
+    GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
 
     EXPECT_EQ(db->_GetCoin(), before + c.total);
     EXPECT_EQ(Text("UI/Success/Damage"), c.damage_text);
@@ -223,7 +224,7 @@ TEST_F(ChallengeTest, FinishingRaisesTheHighestLevelToTheNextButNeverLowersIt) {
     SCOPED_TRACE(std::to_string(c.highest) + " " + std::to_string(c.level));
     db->_OpenLevelCount_V2(c.highest);
     ASSERT_NE(OpenLevel(c.level, 100), nullptr);
-    FinishDedect::_OnFinishLine.Raise();
+    GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
     EXPECT_EQ(db->_GetMaxLevel_V2(), c.after);
     EXPECT_EQ(db->CurrentMaxLevel, c.after);
   }
@@ -242,7 +243,7 @@ TEST_F(ChallengeTest, LevelsUpToAHundredReportTheirNumberAndLaterOnesNothingButS
     const int coins = db->_GetCoin();
     const int reports = ChallengeReports();
     ASSERT_NE(OpenLevel(c.level, 300), nullptr);
-    FinishDedect::_OnFinishLine.Raise();
+    GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
     EXPECT_EQ(ChallengeReports() - reports, c.reports ? 1 : 0);
     EXPECT_EQ(kit_->AchievementProgress("CHALLENGE"), c.progress);
     EXPECT_EQ(db->_GetCoin(), coins + 300);
@@ -255,8 +256,8 @@ TEST_F(ChallengeTest, TheLastLevelCompletesTheChallengeAndPaysNothing) {
   GameDB* db = StartDB();
   db->_OpenLevelCount_V2(250);
   ASSERT_NE(OpenLevel(250, 900), nullptr);
-  CarDamage::_OnDamage.Raise(20);
-  FinishDedect::_OnFinishLine.Raise();
+  GameEventTestAccess::Raise(CarDamage::_OnDamage, 20);
+  GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
   EXPECT_EQ(kit_->AchievementProgress("CHALLENGE"), 100);
   EXPECT_EQ(ChallengeReports(), 1);
   EXPECT_EQ(db->_GetCoin(), GameDB::kStartCoins);
@@ -300,7 +301,7 @@ TEST_F(ChallengeTest, EscapePausesAtAnyMomentAndEveryPauseIsAnnounced) {
   EXPECT_TRUE(Shown("UI/Pause"));
 
   // With the success panel up the back key still pauses, over the panel.
-  FinishDedect::_OnFinishLine.Raise();
+  GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
   PressEscape();
   EXPECT_EQ(listener.pauses, 4);
   EXPECT_TRUE(Shown("UI/Pause"));
@@ -320,7 +321,7 @@ TEST_F(ChallengeTest, EndOfLevelButtonsCloseTheSuccessPanelAndAskTheLoader) {
     NewRun();
     StartDB();
     ASSERT_NE(OpenLevel(12, 100), nullptr);
-    FinishDedect::_OnFinishLine.Raise();
+    GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
     ASSERT_TRUE(Shown("UI/Success"));
     Tap(std::string("UI/Success/") + c.button);
     EXPECT_FALSE(Shown("UI/Success"));
@@ -338,7 +339,7 @@ TEST_F(ChallengeTest, AManagerSwitchedOffOnceStaysDeafToTheRun) {
   GameDB* db = StartDB();
   GUILevelManager* flow = OpenLevel(5, 200);
   ASSERT_NE(flow, nullptr);
-  CarDamage::_OnDamage.Raise(9);
+  GameEventTestAccess::Raise(CarDamage::_OnDamage, 9);
   EXPECT_EQ(flow->level_damage, 9);
 
   flow->set_enabled(false);
@@ -347,8 +348,8 @@ TEST_F(ChallengeTest, AManagerSwitchedOffOnceStaysDeafToTheRun) {
   EXPECT_FALSE(CarDamage::_OnDamage.HasSubscribers());
   EXPECT_FALSE(FinishDedect::_OnFinishLine.HasSubscribers());
   EXPECT_FALSE(StartDedect::_OnStartLine.HasSubscribers());
-  CarDamage::_OnDamage.Raise(9);
-  FinishDedect::_OnFinishLine.Raise();
+  GameEventTestAccess::Raise(CarDamage::_OnDamage, 9);
+  GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
   EXPECT_EQ(flow->level_damage, 9);
   EXPECT_FALSE(Shown("UI/Success"));
   EXPECT_EQ(db->_GetCoin(), GameDB::kStartCoins);
@@ -357,8 +358,8 @@ TEST_F(ChallengeTest, AManagerSwitchedOffOnceStaysDeafToTheRun) {
 
 TEST_F(ChallengeTest, WithoutADatabaseTheLevelStillFinishesButBooksNothing) {
   ASSERT_NE(OpenLevel(9, 250), nullptr);
-  CarDamage::_OnDamage.Raise(10);
-  FinishDedect::_OnFinishLine.Raise();
+  GameEventTestAccess::Raise(CarDamage::_OnDamage, 10);
+  GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
   EXPECT_TRUE(Shown("UI/Success"));
   EXPECT_EQ(Text("UI/Success/Damage"), "100");
   EXPECT_EQ(Text("UI/Success/Total"), "150");

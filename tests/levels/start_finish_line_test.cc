@@ -41,12 +41,12 @@ template <class Line>
 struct Traits;
 template <>
 struct Traits<StartDedect> {
-  static GameEvent<>& Event() { return StartDedect::_OnStartLine; }
+  static auto& Event() { return StartDedect::_OnStartLine; }
   static constexpr const char* kLog = "OnStart";
 };
 template <>
 struct Traits<FinishDedect> {
-  static GameEvent<>& Event() { return FinishDedect::_OnFinishLine; }
+  static auto& Event() { return FinishDedect::_OnFinishLine; }
   static constexpr const char* kLog = "OnFinish";
 };
 

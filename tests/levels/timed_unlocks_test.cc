@@ -10,6 +10,7 @@
 #include "levels/scene_loader.h"
 #include "levels/timer_unlock.h"
 #include "levels/try_again_button.h"
+#include "levels/unlock_time.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input.h"
 #include "platform/engine/layers.h"

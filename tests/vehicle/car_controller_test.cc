@@ -18,8 +18,9 @@
 #include "platform/engine/input.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/physics/test_vehicle.h"
 #include "platform/physics/wheel_collider.h"
+#include "support/game_event_test_access.h"
+#include "support/test_vehicle.h"
 #include "vehicle/direksiyon_v1.h"
 
 namespace rl {
@@ -172,12 +173,14 @@ TEST(CarControllerInput, ADeviceIgnoresTheKeyboardAndReadsNeutralOnceTheControls
 TEST(CarControllerHold, PauseHoldsTheWheelsAsTheyWereAndContinueDrivesThemAgain) {
   struct Publisher {
     const char* name;
-    GameEvent<>* pause;
-    GameEvent<>* resume;
+    void (*pause)();
+    void (*resume)();
   };
   const Publisher publishers[] = {
-      {"challenge level", &GUILevelManager::_OnPause, &GUILevelManager::_OnContunie},
-      {"racecourse", &RacecourseMode::_OnPause, &RacecourseMode::_OnContunie},
+      {"challenge level", [] { GameEventTestAccess::Raise(GUILevelManager::_OnPause); },
+       [] { GameEventTestAccess::Raise(GUILevelManager::_OnContunie); }},
+      {"racecourse", [] { GameEventTestAccess::Raise(RacecourseMode::_OnPause); },
+       [] { GameEventTestAccess::Raise(RacecourseMode::_OnContunie); }},
   };
   for (const Publisher& p : publishers) {
     SCOPED_TRACE(p.name);
@@ -190,7 +193,7 @@ TEST(CarControllerHold, PauseHoldsTheWheelsAsTheyWereAndContinueDrivesThemAgain)
     ASSERT_GT(rig.controller->carRpm, 0);
     const float steer = rig.car.wheels[0]->steerAngle();
 
-    p.pause->Raise();
+    p.pause();
     EXPECT_TRUE(rig.controller->onpause);
     EXPECT_EQ(rig.controller->carRpm, 0);
     rig.Steps(100);
@@ -202,7 +205,7 @@ TEST(CarControllerHold, PauseHoldsTheWheelsAsTheyWereAndContinueDrivesThemAgain)
     }
     EXPECT_FLOAT_EQ(rig.car.wheels[0]->steerAngle(), steer);
 
-    p.resume->Raise();
+    p.resume();
     rig.controls->difAngle = 0;
     rig.Steps(1);
     EXPECT_FALSE(rig.controller->onpause);
@@ -216,12 +219,12 @@ TEST(CarControllerHold, PauseHoldsTheWheelsAsTheyWereAndContinueDrivesThemAgain)
 TEST(CarControllerHold, FinishOrTheEndOfMissionsStopsTheVehicleForGood) {
   struct Ending {
     const char* name;
-    GameEvent<>* event;
+    void (*raise)();
     int finish_log_lines;
   };
   const Ending endings[] = {
-      {"finish line", &FinishDedect::_OnFinishLine, 1},
-      {"all missions done", &MissionGUI::_OnEndMissions, 0},
+      {"finish line", [] { GameEventTestAccess::Raise(FinishDedect::_OnFinishLine); }, 1},
+      {"all missions done", [] { GameEventTestAccess::Raise(MissionGUI::_OnEndMissions); }, 0},
   };
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.name);
@@ -230,13 +233,13 @@ TEST(CarControllerHold, FinishOrTheEndOfMissionsStopsTheVehicleForGood) {
     rig.Steps(25);
     rig.Gas(true);
     while (rig.Speed() < 10) rig.Steps(1);
-    e.event->Raise();
+    e.raise();
     EXPECT_TRUE(rig.controller->onfinish);
     EXPECT_EQ(rig.controller->carRpm, 0);
     EXPECT_EQ(log.sink().Count("Car Finish"), e.finish_log_lines);
     // A pause and a continue afterwards do not release it.
-    GUILevelManager::_OnPause.Raise();
-    GUILevelManager::_OnContunie.Raise();
+    GameEventTestAccess::Raise(GUILevelManager::_OnPause);
+    GameEventTestAccess::Raise(GUILevelManager::_OnContunie);
     rig.Steps(250);
     EXPECT_LT(std::fabs(rig.Speed()), 0.05f);
     EXPECT_EQ(rig.controller->carRpm, 0);
@@ -247,12 +250,12 @@ TEST(CarControllerHold, FinishOrTheEndOfMissionsStopsTheVehicleForGood) {
 TEST(CarControllerHold, DisabledControllerNoLongerHearsTheEvents) {
   Rig rig;
   rig.controller->set_enabled(false);
-  GUILevelManager::_OnPause.Raise();
-  FinishDedect::_OnFinishLine.Raise();
+  GameEventTestAccess::Raise(GUILevelManager::_OnPause);
+  GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
   EXPECT_FALSE(rig.controller->onpause);
   EXPECT_FALSE(rig.controller->onfinish);
   rig.controller->set_enabled(true);
-  RacecourseMode::_OnPause.Raise();
+  GameEventTestAccess::Raise(RacecourseMode::_OnPause);
   EXPECT_TRUE(rig.controller->onpause);
 }
 

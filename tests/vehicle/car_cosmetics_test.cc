@@ -6,6 +6,7 @@
 #include "garage/game_db.h"
 #include "levels/finish_dedect.h"
 #include "platform/audio/engine_sound.h"
+#include "support/game_event_test_access.h"
 #include "vehicle/car_color_palet.h"
 #include "vehicle/car_components.h"
 #include "vehicle/car_controller.h"
@@ -126,7 +127,7 @@ TEST_F(SoundTest, AfterTheFinishTheEngineWindsDownHalvingAboutEverySevenTenths) 
   controller_->carRpm = 6;
   Step();
   ASSERT_FLOAT_EQ(engine_sound_->currentRpm, 6000);
-  FinishDedect::_OnFinishLine.Raise();
+  GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
   EXPECT_FALSE(s->en);
   Step(35);  // 0.7 s
   EXPECT_NEAR(engine_sound_->currentRpm, 3000, 150);

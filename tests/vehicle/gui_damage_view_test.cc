@@ -11,6 +11,7 @@
 #include "platform/ui/tween_alpha.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_root.h"
+#include "support/game_event_test_access.h"
 #include "vehicle/camera_shake.h"
 #include "vehicle/car_damage.h"
 
@@ -64,13 +65,13 @@ TEST(GUIDamageView, ShowsTheLocalisedWordAndTheCoinCostThenFadesFromFullOnEachHi
     Hud hud;
     ASSERT_TRUE(Localization::SetLanguage(c.language));
     hud.engine.Frame(kFrame);
-    CarDamage::_OnDamage.Raise(c.damage);
+    GameEventTestAccess::Raise(CarDamage::_OnDamage, c.damage);
     EXPECT_EQ(hud.label->text, c.text);
     EXPECT_FLOAT_EQ(hud.label->alpha(), 1);
     hud.Seconds(0.5f);
     EXPECT_NEAR(hud.label->alpha(), 0.5f, 0.05f);
     // A hit during the fade restarts it from full opacity with the new text.
-    CarDamage::_OnDamage.Raise(c.damage + 1);
+    GameEventTestAccess::Raise(CarDamage::_OnDamage, c.damage + 1);
     EXPECT_FLOAT_EQ(hud.label->alpha(), 1);
     EXPECT_EQ(hud.label->text, c.next_text);
     hud.Seconds(1.1f);
@@ -81,9 +82,9 @@ TEST(GUIDamageView, ShowsTheLocalisedWordAndTheCoinCostThenFadesFromFullOnEachHi
 TEST(GUIDamageView, AfterTheFinishHitsShakeTheCameraButTheLabelStaysSilent) {
   Hud hud;
   hud.engine.Frame(kFrame);
-  FinishDedect::_OnFinishLine.Raise();
+  GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
   EXPECT_FALSE(hud.view->en);
-  CarDamage::_OnDamage.Raise(15);
+  GameEventTestAccess::Raise(CarDamage::_OnDamage, 15);
   hud.engine.Frame(kFrame);
   EXPECT_EQ(hud.label->text, "");
   EXPECT_FLOAT_EQ(hud.label->alpha(), 0);
@@ -94,7 +95,7 @@ TEST(GUIDamageView, AfterTheFinishHitsShakeTheCameraButTheLabelStaysSilent) {
 TEST(CameraShake, AHitShakesWithinTheRadiusForItsStrengthInSecondsThenRests) {
   Hud hud;
   hud.engine.Frame(kFrame);
-  CarDamage::_OnDamage.Raise(20);
+  GameEventTestAccess::Raise(CarDamage::_OnDamage, 20);
   float largest = 0;
   for (int i = 0; i < 100; ++i) {
     hud.engine.Frame(kFrame);
@@ -103,7 +104,7 @@ TEST(CameraShake, AHitShakesWithinTheRadiusForItsStrengthInSecondsThenRests) {
   }
   EXPECT_GT(largest, 0.3f);
   // A later hit replaces what is left of the shake rather than adding to it.
-  CarDamage::_OnDamage.Raise(9);
+  GameEventTestAccess::Raise(CarDamage::_OnDamage, 9);
   EXPECT_EQ(hud.shake->shakeDuration, 9);
   hud.Seconds(8.9f);
   EXPECT_GT(hud.shake->shakeDuration, 0);
@@ -112,7 +113,7 @@ TEST(CameraShake, AHitShakesWithinTheRadiusForItsStrengthInSecondsThenRests) {
   EXPECT_EQ(hud.Offset(), 0);
 
   hud.shake->decreaseFactor = 4;  // a scene's shorter shake
-  CarDamage::_OnDamage.Raise(8);
+  GameEventTestAccess::Raise(CarDamage::_OnDamage, 8);
   hud.Seconds(1.9f);
   EXPECT_GT(hud.shake->shakeDuration, 0);
   hud.Seconds(0.2f);
@@ -133,7 +134,7 @@ TEST(CameraShake, ReEnablingTakesTheNewRestAndRegistersOnceAndDestroyingLeavesNo
   rig->SetActive(false);
   rig->SetActive(true);
   EXPECT_FALSE(log.sink().Contains("subscribed twice"));
-  CarDamage::_OnDamage.Raise(8);
+  GameEventTestAccess::Raise(CarDamage::_OnDamage, 8);
   engine.Frame(kFrame);
   EXPECT_NE(cam->transform().localPosition(), Vector3(0, 5, -10));
   EXPECT_EQ(rig->transform().localPosition(), Vector3::Zero());  // only the named object moves

@@ -176,10 +176,10 @@ class GameServices : public EngineSystem {
   std::filesystem::path cloud_file() const { return cloud_dir_ / "cloud_store.json"; }
 
   // Notifications, raised at delivery on the main thread.
-  static inline GameEvent<SignInStatus, std::string> _OnSignInStatus{
+  static inline GameEvent<GameServices, SignInStatus, std::string> _OnSignInStatus{
       "GameServices._OnSignInStatus"};
-  static inline GameEvent<SyncResult> _OnSyncComplete{"GameServices._OnSyncComplete"};
-  static inline GameEvent<ViewRequest> _OnShowView{"GameServices._OnShowView"};
+  static inline GameEvent<GameServices, SyncResult> _OnSyncComplete{"GameServices._OnSyncComplete"};
+  static inline GameEvent<GameServices, ViewRequest> _OnShowView{"GameServices._OnShowView"};
 
  private:
   struct ScoreRange {

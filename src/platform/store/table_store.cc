@@ -25,14 +25,6 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-void Deliver(const std::shared_ptr<StoreErrorEvent>& errors, const std::string& message) {
-  if (errors && errors->HasSubscribers()) {
-    errors->Raise(message);
-  } else {
-    Log::Error(message);
-  }
-}
-
 std::string Quote(std::string_view identifier) {
   // Only called on names that passed IsValidIdentifier, so no quote can occur inside. Built by
   // appending: `"\"" + std::string(...)` trips GCC 12's -Wrestrict false positive at -O2.
@@ -83,6 +75,15 @@ bool AnyExists(const fs::path& base) {
 
 }  // namespace
 
+void TableStore::Deliver(const std::shared_ptr<StoreErrorEvent>& errors,
+                         const std::string& message) {
+  if (errors && errors->HasSubscribers()) {
+    errors->Raise(message);
+  } else {
+    Log::Error(message);
+  }
+}
+
 RowSnapshot::RowSnapshot(std::vector<std::string> columns,
                          std::vector<std::vector<std::optional<std::string>>> rows,
                          std::weak_ptr<StoreErrorEvent> errors, std::string table)
@@ -98,8 +99,8 @@ bool RowSnapshot::Read() {
 
 const std::optional<std::string>* RowSnapshot::Cell(std::string_view column) const {
   if (!HasRow()) {
-    Deliver(errors_.lock(),
-            "table '" + table_ + "': no current row to read '" + std::string(column) + "' from");
+    TableStore::Deliver(errors_.lock(), "table '" + table_ + "': no current row to read '" +
+                                            std::string(column) + "' from");
     return nullptr;
   }
   for (size_t i = 0; i < columns_.size(); ++i)

@@ -63,7 +63,8 @@ struct WhereEqual {
   std::string value;
 };
 
-using StoreErrorEvent = GameEvent<std::string>;
+class TableStore;
+using StoreErrorEvent = GameEvent<TableStore, std::string>;
 
 // An in-memory copy of every row of one table (rowid order, i.e. insertion order) with a cursor
 // that starts before the first row.
@@ -163,6 +164,11 @@ class TableStore : public EngineSystem {
   static bool IsValidIdentifier(std::string_view name);
 
  private:
+  friend class RowSnapshot;  // reports through Deliver, even after the store is gone
+
+  // Raises the report on errors, or logs it when nobody listens there (or errors is gone).
+  static void Deliver(const std::shared_ptr<StoreErrorEvent>& errors, const std::string& message);
+
   bool Open(bool create, std::string* why, int* code);
   bool EnsureOpen();
   bool Exec(std::string_view sql, std::string_view what);

@@ -16,8 +16,8 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/physics/test_vehicle.h"
 #include "platform/physics/wheel_collider.h"
+#include "support/test_vehicle.h"
 
 namespace rl {
 

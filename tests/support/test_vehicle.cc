@@ -1,4 +1,4 @@
-#include "platform/physics/test_vehicle.h"
+#include "support/test_vehicle.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
