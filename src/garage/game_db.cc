@@ -317,14 +317,28 @@ void GameDB::_SetCloud2Coin(int coin) {
   WriteCoin(coin);
 }
 
+std::optional<int> GameDB::StoredBalance(int change) {
+  // A read for the change alone: the snapshot, and its announcement, follow the write.
+  std::optional<RowSnapshot> fresh = db->ReadAll("system_coin");
+  if (fresh && fresh->Read())
+    if (const std::optional<int> coin = fresh->TryGetInt("coin")) return coin;
+  Log::Error(std::string(kFileName) + ": the coin balance cannot be read; a change of " +
+             std::to_string(change) + " coins is not saved");
+  return std::nullopt;
+}
+
 void GameDB::_AddCoin(int coin) {
-  _SetCoin(Saturate(int64_t{coin} + _GetCoin()));
+  // Never on the snapshot alone: one taken while the file could not be read says 0, and a
+  // reward written on top of that would replace the player's real balance.
+  if (const std::optional<int> balance = StoredBalance(coin))
+    _SetCoin(Saturate(int64_t{coin} + *balance));
 }
 
 void GameDB::_PurchaseCoin(int coin) {
-  const int balance = _GetCoin();
-  Log::Info(std::to_string(balance) + " - " + std::to_string(coin));
-  _SetCoin(Saturate(int64_t{balance} - coin));
+  const std::optional<int> balance = StoredBalance(-coin);
+  if (!balance) return;
+  Log::Info(std::to_string(*balance) + " - " + std::to_string(coin));
+  _SetCoin(Saturate(int64_t{*balance} - coin));
 }
 
 int GameDB::_GetCloudCoin() const {

@@ -83,8 +83,11 @@ class GameDB : public Behaviour {
   int _GetDeviceCoin() const { return _GetCoin(); }
   void _SetCoin(int coin);        // write, new snapshot, then _UpCloudVersion
   void _SetCloud2Coin(int coin);  // write and new snapshot only (cloud balance replaces ours)
-  void _AddCoin(int coin);        // _SetCoin(coin + _GetCoin())
-  // Logs "<balance> - <coin>", then _SetCoin(balance - coin). Callers test the balance first.
+  // _SetCoin(coin + balance) and, after logging "<balance> - <coin>", _SetCoin(balance - coin),
+  // where balance is read from the file at the call: a balance that cannot be read (the file
+  // unreachable, the row missing or not a number) is no base for a change, which is then logged
+  // and dropped. Callers of _PurchaseCoin test the balance first.
+  void _AddCoin(int coin);
   void _PurchaseCoin(int coin);
   int _GetCloudCoin() const;
 
@@ -150,6 +153,7 @@ class GameDB : public Behaviour {
   void ReadLevels();
   void ReadSetting();
   bool WriteCoin(int coin);
+  std::optional<int> StoredBalance(int change);  // from the file now; logged when unreadable
   void WriteSetting(const char* column, const std::string& value);
   bool InsertNamed(const char* table, const char* column, size_t id, const std::string& name);
   static void FillList(std::optional<RowSnapshot>& snapshot, const char* column,

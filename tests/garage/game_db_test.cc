@@ -440,6 +440,40 @@ TEST_F(GameDBTest, DamagedFileIsMovedAsideAndTheGameStartsAnew) {
   EXPECT_TRUE(fs::exists(dir_ / "GAME.db.damaged-2"));
 }
 
+// The file out of reach when the game starts (here another program holds it locked), back
+// within reach before a level is booked: the reward goes onto the real balance, never onto the
+// 0 that the unreadable start showed.
+TEST_F(GameDBTest, ARewardIsBookedOnTheBalanceInTheFileNeverOnOneThatCouldNotBeRead) {
+  StartDB()->_SetCoin(70000);
+  Restart();
+  auto holder = std::make_unique<RawDb>(File());
+  holder->Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT * FROM system_coin;");
+  ScopedLogCapture log;
+  GameDB* db = MakeDB();
+  EXPECT_TRUE(log.sink().Contains("GAME.db cannot be opened"));
+  EXPECT_EQ(db->_GetCoin(), 0);
+  db->_AddCoin(250);  // still out of reach: refused, the file keeps its balance
+  EXPECT_TRUE(log.sink().Contains("a change of 250 coins is not saved"));
+  db->_PurchaseCoin(100);
+  EXPECT_TRUE(log.sink().Contains("a change of -100 coins is not saved"));
+  holder->Exec("COMMIT;");
+  holder.reset();
+  db->_AddCoin(250);
+  EXPECT_EQ(db->_GetCoin(), 70250);
+  EXPECT_EQ(RawDb(File()).One("SELECT coin FROM system_coin"), "70250");
+}
+
+TEST_F(GameDBTest, ACoinThatIsNotANumberIsNoBalanceToAddTo) {
+  StartDB();
+  RawDb(File()).Exec("UPDATE system_coin SET coin = 'lots'");
+  Restart();
+  ScopedLogCapture log;
+  GameDB* db = MakeDB();
+  db->_AddCoin(250);
+  EXPECT_TRUE(log.sink().Contains("the coin balance cannot be read"));
+  EXPECT_EQ(RawDb(File()).One("SELECT coin FROM system_coin"), "lots");
+}
+
 // A run killed in the middle of its writes keeps every balance it had written.
 TEST_F(GameDBTest, KilledRunLosesNoCommittedCoin) {
   MakeDB();

@@ -114,6 +114,13 @@ int RowSnapshot::GetInt(std::string_view column) const {
   return ParseInt(**cell).value_or(0);
 }
 
+std::optional<int> RowSnapshot::TryGetInt(std::string_view column) const {
+  if (!HasRow()) return std::nullopt;
+  const std::optional<std::string>* cell = Cell(column);
+  if (!cell || !*cell) return std::nullopt;
+  return ParseInt(**cell);
+}
+
 std::string RowSnapshot::GetString(std::string_view column) const {
   const std::optional<std::string>* cell = Cell(column);
   return cell && *cell ? **cell : std::string();

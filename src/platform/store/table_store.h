@@ -80,6 +80,9 @@ class RowSnapshot {
   // The current row's value parsed as a whole decimal 32-bit integer; 0 when the column is
   // missing, NULL or not such a number. 0 and an error report when there is no current row.
   int GetInt(std::string_view column) const;
+  // The same value when it is such a number; nothing when missing, NULL, not a number or
+  // without a current row (no error report: the caller decides what that means).
+  std::optional<int> TryGetInt(std::string_view column) const;
   // The current row's value as text; empty when missing or NULL (error report without a row).
   std::string GetString(std::string_view column) const;
   bool HasRow() const { return cursor_ >= 0 && cursor_ < static_cast<long>(rows_.size()); }
