@@ -33,9 +33,40 @@ const char* Prefix(LogLevel level) {
   }
 }
 
+bool IsControl(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7f;
+}
+
 }  // namespace
 
+std::string Log::Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (IsControl(c)) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void Log::Write(LogLevel level, std::string_view line) {
+  // One message is one line, whatever a value from outside (a cloud name, a file's text) holds:
+  // control characters are written as escapes, so nothing can forge a line of its own.
+  if (std::any_of(line.begin(), line.end(), IsControl)) {
+    const std::string escaped = Escaped(line);
+    Write(level, escaped);
+    return;
+  }
   LogState& state = State();
   std::shared_ptr<const SinkList> sinks;
   {

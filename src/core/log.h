@@ -30,6 +30,10 @@ class Log {
   static void AddSink(std::shared_ptr<LogSink> sink);
   static void RemoveSink(const std::shared_ptr<LogSink>& sink);
   static void SetStderrEnabled(bool enabled);
+  // text with each control character written as "\n" or "\xNN" and each backslash doubled, so
+  // the escapes read back unambiguously. Write applies it to every line that holds a control
+  // character, so a message is always exactly one line.
+  static std::string Escaped(std::string_view text);
 };
 
 // Keeps every line in memory; used by tests and by the headless runner's checks.

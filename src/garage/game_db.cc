@@ -381,8 +381,31 @@ void GameDB::_UpdateCloudPurchaseScene(const std::vector<std::string>& updateLis
   MergeCloudList(updateList, kPaidList);
 }
 
-void GameDB::MergeCloudList(const std::vector<std::string>& names, const NamedList& kind) {
-  Log::Info(kind.count_line + std::to_string(names.size()));
+bool GameDB::IsStorableName(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxNameLength &&
+         std::none_of(name.begin(), name.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+void GameDB::MergeCloudList(const std::vector<std::string>& cloud, const NamedList& kind) {
+  Log::Info(kind.count_line + std::to_string(cloud.size()));
+  // The cloud copy is outside input: a name no vehicle or scene could have, or a list longer
+  // than any player's, is left out rather than stored.
+  std::vector<std::string> names;
+  size_t refused = 0;
+  for (const std::string& name : cloud) {
+    if (names.size() < kMaxCloudNames && IsStorableName(name)) {
+      names.push_back(name);
+    } else {
+      ++refused;
+    }
+  }
+  if (refused > 0)
+    Log::Warning(std::string("cloud copy: ") + std::to_string(refused) + " of " +
+                 std::to_string(cloud.size()) + " names for \"" + kind.table +
+                 "\" left out (empty, over " + std::to_string(kMaxNameLength) +
+                 " characters, control characters, or past " + std::to_string(kMaxCloudNames) +
+                 " names)");
   (this->*kind.reread)();
   std::vector<std::string>& list = this->*kind.list;
   std::set<std::string, std::less<>> owned(list.begin(), list.end());

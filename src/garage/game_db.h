@@ -162,8 +162,12 @@ class GameDB : public Behaviour {
   static const NamedList kCarsList;
   static const NamedList kPaidList;
   // A list from the cloud copy merged into its table: names the device lacks are added in list
-  // order (one commit for all), each stepping the cloud version counter.
-  void MergeCloudList(const std::vector<std::string>& names, const NamedList& kind);
+  // order (one commit for all), each stepping the cloud version counter. Only the first
+  // kMaxCloudNames storable names are taken; the rest are logged and dropped.
+  void MergeCloudList(const std::vector<std::string>& cloud, const NamedList& kind);
+  static constexpr size_t kMaxCloudNames = 512;
+  static constexpr size_t kMaxNameLength = 64;
+  static bool IsStorableName(std::string_view name);
 
   TableStore* db = nullptr;  // the engine's, from Awake
   std::optional<RowSnapshot> CoinDBReader;

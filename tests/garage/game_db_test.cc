@@ -330,6 +330,22 @@ TEST_F(GameDBTest, NamesFromTheCloudAreStoredVerbatim) {
   EXPECT_EQ(raw.One("SELECT count(*) FROM sqlite_master WHERE type='table'"), "6");
 }
 
+TEST_F(GameDBTest, CloudListsAreCappedInCountAndLengthAndStoredInOneCommit) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1500; ++i) names.push_back("Car_" + std::to_string(i % 1000));
+  names.insert(names.begin() + 3, {"", std::string(65, 'x'), "new\nline", std::string(64, 'y')});
+  GameDB* db = MakeDB();
+  ScopedLogCapture log;
+  db->_UpdateCloudCars(names);
+  // The first 512 storable names, of which the 64-character one is one; duplicates are owned.
+  ASSERT_EQ(db->car_list.size(), 512u);
+  EXPECT_EQ(db->car_list[3], std::string(64, 'y'));
+  EXPECT_EQ(db->car_list.back(), "Car_510");
+  EXPECT_TRUE(log.sink().Contains("992 of 1504 names for \"cars\" left out"));
+  Restart();
+  EXPECT_EQ(MakeDB()->car_list.size(), 512u);
+}
+
 TEST_F(GameDBTest, SoundSettingIsAnnouncedBeforeItIsWritten) {
   GameDB* db = StartDB();
   DbListener listener;
