@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/autopilot.h"
+#include "app/data_folder_lock.h"
 #include "core/log.h"
 #include "garage/database_spawner.h"
 #include "levels/scene_loader.h"
@@ -95,6 +96,13 @@ int GameApp::Run() {
   if (ec || !std::filesystem::is_directory(data_dir)) {
     std::cerr << "ridgeline: cannot use data folder " << data_dir << ": " << ec.message() << "\n";
     return 1;
+  }
+  bool held = false;
+  std::string why;
+  const std::optional<DataFolderLock> lock = DataFolderLock::Take(data_dir, &held, &why);
+  if (!lock) {
+    std::cerr << "ridgeline: " << why << "\n";
+    return held ? 5 : 1;
   }
   const std::filesystem::path log_path = options_.log_file.empty()
                                              ? data_dir / "ridgeline.log"

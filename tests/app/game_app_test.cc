@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "app/data_folder_lock.h"
 #include "levels/scene_loader.h"
 
 namespace rl {
@@ -78,6 +80,21 @@ TEST_F(GameAppRunTest, ALevelStartedFromTheCommandLineIsBookedLikeOneFromTheMenu
     EXPECT_GT(std::stoi(ReadOne(file, "SELECT coin FROM system_coin")), 0);
     EXPECT_NE(ReadOne(file, "SELECT coin FROM system_coin"), "65000") << "the finish paid nothing";
   }
+}
+
+TEST_F(GameAppRunTest, OneCopyOfTheGamePerDataFolder) {
+  bool held = false;
+  std::string why;
+  std::optional<DataFolderLock> first = DataFolderLock::Take(dir_, &held, &why);
+  ASSERT_TRUE(first) << why;
+  const RunResult second = Ridgeline("--headless --frames 1 --data-dir " + dir_.string());
+  EXPECT_EQ(second.status, 5) << second.output;
+  EXPECT_NE(second.output.find("already running with the data folder"), std::string::npos)
+      << second.output;
+  EXPECT_FALSE(fs::exists(dir_ / "prefs.json"));
+  EXPECT_FALSE(fs::exists(dir_ / "GAME.db"));
+  first.reset();
+  EXPECT_EQ(Ridgeline("--headless --frames 1 --data-dir " + dir_.string()).status, 0);
 }
 
 }  // namespace
