@@ -131,6 +131,14 @@ void GameDB::OnDisable() {
   db->errors().Remove(this, &GameDB::OnError);
 }
 
+void GameDB::OnApplicationPause(bool paused) {
+  if (paused) SaveBackup();  // a phone may end a paused game without another word
+}
+
+void GameDB::OnApplicationQuit() {
+  SaveBackup();
+}
+
 void GameDB::OnDestroy() {
   instance.Unregister(this);
   // Another GameDB may share the handle; it reopens the connection on its next statement.
@@ -142,26 +150,90 @@ void GameDB::OnError(std::string err) {
 }
 
 void GameDB::OpenOrCreateFile() {
+  const std::string name = kFileName;
+  std::error_code ec;
   if (db->Exists()) {
     std::string why;
     const TableStore::ConnectResult result = db->Connect(&why);
-    if (result == TableStore::ConnectResult::kOpened) return;
-    if (result == TableStore::ConnectResult::kFailed) {
+    if (result == TableStore::ConnectResult::kOpened) {
+      // A file SQLite can read may still have lost its progress (a table dropped, the row
+      // deleted, an empty file): that is damage too, when a backup can make it good.
+      const std::string missing = MissingProgress();
+      if (missing.empty() || !std::filesystem::exists(BackupFile(), ec)) {
+        if (!missing.empty())
+          Log::Warning(name + " has lost " + missing + " and there is no backup; it starts over");
+        return;
+      }
+      why = "it has lost " + missing;
+    } else if (result == TableStore::ConnectResult::kFailed) {
       // Locked or unreadable is not damage: leave the file alone and try again next start.
-      Log::Error(std::string(kFileName) + " cannot be opened (" + why + ")");
+      Log::Error(name + " cannot be opened (" + why + ")");
       return;
     }
+    ReplaceDamagedFile(why);
+    return;
+  }
+  if (std::filesystem::exists(db->file(), ec)) {
+    ReplaceDamagedFile("it is not a file");
+    return;
+  }
+  if (std::filesystem::exists(BackupFile(), ec)) {
     std::string error;
-    const std::optional<std::filesystem::path> aside = db->SetAside(&error);
-    if (!aside) {
-      Log::Error(std::string(kFileName) + " is damaged (" + why + ") and cannot be moved aside (" +
-                 error + "); progress is not saved this run");
+    if (db->RestoreFrom(BackupFile(), &error)) {
+      Log::Error(name + " is missing; restored from " + BackupFile().filename().string());
       return;
     }
-    Log::Error(std::string(kFileName) + " is damaged (" + why + "); moved aside to " +
-               aside->filename().string() + " and a new one started");
+    Log::Error(name + " is missing and its backup cannot be used (" + error + ")");
   }
   CreateNewFile();
+}
+
+void GameDB::ReplaceDamagedFile(const std::string& why) {
+  const std::string name = kFileName;
+  std::string error;
+  const std::optional<std::filesystem::path> aside = db->SetAside(&error);
+  if (!aside) {
+    Log::Error(name + " is damaged (" + why + ") and cannot be moved aside (" + error +
+               "); progress is not saved this run");
+    return;
+  }
+  const std::string moved =
+      name + " is damaged (" + why + "); moved aside to " + aside->filename().string();
+  std::error_code ec;
+  if (std::filesystem::exists(BackupFile(), ec)) {
+    if (db->RestoreFrom(BackupFile(), &error)) {
+      Log::Error(moved + " and restored from " + BackupFile().filename().string());
+      return;
+    }
+    Log::Error(moved + "; its backup cannot be used (" + error + "), a new one started");
+  } else {
+    Log::Error(moved + " and a new one started");
+  }
+  CreateNewFile();
+}
+
+std::filesystem::path GameDB::BackupFile() const {
+  return db->file().string() + ".bak";
+}
+
+std::string GameDB::MissingProgress() {
+  std::optional<RowSnapshot> coin = db->ReadAll("system_coin");
+  if (!coin) return "its coin table";
+  if (!coin->Read()) return "its coin balance";
+  if (!coin->TryGetInt("coin")) return "a readable coin balance";
+  std::optional<RowSnapshot> levels = db->ReadAll("levels_V2");
+  // Files of earlier versions keep their progress in "levels" instead.
+  if ((!levels && !db->TableExists("levels")) || (levels && !levels->Read()))
+    return "its level progress";
+  return "";
+}
+
+void GameDB::SaveBackup() {
+  if (!db->connected() || !MissingProgress().empty()) return;  // never copy a loss over the copy
+  db->Checkpoint();
+  std::string error;
+  if (!db->BackupTo(BackupFile(), &error))
+    Log::Warning(std::string(kFileName) + ": backup not written (" + error + ")");
 }
 
 void GameDB::CreateNewFile() {
@@ -228,7 +300,8 @@ void GameDB::MakeGoodSystemCoin(bool table_missing) {
 }
 
 void GameDB::TakeSnapshots() {
-  if (!db->Exists()) return;  // already reported; every read would only report it again
+  // Without a connection the cause is already logged; every read would only report it again.
+  if (!db->connected()) return;
   SettingDBReader = ReadOneRow("Setting", &GameDB::MakeGoodSetting);
   LevelDBReader_V2 = ReadOneRow("levels_V2", &GameDB::MakeGoodLevels);
   CurrentMaxLevel = IntOf(LevelDBReader_V2, "MaxLevel");

@@ -38,6 +38,7 @@
 //                                           once at Start with (1, stored music setting).
 // Main thread only.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,11 +131,23 @@ class GameDB : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+  // Folds the journal into GAME.db and copies it to GAME.db.bak (whole and synced, or not at
+  // all), unless the file has lost progress. Called at every scene change, when the game pauses
+  // or quits.
+  void SaveBackup();
+  std::filesystem::path BackupFile() const;
 
   static void Reflect(TypeBuilder<GameDB>&) {}
 
  private:
   void OpenOrCreateFile();
+  // Sets the file aside (logged with why) and restores the backup, or starts a new file.
+  void ReplaceDamagedFile(const std::string& why);
+  // What the file has lost of the progress it must hold ("its coin table", ...); "" when whole.
+  std::string MissingProgress();
   void CreateNewFile();
   void CreateSettingTable();
   void CreatePaidTable();

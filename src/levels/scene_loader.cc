@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "garage/game_db.h"
 #include "garage/music_manager.h"
 
 namespace rl {
@@ -64,6 +65,9 @@ void SceneLoader::GoMain() {
 }
 
 void SceneLoader::StartLoad(const std::string& scene) {
+  // Between scenes nothing is being written: the moment to fold the journal in and copy the
+  // progress file, so a level's booking is in the backup before the next level starts.
+  if (GameDB* db = GameDB::instance.get()) db->SaveBackup();
   if (GameObject* overlay = loaderParent.get()) overlay->SetActive(true);
   asyLoader = SceneManager::LoadSceneAsync(scene);
   enPbar = true;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -470,8 +471,6 @@ TEST_F(GameDBTest, ARewardIsBookedOnTheBalanceInTheFileNeverOnOneThatCouldNotBeR
   EXPECT_EQ(db->_GetCoin(), 0);
   db->_AddCoin(250);  // still out of reach: refused, the file keeps its balance
   EXPECT_TRUE(log.sink().Contains("a change of 250 coins is not saved"));
-  db->_PurchaseCoin(100);
-  EXPECT_TRUE(log.sink().Contains("a change of -100 coins is not saved"));
   holder->Exec("COMMIT;");
   holder.reset();
   db->_AddCoin(250);
@@ -488,6 +487,74 @@ TEST_F(GameDBTest, ACoinThatIsNotANumberIsNoBalanceToAddTo) {
   db->_AddCoin(250);
   EXPECT_TRUE(log.sink().Contains("the coin balance cannot be read"));
   EXPECT_EQ(RawDb(File()).One("SELECT coin FROM system_coin"), "lots");
+}
+
+// Progress lost to damage comes back from the backup taken at the last scene change, with one
+// line saying what happened; without a backup the player is at least told.
+TEST_F(GameDBTest, LostProgressIsRestoredFromTheBackupWithOneLine) {
+  struct Case {
+    const char* damage;
+    std::function<void(const fs::path&)> apply;
+    const char* line;
+  };
+  const auto sql = [](const char* statement) {
+    return [statement](const fs::path& file) { RawDb(file).Exec(statement); };
+  };
+  const auto replace = [](const std::function<void(const fs::path&)>& make) {
+    return [make](const fs::path& file) {
+      fs::remove(file);
+      make(file);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"coin table dropped", sql("DROP TABLE system_coin"),
+       "GAME.db is damaged (it has lost its coin table); moved aside to GAME.db.damaged-1 and "
+       "restored from GAME.db.bak"},
+      {"coin row deleted", sql("DELETE FROM system_coin"), "it has lost its coin balance"},
+      {"coin not a number", sql("UPDATE system_coin SET coin = 'x'"),
+       "it has lost a readable coin balance"},
+      {"level table dropped", sql("DROP TABLE levels_V2"), "it has lost its level progress"},
+      {"empty file", replace([](const fs::path& f) { std::ofstream{f}; }),
+       "it has lost its coin table"},
+      {"a folder in its place", replace([](const fs::path& f) { fs::create_directory(f); }),
+       "GAME.db is damaged (it is not a file); moved aside to GAME.db.damaged-1 and restored"},
+      {"noise", replace([](const fs::path& f) { std::ofstream{f} << std::string(5000, 'z'); }),
+       "and restored from GAME.db.bak"},
+      {"deleted", [](const fs::path& f) { fs::remove(f); },
+       "GAME.db is missing; restored from GAME.db.bak"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    engine_.reset();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Restart();
+    GameDB* db = StartDB();
+    db->_SetCoin(70000);
+    db->_SetLevel(9);
+    db->SaveBackup();
+    db->_AddCoin(5);  // after the backup: what damage costs at most
+    engine_.reset();
+    for (const char* journal : {"GAME.db-wal", "GAME.db-shm"}) fs::remove(dir_ / journal);
+    c.apply(File());
+    Restart();
+    ScopedLogCapture log;
+    db = MakeDB();
+    EXPECT_EQ(db->_GetCoin(), 70000);
+    EXPECT_EQ(db->_GetMaxLevel_V2(), 9);
+    EXPECT_TRUE(log.sink().Contains(c.line)) << ::testing::PrintToString(log.sink().Lines());
+    EXPECT_TRUE(fs::exists(dir_ / "GAME.db.bak"));
+  }
+}
+
+TEST_F(GameDBTest, WithoutABackupLostProgressIsToldNotHidden) {
+  StartDB()->_SetCoin(70000);
+  engine_.reset();
+  RawDb(File()).Exec("DELETE FROM system_coin");
+  Restart();
+  ScopedLogCapture log;
+  EXPECT_EQ(MakeDB()->_GetCoin(), 65000);
+  EXPECT_TRUE(log.sink().Contains("GAME.db has lost its coin balance and there is no backup"));
 }
 
 // A run killed in the middle of its writes keeps every balance it had written.

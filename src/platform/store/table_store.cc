@@ -1,6 +1,8 @@
 #include "platform/store/table_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -71,6 +73,53 @@ bool AnyExists(const fs::path& base) {
   for (std::string_view c : kCompanions)
     if (fs::exists(WithSuffix(base, c), ec)) return true;
   return false;
+}
+
+bool SyncPath(const fs::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Copies the committed state of `from` to `to` through "<to>.tmp": SQLite's online backup, the
+// copy fsynced, renamed over `to`, and the folder fsynced, so `to` is always one whole database.
+bool CopyDatabase(sqlite3* from, const fs::path& to, std::string* error) {
+  const fs::path temp = WithSuffix(to, ".tmp");
+  std::error_code ec;
+  fs::remove(temp, ec);
+  sqlite3* dest = nullptr;
+  int rc =
+      sqlite3_open_v2(temp.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* copy = sqlite3_backup_init(dest, "main", from, "main");
+    if (copy) {
+      rc = sqlite3_backup_step(copy, -1);
+      rc = sqlite3_backup_finish(copy) == SQLITE_OK && rc == SQLITE_DONE ? SQLITE_OK : rc;
+    } else {
+      rc = sqlite3_errcode(dest);
+    }
+  }
+  if (rc != SQLITE_OK) *error = temp.filename().string() + ": " + sqlite3_errstr(rc);
+  sqlite3_close_v2(dest);
+  if (rc == SQLITE_OK && !SyncPath(temp, O_RDONLY)) {
+    rc = SQLITE_IOERR;
+    *error = temp.filename().string() + ": cannot be synced to disk";
+  }
+  if (rc == SQLITE_OK) {
+    fs::rename(temp, to, ec);
+    if (ec) {
+      rc = SQLITE_IOERR;
+      *error = to.filename().string() + ": " + ec.message();
+    }
+  }
+  if (rc != SQLITE_OK) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  SyncPath(to.parent_path().empty() ? fs::path(".") : to.parent_path(), O_RDONLY | O_DIRECTORY);
+  return true;
 }
 
 }  // namespace
@@ -322,6 +371,37 @@ std::optional<fs::path> TableStore::MoveAside(std::string* error) {
     }
   }
   return target;
+}
+
+bool TableStore::BackupTo(const fs::path& copy, std::string* error) {
+  if (!EnsureOpen()) {
+    *error = file_.filename().string() + ": not open";
+    return false;
+  }
+  return CopyDatabase(db_, copy, error);
+}
+
+bool TableStore::RestoreFrom(const fs::path& copy, std::string* error) {
+  Dispose();
+  TableStore source;
+  source.SetLocation(copy.parent_path(), copy.filename().string());
+  std::string why;
+  if (source.Connect(&why) != ConnectResult::kOpened) {
+    *error = copy.filename().string() + ": " + why;
+    return false;
+  }
+  if (AnyExists(file_) && !MoveAside(error)) return false;
+  if (!CopyDatabase(source.db_, file_, error)) return false;
+  source.Dispose();
+  if (Connect(&why) != ConnectResult::kOpened) {
+    *error = file_.filename().string() + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+bool TableStore::Checkpoint() {
+  return Exec("PRAGMA wal_checkpoint(TRUNCATE)", "checkpoint");
 }
 
 std::optional<fs::path> TableStore::SetAside(std::string* error) {

@@ -130,6 +130,17 @@ class TableStore : public EngineSystem {
   // Returns the new path of the file, or nothing (with *error set) if it could not be moved.
   std::optional<std::filesystem::path> SetAside(std::string* error);
 
+  // Copies the database as committed to `copy`, which is replaced only by a whole, synced copy
+  // (written as "<copy>.tmp" first). Opens the connection if needed. False, with *error set, on
+  // failure; no error report (a missed copy is the caller's to log).
+  bool BackupTo(const std::filesystem::path& copy, std::string* error);
+  // Makes file() a copy of `copy` (which must pass SQLite's quick_check), setting aside whatever
+  // is at file() first, and connects to it. False, with *error set, when it could not.
+  bool RestoreFrom(const std::filesystem::path& copy, std::string* error);
+  // Folds the write-ahead log into the file and empties it, so the log never grows past what
+  // happened since the last checkpoint (a full disk then costs the least).
+  bool Checkpoint();
+
   // CREATE TABLE; refused (error report, nothing created) when the file is missing, the table
   // exists already, or a name is not a valid identifier.
   bool CreateTable(std::string_view table, const std::vector<FieldSpec>& fields);
