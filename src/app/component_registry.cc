@@ -1,6 +1,7 @@
 #include "app/course_terrain.h"
 #include "app/demo_lifecycle.h"
 #include "app/game_app.h"
+#include "app/horizon_terrain.h"
 #include "cameras/auto_cam.h"
 #include "cameras/cam_select_button.h"
 #include "cameras/cam_selecter.h"
@@ -27,6 +28,7 @@
 #include "levels/start_dedect.h"
 #include "levels/timer_unlock.h"
 #include "levels/try_again_button.h"
+#include "levels/world_bounds.h"
 #include "online/leaderboard_gui.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/engine_sound.h"
@@ -131,6 +133,7 @@ void RegisterComponents() {
   r.Register<GUILevelGrid>();
   r.Register<GUIChallengeView>();
   r.Register<GUILevelManager>();
+  r.Register<WorldBounds>();
   r.Register<GUILevelNoView>();
   // Driving cameras; vehicle paint, sound, rig visuals, tuning and spawning.
   r.Register<CamSelectButton>();
@@ -151,6 +154,7 @@ void RegisterComponents() {
   r.Register<LevelCarLoader>();
   r.Register<LandSpace_CarLoader>();
   r.Register<CourseTerrain>();
+  r.Register<HorizonTerrain>();
 }
 
 }  // namespace rl

@@ -268,7 +268,36 @@ Json Terrain(const LevelRecipe& r) {
                                        {"pathBumpStretches", stretches},
                                        {"pathBumpCount", r.bumpCount},
                                        {"pathBumpSpread", Num(r.bumpSpread)},
-                                       {"pathRamps", ramps}}})}};
+                                       {"pathRamps", ramps},
+                                       {"rimHeight", Num(r.rimHeight)},
+                                       {"rimWidth", Num(r.rimWidth)}}})}};
+}
+
+Json Rect(Vector4 v) {
+  return Json::array({Num(v.x), Num(v.y), Num(v.z), Num(v.w)});
+}
+
+// The land from the terrain's edge to the horizon.
+Json Horizon(const LevelRecipe& r) {
+  const Vector4 inner{r.terrainOrigin.x, r.terrainOrigin.y,
+                      r.terrainOrigin.x + static_cast<float>(r.resolutionX - 1) * r.cellSize,
+                      r.terrainOrigin.y + static_cast<float>(r.resolutionZ - 1) * r.cellSize};
+  return {{"name", "Horizon"},
+          {"layer", "Terrain"},
+          {"components", Json::array({{{"type", "TerrainCollider"}, {"friction", 0.9}},
+                                      {{"type", "HorizonTerrain"},
+                                       {"seed", r.seed},
+                                       {"inner", Rect(inner)},
+                                       {"edgeHeight", Num(r.rimHeight)}}})}};
+}
+
+// The walls round the play area and the kill plane (see WorldBounds).
+Json Bounds(const LevelRecipe& r) {
+  return {{"name", "WorldBounds"},
+          {"components", Json::array({{{"type", "WorldBounds"},
+                                       {"playArea", Rect(r.playArea)},
+                                       {"groundHeight", Num(r.valleyDepth)},
+                                       {"killHeight", Num(r.killHeight)}}})}};
 }
 
 Json Box(const std::string& name, Json position, Json scale, Json colour) {
@@ -388,7 +417,7 @@ Json Cameras(const LevelRecipe& r) {
 }  // namespace
 
 Json BuildLevelScene(const LevelRecipe& r) {
-  Json objects = Json::array({UiRoot(), SceneLoaderObject(), Terrain(r)});
+  Json objects = Json::array({UiRoot(), SceneLoaderObject(), Terrain(r), Horizon(r), Bounds(r)});
   objects.push_back({{"name", "CP"}, {"position", At(r.spawn)}, {"rotation", Yaw(r.spawnHeading)}});
   objects.push_back(
       {{"name", kLevelFlow},
