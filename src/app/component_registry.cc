@@ -19,10 +19,13 @@
 #include "levels/by_pass_obb.h"
 #include "levels/finish_dedect.h"
 #include "levels/gui_challenge_view.h"
+#include "levels/gui_damage_total_view.h"
+#include "levels/gui_finish_distance_view.h"
 #include "levels/gui_level_button.h"
 #include "levels/gui_level_grid.h"
 #include "levels/gui_level_manager.h"
 #include "levels/gui_level_no_view.h"
+#include "levels/gui_time_view.h"
 #include "levels/scene_button.h"
 #include "levels/scene_loader.h"
 #include "levels/start_dedect.h"
@@ -55,6 +58,7 @@
 #include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_sprite.h"
 #include "platform/ui/ui_texture.h"
+#include "util/platform_togle.h"
 #include "vehicle/camera_shake.h"
 #include "vehicle/car_color_palet.h"
 #include "vehicle/car_components.h"
@@ -66,6 +70,7 @@
 #include "vehicle/direksiyon_v1.h"
 #include "vehicle/gui_car_color_button.h"
 #include "vehicle/gui_damage_view.h"
+#include "vehicle/gui_speed_view.h"
 #include "vehicle/gui_tuning.h"
 #include "vehicle/land_space_car_loader.h"
 #include "vehicle/level_car_loader.h"
@@ -125,6 +130,7 @@ void RegisterComponents() {
   r.Register<CarDamage>();
   r.Register<direksiyon_v1>();
   r.Register<GUIDamageView>();
+  r.Register<GUISpeedView>();
   r.Register<CameraShake>();
   r.Register<StartDedect>();
   r.Register<FinishDedect>();
@@ -134,6 +140,10 @@ void RegisterComponents() {
   r.Register<GUIChallengeView>();
   r.Register<GUILevelManager>();
   r.Register<WorldBounds>();
+  r.Register<GUITimeView>();
+  r.Register<GUIDamageTotalView>();
+  r.Register<GUIFinishDistanceView>();
+  r.Register<PlatformTogle>();
   r.Register<GUILevelNoView>();
   // Driving cameras; vehicle paint, sound, rig visuals, tuning and spawning.
   r.Register<CamSelectButton>();
