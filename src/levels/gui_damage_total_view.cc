@@ -7,6 +7,7 @@ namespace rl {
 
 void GUIDamageTotalView::Start() {
   title_ = Localization::Get("DAMAGE");
+  Update();  // a reading from the first frame drawn
 }
 
 void GUIDamageTotalView::Update() {

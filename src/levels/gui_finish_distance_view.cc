@@ -47,6 +47,7 @@ void GUIFinishDistanceView::OnDisable() {
 
 void GUIFinishDistanceView::Start() {
   title_ = Localization::Get("TO_FINISH");
+  Update();  // a reading from the first frame drawn
 }
 
 bool GUIFinishDistanceView::BuildRoute() {

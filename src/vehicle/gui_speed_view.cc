@@ -25,6 +25,7 @@ std::string GUISpeedView::Format(float metres_per_second, const std::string& uni
 
 void GUISpeedView::Start() {
   unit_ = Localization::Get("KMH");
+  Update();  // a reading from the first frame drawn
 }
 
 void GUISpeedView::Update() {
