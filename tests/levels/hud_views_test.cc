@@ -33,7 +33,9 @@ TEST(HudViews, FormatSpeedAndTimeAsADriverReadsThem) {
 
 TEST(HudViews, TheClockRunsFromTheStartLineToTheFinishAndHoldsWhilePaused) {
   RegisterComponents();
-  Engine engine;
+  EngineSettings settings;
+  settings.content_dir = RL_CONTENT_DIR;  // the labels' localised words
+  Engine engine(settings);
   GameObject* o = engine.CreateGameObject("Time");
   o->AddComponent<UILabel>();
   auto* clock = o->AddComponent<GUITimeView>();
