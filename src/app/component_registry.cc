@@ -1,6 +1,7 @@
 #include "app/course_terrain.h"
 #include "app/demo_lifecycle.h"
 #include "app/game_app.h"
+#include "app/horizon_terrain.h"
 #include "cameras/auto_cam.h"
 #include "cameras/cam_select_button.h"
 #include "cameras/cam_selecter.h"
@@ -18,15 +19,19 @@
 #include "levels/by_pass_obb.h"
 #include "levels/finish_dedect.h"
 #include "levels/gui_challenge_view.h"
+#include "levels/gui_damage_total_view.h"
+#include "levels/gui_finish_distance_view.h"
 #include "levels/gui_level_button.h"
 #include "levels/gui_level_grid.h"
 #include "levels/gui_level_manager.h"
 #include "levels/gui_level_no_view.h"
+#include "levels/gui_time_view.h"
 #include "levels/scene_button.h"
 #include "levels/scene_loader.h"
 #include "levels/start_dedect.h"
 #include "levels/timer_unlock.h"
 #include "levels/try_again_button.h"
+#include "levels/world_bounds.h"
 #include "online/leaderboard_gui.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/engine_sound.h"
@@ -53,6 +58,7 @@
 #include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_sprite.h"
 #include "platform/ui/ui_texture.h"
+#include "util/platform_togle.h"
 #include "vehicle/camera_shake.h"
 #include "vehicle/car_color_palet.h"
 #include "vehicle/car_components.h"
@@ -64,6 +70,7 @@
 #include "vehicle/direksiyon_v1.h"
 #include "vehicle/gui_car_color_button.h"
 #include "vehicle/gui_damage_view.h"
+#include "vehicle/gui_speed_view.h"
 #include "vehicle/gui_tuning.h"
 #include "vehicle/land_space_car_loader.h"
 #include "vehicle/level_car_loader.h"
@@ -123,6 +130,7 @@ void RegisterComponents() {
   r.Register<CarDamage>();
   r.Register<direksiyon_v1>();
   r.Register<GUIDamageView>();
+  r.Register<GUISpeedView>();
   r.Register<CameraShake>();
   r.Register<StartDedect>();
   r.Register<FinishDedect>();
@@ -131,6 +139,11 @@ void RegisterComponents() {
   r.Register<GUILevelGrid>();
   r.Register<GUIChallengeView>();
   r.Register<GUILevelManager>();
+  r.Register<WorldBounds>();
+  r.Register<GUITimeView>();
+  r.Register<GUIDamageTotalView>();
+  r.Register<GUIFinishDistanceView>();
+  r.Register<PlatformTogle>();
   r.Register<GUILevelNoView>();
   // Driving cameras; vehicle paint, sound, rig visuals, tuning and spawning.
   r.Register<CamSelectButton>();
@@ -151,6 +164,7 @@ void RegisterComponents() {
   r.Register<LevelCarLoader>();
   r.Register<LandSpace_CarLoader>();
   r.Register<CourseTerrain>();
+  r.Register<HorizonTerrain>();
 }
 
 }  // namespace rl

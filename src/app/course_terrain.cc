@@ -72,6 +72,14 @@ Vector2 CourseTerrain::PathPoint(float s, Vector2* direction) const {
   return at;
 }
 
+float CourseTerrain::RimAt(float x, float z, float h) const {
+  if (rimWidth <= 0) return h;
+  const float edge =
+      std::min(std::min(x - grid_.x, grid_.z - x), std::min(z - grid_.y, grid_.w - z));
+  const float k = mathf::Clamp01(1 - edge / rimWidth);
+  return h + (rimHeight - h) * k * k * (3 - 2 * k);
+}
+
 float CourseTerrain::HeightAt(float x, float z) const {
   float h = ValleyAt(x, z) + RampAt(x, z);
   const float r2 = bumpRadius * bumpRadius;
@@ -81,7 +89,7 @@ float CourseTerrain::HeightAt(float x, float z) const {
     const float k = 1 - d2 / r2;  // (1 - (d/r)^2)^2: flat at the top, level at the rim
     h += bumpHeight * k * k;
   }
-  return h;
+  return RimAt(x, z, h);
 }
 
 void CourseTerrain::Rebuild() {
@@ -126,6 +134,8 @@ void CourseTerrain::Rebuild() {
   }
   const Vector3 origin = transform().position();
   const int nx = terrain->resolutionX, nz = terrain->resolutionZ;
+  grid_ = {origin.x, origin.z, origin.x + static_cast<float>(nx - 1) * terrain->cellSize.x,
+           origin.z + static_cast<float>(nz - 1) * terrain->cellSize.y};
   terrain->heights.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0.0f);
   for (int iz = 0; iz < nz; ++iz)
     for (int ix = 0; ix < nx; ++ix)

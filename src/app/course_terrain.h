@@ -20,10 +20,14 @@
 //   path ramps  for each (s, height) of pathRamps, a table of the ramp's profile (rampRise,
 //               rampTop, rampFall, rampWidth, rampShoulder) with its foot s metres along the
 //               path, running along the path's direction there (place them on straight legs).
-// Features add up. Path bumps are drawn after the area bumps from the same seed, so a scene
-// without them keeps its ground.
-// The collider's resolution and cell size come from the scene; heights are built in Awake, and
-// again by Rebuild after a field changes. The same seed always gives the same ground.
+//   rim         the last rimWidth metres inside every edge of the height field blend from the
+//               ground above into the level height rimHeight at the edge itself, so the course
+//               ends in rising ground and the whole edge lies at one height that the horizon
+//               ring (HorizonTerrain) starts from. rimWidth 0 means no rim.
+// Features add up; the rim comes last and wins at the edge. Path bumps are drawn after the area
+// bumps from the same seed, so a scene without them keeps its ground. The collider's resolution and
+// cell size come from the scene; heights are built in Awake, and again by Rebuild after a field
+// changes. The same seed always gives the same ground.
 
 #include <vector>
 
@@ -57,6 +61,8 @@ class CourseTerrain : public Behaviour {
   int pathBumpCount = 0;
   float pathBumpSpread = 5;        // m to either side of the centre line
   std::vector<Vector2> pathRamps;  // (foot m along the path, height m)
+  float rimHeight = 0;             // m above the terrain's origin, at the very edge
+  float rimWidth = 0;              // m inside each edge
 
   // Height of the generated ground at a world position (x, z), m above the terrain's origin.
   float HeightAt(float x, float z) const;
@@ -89,6 +95,8 @@ class CourseTerrain : public Behaviour {
         .Field("pathBumpCount", &CourseTerrain::pathBumpCount)
         .Field("pathBumpSpread", &CourseTerrain::pathBumpSpread, "m")
         .Field("pathRamps", &CourseTerrain::pathRamps, "m")
+        .Field("rimHeight", &CourseTerrain::rimHeight, "m")
+        .Field("rimWidth", &CourseTerrain::rimWidth, "m")
         .Method("Rebuild", &CourseTerrain::Rebuild);
   }
 
@@ -102,8 +110,11 @@ class CourseTerrain : public Behaviour {
   float Profile(float d, float off, float height) const;
   float RampAt(float x, float z) const;
   float ValleyAt(float x, float z) const;
+  // Blends the ground height h at (x, z) into the rim.
+  float RimAt(float x, float z, float h) const;
   std::vector<Vector2> bumps_;  // world x, z of each bump
   std::vector<Frame> ramps_;    // the path ramps, placed
+  Vector4 grid_;                // world x min, z min, x max, z max of the samples
 };
 
 }  // namespace rl

@@ -75,6 +75,17 @@ void GUILevelManager::FinishDedect__OnFinishLine() {
   const int bonus = Bonus();
   const int levelNo = SceneLoader::_levelNo;
 
+  if (SceneManager::GetActiveScene().name != SceneLoader::LevelSceneName(levelNo)) {
+    // A course outside the challenge series (the test course): the run ends on screen with
+    // its damage, and books nothing for whichever level was opened last.
+    Show(panelControls, false);
+    Show(panelSuccess, true);
+    SetText(damageLB, std::to_string(int64_t{level_damage} * kCoinsPerDamage));
+    Log::Info("GUILevelManager: " + SceneManager::GetActiveScene().name +
+              " is not a challenge level; the finish books no level and no coins");
+    return;
+  }
+
   if (levelNo == SceneLoader::MaxLevel) {
     ArchievementManager::Challenge_Set(kLastChallengeReport);
     Show(panelControls, false);

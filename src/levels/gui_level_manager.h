@@ -20,7 +20,9 @@
 //     that total is added to the balance; the label on "succesPoint" (inside the success panel,
 //     found once it shows) reads "+" + bonus.
 // Without a database object the run still finishes on screen but books neither level nor coins,
-// and says so in one log line.
+// and says so in one log line. In a scene that is not challenge level _levelNo (the test
+// course, which shares the flow for its pause panel) the finish only hides the controls, shows
+// the success panel with damageLB, and books nothing.
 //
 // The escape key (the phone's back key) pauses in every frame it goes down, whatever is showing.
 // Main thread only.

@@ -3,10 +3,12 @@
 // the path ones.
 
 #include "app/course_terrain.h"
+#include "app/horizon_terrain.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -110,6 +112,48 @@ TEST_F(CourseTerrainTest, PathBumpsStayInTheirStretchesAndLeaveTheAreaBumpsWhere
   EXPECT_GT(inside, 0.3f);
   EXPECT_EQ(outside, 0) << "a bump outside its stretches";
   EXPECT_EQ(both->HeightAt(3.6f, 25), 0) << "wider than the spread and the radius";
+}
+
+TEST_F(CourseTerrainTest, TheRimClimbsToOneHeightAtTheEdgeWhereTheHorizonRingTakesOver) {
+  CourseTerrain* ground = Ground();  // samples from -100 to 100 on both axes
+  ground->path = {{0, -50}, {0, 50}};
+  ground->valleyDepth = 3;
+  ground->rimHeight = 13;
+  ground->rimWidth = 30;
+  ground->Rebuild();
+  struct Case {
+    float x, z, height;
+  } cases[] = {{0, 0, 0},    {69, 0, 3},    {-69, 0, 3},    {85, 0, 8},
+               {100, 0, 13}, {0, -100, 13}, {100, 100, 13}, {-100, 37, 13}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(ground->HeightAt(c.x, c.z), c.height, 1e-3f) << c.x << ", " << c.z;
+
+  GameObject* o = engine_.CreateGameObject("Horizon");
+  o->SetActive(false);
+  auto* far = o->AddComponent<TerrainCollider>();
+  auto* ring = o->AddComponent<HorizonTerrain>();
+  ring->inner = {-100, -100, 100, 100};
+  ring->edgeHeight = 13;
+  ring->reach = 900;
+  o->SetActive(true);
+  // The ring reaches far enough out every way and puts sample lines on the course's edges.
+  const Vector3 origin = o->transform().position();
+  EXPECT_LE(origin.x, -1000);
+  EXPECT_LE(origin.z, -1000);
+  EXPECT_GE(origin.x + (far->resolutionX - 1) * far->cellSize.x, 1000);
+  EXPECT_LE(far->cellSize.x, ring->cellSize);
+  const auto at = [&](float x, float z) { return far->SampleHeight(x - origin.x, z - origin.z); };
+  for (float t = -100; t <= 100; t += far->cellSize.x * 0.5f) {
+    // Along the shared edge, away from the sunk corners, the two meet without a step.
+    if (std::fabs(t) < 100 - far->cellSize.x) {
+      EXPECT_NEAR(at(100, t), 13, 1e-3f) << t;
+      EXPECT_NEAR(at(t, -100), 13, 1e-3f) << t;
+    }
+    // Inside, the ring stays under the course's ground; outside, it climbs into hills.
+    EXPECT_LT(at(t * 0.9f, t * 0.7f), ground->HeightAt(t * 0.9f, t * 0.7f)) << t;
+  }
+  EXPECT_GT(at(500, 0), 13 + 0.5f * ring->hillHeight);
+  EXPECT_GT(at(-700, 700), 13 + 0.5f * ring->hillHeight);
 }
 
 }  // namespace

@@ -74,15 +74,17 @@ class StartupFlowTest : public ::testing::Test {
   std::unique_ptr<Engine> engine_;
 };
 
-TEST_F(StartupFlowTest, BarHoldsForTwoSecondsThenMainMakesTheDatabaseObject) {
+TEST_F(StartupFlowTest, TheBarFillsSmoothlyForTwoSecondsThenMainMakesTheDatabaseObject) {
   WriteTracks();
   StartGame();
   Handle<ByPassOBB> bypass = engine_->FindObjectOfType<ByPassOBB>();
   ASSERT_TRUE(bypass);
   Handle<UIProgressBar> bar = bypass->loadingBar;
   ASSERT_TRUE(bar);
-  // Frame by frame: the bar stands at 0.1 until the load starts, two seconds after the start.
+  // Frame by frame: the load starts two seconds after the start; until then the bar climbs
+  // every frame, in steps no larger than a twentieth of the bar, and never falls back.
   double load_started_at = -1;
+  float last = 0, halfway = -1;
   for (int frame = 0; frame < 180 && load_started_at < 0; ++frame) {
     engine_->Frame(kFrame);
     ASSERT_TRUE(bypass);
@@ -91,15 +93,23 @@ TEST_F(StartupFlowTest, BarHoldsForTwoSecondsThenMainMakesTheDatabaseObject) {
       ASSERT_TRUE(bypass->asycSceneLoader);
       EXPECT_EQ(bypass->asycSceneLoader->scene_name(), "Main");
     } else {
-      EXPECT_FLOAT_EQ(bar->value, 0.1f) << engine_->time().time;
       EXPECT_EQ(Active(), "Startup");
+      EXPECT_GT(bar->value, last) << engine_->time().time;
+      EXPECT_LT(bar->value - last, 0.05f) << engine_->time().time;
+      if (halfway < 0 && engine_->time().time >= 1.0) halfway = bar->value;
     }
+    last = bar->value;
   }
   EXPECT_GE(load_started_at, 2.0);
   EXPECT_LT(load_started_at, 2.0 + 2 * kFrame);
+  EXPECT_NEAR(halfway, ByPassOBB::kWaitShare * 0.5f, 0.03f);
+  EXPECT_NEAR(last, ByPassOBB::kWaitShare, 0.01f);
+  // The load's own steps fill the rest without a step back.
   engine_->Frame(kFrame);
   ASSERT_TRUE(bypass);
-  EXPECT_EQ(bar->value, 0.0f);  // follows the load now: no step made yet in its first frame
+  EXPECT_GE(bar->value, last);
+  EXPECT_FLOAT_EQ(ByPassOBB::LoadValue(0.9f), 0.99f);
+  EXPECT_FLOAT_EQ(ByPassOBB::LoadValue(1), 1.0f);
   RunSeconds(0.1f);
   EXPECT_EQ(Active(), "Main");
   EXPECT_FALSE(bypass);  // the start-up scene is gone

@@ -26,6 +26,7 @@
 #include "levels/scene_loader.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/ui_label.h"
+#include "platform/ui/ui_progress_bar.h"
 #include "vehicle/direksiyon_v1.h"
 #include "vehicle/drive_fixture.h"
 #include "vehicle/level_car_loader.h"
@@ -176,7 +177,13 @@ TEST_F(LevelSceneTest, HoldsTheChallengeFlowWiredToItsPanelsButtonsAndLabels) {
   EXPECT_FALSE(manager->panelPause->activeSelf());
   EXPECT_FALSE(manager->FullyCompleted->activeSelf());
   EXPECT_TRUE(manager->panelControls->activeInHierarchy());
-  EXPECT_NE(manager->panelControls->GetComponent<direksiyon_v1>(), nullptr);
+  // On the desktop the keyboard hints stand where a phone shows its touch controls.
+  const Transform* touch = manager->panelControls->transform().Find("Touch");
+  const Transform* keys = manager->panelControls->transform().Find("KeyHints");
+  ASSERT_TRUE(touch && keys);
+  EXPECT_NE(touch->gameObject()->GetComponent<direksiyon_v1>(), nullptr);
+  EXPECT_FALSE(touch->gameObject()->activeSelf());
+  EXPECT_TRUE(keys->gameObject()->activeInHierarchy());
   EXPECT_TRUE(manager->panelButtons->activeInHierarchy());
   ASSERT_NE(manager->damageLB.get(), nullptr);
   ASSERT_NE(manager->totalPoint.get(), nullptr);
@@ -203,6 +210,12 @@ TEST_F(LevelSceneTest, HoldsTheChallengeFlowWiredToItsPanelsButtonsAndLabels) {
   }
   EXPECT_EQ(methods, (std::set<std::string>{"Click_Pause", "Click_Contunie", "Click_Next",
                                             "Click_Restart", "Click_Main"}));
+  // The pause panel offers Continue, Restart and Menu.
+  std::set<std::string> pause_methods;
+  for (GUIButton* button : manager->panelPause->GetComponentsInChildren<GUIButton>(true))
+    pause_methods.insert(button->onClick[0].method);
+  EXPECT_EQ(pause_methods,
+            (std::set<std::string>{"Click_Contunie", "Click_Restart", "Click_Main"}));
   // Every text is a localisation key both languages have.
   const std::set<std::string> en = LocaleKeys("en"), tr = LocaleKeys("tr");
   int keyed = 0;
@@ -239,6 +252,34 @@ TEST_F(LevelSceneTest, HoldsTheChallengeFlowWiredToItsPanelsButtonsAndLabels) {
   EXPECT_GT(f.x * leg.x + f.z * leg.y, 0.99f);
 }
 
+// Every level ends where its walls stand: the whole course lies inside the play area, which
+// lies inside the ground (whose rim rises beyond the walls), with the horizon ring round the
+// ground and the kill plane below the lowest ground.
+TEST(LevelScenes, EveryLevelIsWalledInAndHasItsKillPlaneBelowTheGround) {
+  for (int n = levels::kFirstLevel; n <= levels::kLastLevel; ++n) {
+    SCOPED_TRACE(n);
+    const LevelRecipe r = MakeLevelRecipe(n);
+    const Vector4 a = r.playArea;
+    const auto inside = [&a](Vector2 p, float margin) {
+      return p.x > a.x + margin && p.x < a.z - margin && p.y > a.y + margin && p.y < a.w - margin;
+    };
+    for (const Vector2& p : r.path) EXPECT_TRUE(inside(p, 20));
+    EXPECT_TRUE(inside(r.spawn, 20) && inside(r.finishLine, 20) && inside(r.startLine, 20));
+    const float x1 = r.terrainOrigin.x + static_cast<float>(r.resolutionX - 1) * r.cellSize;
+    const float z1 = r.terrainOrigin.y + static_cast<float>(r.resolutionZ - 1) * r.cellSize;
+    EXPECT_FLOAT_EQ(a.x - r.terrainOrigin.x, r.rimWidth);
+    EXPECT_FLOAT_EQ(x1 - a.z, r.rimWidth);
+    EXPECT_FLOAT_EQ(a.y - r.terrainOrigin.y, r.rimWidth);
+    EXPECT_FLOAT_EQ(z1 - a.w, r.rimWidth);
+    EXPECT_LT(r.killHeight, 0);  // the valley floor, the lowest ground, is at 0
+    EXPECT_GT(r.rimHeight, r.valleyDepth + 5);
+  }
+  const nlohmann::json scene = levels::LevelScene(120);
+  std::set<std::string> names;
+  for (const auto& o : scene["objects"]) names.insert(o["name"].get<std::string>());
+  EXPECT_TRUE(names.count("WorldBounds") && names.count("Horizon") && names.count("Terrain"));
+}
+
 // Levels from every stage of the series, the first and the last among them.
 class LevelDriveTest : public LevelSceneTest, public ::testing::WithParamInterface<int> {};
 
@@ -263,6 +304,16 @@ TEST_P(LevelDriveTest, TheAutopilotFinishesTheLevelUprightAndTheLevelIsBooked) {
   const int bonus =
       engine().Find(levels::kLevelFlow)->GetComponent<LevelCarLoader>()->currentCarLevelBonus;
   ASSERT_EQ(engine().Find("DATABASE"), db->gameObject()) << "the database did not survive the load";
+  // The HUD read the run: its clock stopped at the finish, no way left, a full bar.
+  const Transform* hud = engine().Find("UI Root")->transform().Find("Hud");
+  ASSERT_NE(hud, nullptr);
+  const auto text = [hud](const char* child) {
+    return hud->Find(child)->gameObject()->GetComponent<UILabel>()->text;
+  };
+  EXPECT_EQ(text("Progress"), "To finish 0 m");
+  EXPECT_EQ(hud->Find("ProgressBar")->gameObject()->GetComponent<UIProgressBar>()->value, 1.0f);
+  EXPECT_NE(text("Time"), "Time 0:00.0");
+  EXPECT_EQ(text("Damage"), "Damage " + std::to_string(10 * run.damage));
   if (n < levels::kLastLevel) {
     EXPECT_EQ(run.unlocked, n + 1);
     EXPECT_EQ(db->_GetCoin(), coins + bonus - 10 * run.damage);

@@ -4,6 +4,7 @@
 #include "levels/scene_button.h"
 
 #include "core/log.h"
+#include "garage/gui_button.h"
 #include "levels/scene_loader.h"
 #include "platform/engine/input.h"
 #include "platform/engine/scene_manager.h"
@@ -26,7 +27,7 @@ class SceneButtonTest : public DriveFixture {
   ScriptedInput input_;
 };
 
-TEST_F(SceneButtonTest, TheMenuLeadsToTheTestCourseAndTheBackKeyLeadsBack) {
+TEST_F(SceneButtonTest, TheMenuLeadsToTheTestCourseWhosePausePanelLeadsBack) {
   ASSERT_TRUE(engine().scenes().LoadNow("Main"));
   Step(2);
   // The test-drive button sits just below the middle of the 1280 x 720 screen.
@@ -37,9 +38,15 @@ TEST_F(SceneButtonTest, TheMenuLeadsToTheTestCourseAndTheBackKeyLeadsBack) {
   Step();  // the course spawns its vehicle as it starts
   ASSERT_NE(engine().Find("Jeep_03"), nullptr);
 
+  // The back key pauses the course; the pause panel's Menu leads back.
   input_.KeyDown(KeyCode::kEscape);
   Step();
   input_.KeyUp(KeyCode::kEscape);
+  const Transform* pause = engine().Find("UI Root")->transform().Find("PausePanel");
+  ASSERT_NE(pause, nullptr);
+  ASSERT_TRUE(pause->gameObject()->activeSelf());
+  EXPECT_EQ(engine().scenes().active().name, "DriveTest");
+  pause->Find("MainButton")->gameObject()->GetComponent<GUIButton>()->ClickDelay();
   ASSERT_TRUE(ArriveAt("Main"));
   // Back on the menu the same key asks before quitting instead.
   Step(2);

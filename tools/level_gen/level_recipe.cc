@@ -162,8 +162,9 @@ LevelRecipe MakeLevelRecipe(int level) {
   for (const Vector2& st : r.bumpStretches) stretched += std::max(st.y - st.x, 0.0f);
   r.bumpCount = static_cast<int>(stretched / (14 - 8 * t));
 
-  // The height field covers the course with its banks and a plateau round it.
-  const float margin = r.valleyWidth * 0.5f + r.valleyShoulder + 20;
+  // The height field covers the course with its banks, a plateau round it and the rim.
+  const float plateau = r.valleyWidth * 0.5f + r.valleyShoulder + 20;
+  const float margin = plateau + r.rimWidth;
   Vector2 lo = r.path[0], hi = r.path[0];
   for (const Vector2& p : r.path) {
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
@@ -174,6 +175,11 @@ LevelRecipe MakeLevelRecipe(int level) {
                      std::floor((lo.y - margin) / r.cellSize) * r.cellSize};
   r.resolutionX = static_cast<int>(std::ceil((hi.x + margin - r.terrainOrigin.x) / r.cellSize)) + 1;
   r.resolutionZ = static_cast<int>(std::ceil((hi.y + margin - r.terrainOrigin.y) / r.cellSize)) + 1;
+  r.rimHeight = r.valleyDepth + 10;
+  r.playArea = {
+      r.terrainOrigin.x + r.rimWidth, r.terrainOrigin.y + r.rimWidth,
+      r.terrainOrigin.x + static_cast<float>(r.resolutionX - 1) * r.cellSize - r.rimWidth,
+      r.terrainOrigin.y + static_cast<float>(r.resolutionZ - 1) * r.cellSize - r.rimWidth};
   return r;
 }
 

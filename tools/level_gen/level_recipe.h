@@ -48,7 +48,7 @@ struct LevelRecipe {
   std::vector<Vector2> path;
   float length = 0;  // m of path
 
-  // Ground (see CourseTerrain).
+  // Ground (see CourseTerrain and HorizonTerrain).
   int seed = 1;
   Vector2 terrainOrigin;  // world x, z of the height field's first sample
   int resolutionX = 2, resolutionZ = 2;
@@ -61,6 +61,14 @@ struct LevelRecipe {
   float rampRise = 14, rampTop = 8, rampFall = 14, rampWidth = 10, rampShoulder = 4;
 
   std::vector<LevelGate> gates;
+
+  // Bounds. The height field's last rimWidth metres climb to rimHeight at its edge; a wall
+  // runs where the climb starts (playArea, on the plateau at valleyDepth), the horizon ring
+  // carries the land on from the edge, and anything below killHeight has fallen out.
+  float rimWidth = 30;
+  float rimHeight = 12;
+  Vector4 playArea;  // world x min, z min, x max, z max
+  float killHeight = -10;
 };
 
 // The recipe of a level, kFirstLevel..kLastLevel (numbers outside are clamped).

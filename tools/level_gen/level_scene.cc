@@ -101,9 +101,10 @@ Json Panel(const std::string& name, Json children) {
 
 Json PausePanel() {
   return Panel("PausePanel",
-               Json::array({Shade(0.6f), Label("Title", 0, 140, "PAUSED", 56, 800),
-                            Button("ContinueButton", 0, 10, 320, 80, "CONTINUE", "Click_Contunie"),
-                            Button("MainButton", 0, -100, 320, 80, "MENU", "Click_Main")}));
+               Json::array({Shade(0.6f), Label("Title", 0, 170, "PAUSED", 56, 800),
+                            Button("ContinueButton", 0, 50, 320, 80, "CONTINUE", "Click_Contunie"),
+                            Button("RestartButton", 0, -50, 320, 80, "RESTART", "Click_Restart"),
+                            Button("MainButton", 0, -150, 320, 80, "MENU", "Click_Main")}));
 }
 
 Json SuccessPanel() {
@@ -143,50 +144,124 @@ Json ButtonsGroup() {
   return buttons;
 }
 
-// A touch widget of the driving controls, tagged for direksiyon_v1's hit test.
+// A touch widget of the driving controls, tagged for direksiyon_v1's hit test: a sprite
+// (a plain translucent square when `sprite` is empty) with an optional caption.
 Json TouchWidget(const std::string& name, const std::string& tag, float x, float y, float size,
-                 const std::string& key, bool touch = true) {
+                 const std::string& key, const std::string& sprite = "", bool touch = true) {
   Json o = UiObject(name, x, y);
   o["tag"] = tag;
-  o["components"] = Json::array({{{"type", "UISprite"},
-                                  {"width", size},
-                                  {"height", size},
-                                  {"color", Rgba(0.1f, 0.1f, 0.1f, 0.45f)},
-                                  {"autoResizeBoxCollider", touch}}});
+  Json look = {{"type", "UISprite"},
+               {"width", size},
+               {"height", size},
+               {"color", sprite.empty() ? Rgba(0.1f, 0.1f, 0.1f, 0.45f) : Rgba(1, 1, 1, 0.9f)},
+               {"autoResizeBoxCollider", touch}};
+  if (!sprite.empty()) look["spriteName"] = sprite;
+  o["components"] = Json::array({look});
   if (!key.empty()) o["children"] = Json::array({Label("Label", 0, 0, key, 24, size)});
   return o;
 }
 
-Json ControlsPanel() {
-  const auto path = [](const std::string& child) { return std::string(kControls) + "/" + child; };
-  Json gear = TouchWidget("Gear", "Untagged", 520, -60, 100, "GEAR");
-  gear["components"].push_back(
-      {{"type", "UIButton"},
-       {"onClick", Json::array({{{"target", std::string(kControls) + "#direksiyon_v1"},
-                                 {"method", "OnClickVites"}}})}});
-  Json wheel_button = TouchWidget("WheelButton", "Untagged", -440, 0, 60, "", false);
+// The phone's controls: wheel, pedals, gear and the buttons of the other styles. direksiyon_v1
+// shows the chosen style's widgets before the first frame; the scene starts with only the
+// wheel style's up, so nothing else can flash.
+Json TouchControls() {
+  const std::string root = std::string(kControls) + "/Touch";
+  const auto path = [&root](const std::string& child) { return root + "/" + child; };
+  Json gear = TouchWidget("Gear", "Untagged", 520, -60, 100, "", "gear_d");
+  gear["components"].push_back({{"type", "UIButton"},
+                                {"onClick", Json::array({{{"target", root + "#direksiyon_v1"},
+                                                          {"method", "OnClickVites"}}})}});
+  gear["children"] = Json::array({Label("Label", 0, -66, "GEAR", 22, 120)});
+  // Shown by the wheel style; it has nothing to show in these levels, so it draws nothing.
+  Json wheel_button = TouchWidget("WheelButton", "Untagged", -440, 0, 60, "", "", false);
   wheel_button["active"] = false;
+  wheel_button["components"][0]["color"] = Rgba(1, 1, 1, 0);
+  // The touch area of the wheel: turned by direksiyon_v1 to measure the finger, so it is a
+  // sibling of the picture rather than its parent, and drawn fully transparent.
+  Json wheel = TouchWidget("Wheel", "steeringwheel", -440, -170, 250, "");
+  wheel["components"][0]["color"] = Rgba(1, 1, 1, 0);
+  Json tilt_brake = TouchWidget("TiltBrake", "brake", -520, -250, 120, "", "pedal_brake");
+  tilt_brake["active"] = false;
   Json left_right = UiObject("LeftRightButtons", 0, 0);
+  left_right["active"] = false;
   left_right["children"] = Json::array({TouchWidget("Left", "left", -540, -200, 120, "LEFT"),
                                         TouchWidget("Right", "right", -330, -200, 120, "RIGHT")});
+  Json touch = UiObject("Touch", 0, 0);
+  touch["components"] = Json::array({{{"type", "direksiyon_v1"},
+                                      {"direksiyon", path("Wheel")},
+                                      {"direksiyonTexture", path("WheelImage")},
+                                      {"gazNorm", "pedal_gas"},
+                                      {"gazClick", "pedal_gas_down"},
+                                      {"frenNorm", "pedal_brake"},
+                                      {"frenClick", "pedal_brake_down"},
+                                      {"vites_r", "gear_r"},
+                                      {"vites_d", "gear_d"},
+                                      {"gazSprite", path("Gas")},
+                                      {"frenSprite", path("Brake")},
+                                      {"frenGyro", path("TiltBrake")},
+                                      {"vitesSprite", path("Gear")},
+                                      {"LeftRightButtons", path("LeftRightButtons")},
+                                      {"direksiyonButton", path("WheelButton")}}});
+  touch["children"] = Json::array(
+      {wheel, TouchWidget("WheelImage", "Untagged", -440, -170, 250, "", "wheel", false),
+       TouchWidget("Brake", "brake", 330, -250, 120, "BRAKE", "pedal_brake"),
+       TouchWidget("Gas", "gas", 520, -250, 120, "GAS", "pedal_gas"), tilt_brake, gear,
+       wheel_button, left_right});
+  return touch;
+}
+
+// What the keyboard does, for the desktop, where the touch controls are not drawn.
+Json KeyHints() {
+  Json o = UiObject("KeyHints", -420, -250, -1);
+  o["components"] = Json::array({{{"type", "UISprite"},
+                                  {"width", 400},
+                                  {"height", 170},
+                                  {"color", Rgba(0.05f, 0.05f, 0.05f, 0.45f)}}});
+  Json text = Label("Text", 0, 0, "KEY_HINTS", 24, 370);
+  text["components"][0]["height"] = 160;
+  text["components"][0]["alignment"] = 0;
+  o["children"] = Json::array({text});
+  return o;
+}
+
+// The driving controls panel (hidden with the pause and at the finish): the touch controls on
+// a phone, the keyboard hints on the desktop.
+Json ControlsPanel() {
+  const std::string root = kControls;
   Json controls = UiObject("Controls", 0, 0);
-  controls["components"] = Json::array({{{"type", "direksiyon_v1"},
-                                         {"direksiyon", path("Wheel")},
-                                         {"direksiyonTexture", path("WheelImage")},
-                                         {"gazSprite", path("Gas")},
-                                         {"frenSprite", path("Brake")},
-                                         {"frenGyro", path("TiltBrake")},
-                                         {"vitesSprite", path("Gear")},
-                                         {"LeftRightButtons", path("LeftRightButtons")},
-                                         {"direksiyonButton", path("WheelButton")}}});
-  controls["children"] =
-      Json::array({TouchWidget("Wheel", "steeringwheel", -440, -170, 250, ""),
-                   TouchWidget("WheelImage", "Untagged", -440, -170, 180, "", false),
-                   TouchWidget("Brake", "brake", 330, -250, 120, "BRAKE"),
-                   TouchWidget("Gas", "gas", 520, -250, 120, "GAS"),
-                   TouchWidget("TiltBrake", "brake", -520, -250, 120, "BRAKE"), gear, wheel_button,
-                   left_right});
+  controls["components"] = Json::array(
+      {{{"type", "PlatformTogle"},
+        {"onOffList",
+         Json::array({{{"platform", "android"}, {"targetObj", root + "/Touch"}},
+                      {{"platform", "ios"}, {"targetObj", root + "/Touch"}},
+                      {{"platform", "desktop"}, {"targetObj", root + "/KeyHints"}}})}}});
+  controls["children"] = Json::array({TouchControls(), KeyHints()});
   return controls;
+}
+
+// The driver's readouts, top left under the pause button: speed, time of the run, damage so
+// far and the way left to the finish with its bar, each a number with its label.
+Json Hud() {
+  Json speed = ValueLabel("Speed", -480, 215, 44, Json::array({{{"type", "GUISpeedView"}}}));
+  Json time = ValueLabel("Time", -480, 165, 28, Json::array({{{"type", "GUITimeView"}}}));
+  Json damage = ValueLabel(
+      "Damage", -480, 125, 28,
+      Json::array({{{"type", "GUIDamageTotalView"}, {"manager", std::string(kManager)}}}));
+  for (Json* label : {&speed, &time, &damage}) (*label)["components"][0]["alignment"] = 0;
+  Json bar = UiObject("ProgressBar", 0, 262);
+  bar["components"] = Json::array({{{"type", "UIProgressBar"},
+                                    {"width", 360},
+                                    {"height", 12},
+                                    {"color", Rgba(0.1f, 0.1f, 0.1f, 0.6f)},
+                                    {"fillColor", Rgba(0.93f, 0.62f, 0.12f, 1)}}});
+  Json progress = ValueLabel("Progress", 0, 236, 26,
+                             Json::array({{{"type", "GUIFinishDistanceView"},
+                                           {"bar", "UI Root/Hud/ProgressBar"},
+                                           {"spawnPoint", "CP"},
+                                           {"finishLine", "FinishLine"}}}));
+  Json hud = UiObject("Hud", 0, 0);
+  hud["children"] = Json::array({speed, time, damage, bar, progress});
+  return hud;
 }
 
 Json DamagePopup() {
@@ -226,7 +301,7 @@ Json UiRoot() {
           {"position", Vec(0, 1000, 0)},
           {"components", Json::array({{{"type", "UIRoot"}}})},
           {"children",
-           Json::array({camera, ControlsPanel(), ButtonsGroup(), level_no, DamagePopup(),
+           Json::array({camera, ControlsPanel(), Hud(), ButtonsGroup(), level_no, DamagePopup(),
                         PausePanel(), SuccessPanel(), FullyCompletedPanel(), LoaderOverlay()})}};
 }
 
@@ -268,7 +343,36 @@ Json Terrain(const LevelRecipe& r) {
                                        {"pathBumpStretches", stretches},
                                        {"pathBumpCount", r.bumpCount},
                                        {"pathBumpSpread", Num(r.bumpSpread)},
-                                       {"pathRamps", ramps}}})}};
+                                       {"pathRamps", ramps},
+                                       {"rimHeight", Num(r.rimHeight)},
+                                       {"rimWidth", Num(r.rimWidth)}}})}};
+}
+
+Json Rect(Vector4 v) {
+  return Json::array({Num(v.x), Num(v.y), Num(v.z), Num(v.w)});
+}
+
+// The land from the terrain's edge to the horizon.
+Json Horizon(const LevelRecipe& r) {
+  const Vector4 inner{r.terrainOrigin.x, r.terrainOrigin.y,
+                      r.terrainOrigin.x + static_cast<float>(r.resolutionX - 1) * r.cellSize,
+                      r.terrainOrigin.y + static_cast<float>(r.resolutionZ - 1) * r.cellSize};
+  return {{"name", "Horizon"},
+          {"layer", "Terrain"},
+          {"components", Json::array({{{"type", "TerrainCollider"}, {"friction", 0.9}},
+                                      {{"type", "HorizonTerrain"},
+                                       {"seed", r.seed},
+                                       {"inner", Rect(inner)},
+                                       {"edgeHeight", Num(r.rimHeight)}}})}};
+}
+
+// The walls round the play area and the kill plane (see WorldBounds).
+Json Bounds(const LevelRecipe& r) {
+  return {{"name", "WorldBounds"},
+          {"components", Json::array({{{"type", "WorldBounds"},
+                                       {"playArea", Rect(r.playArea)},
+                                       {"groundHeight", Num(r.valleyDepth)},
+                                       {"killHeight", Num(r.killHeight)}}})}};
 }
 
 Json Box(const std::string& name, Json position, Json scale, Json colour) {
@@ -388,7 +492,7 @@ Json Cameras(const LevelRecipe& r) {
 }  // namespace
 
 Json BuildLevelScene(const LevelRecipe& r) {
-  Json objects = Json::array({UiRoot(), SceneLoaderObject(), Terrain(r)});
+  Json objects = Json::array({UiRoot(), SceneLoaderObject(), Terrain(r), Horizon(r), Bounds(r)});
   objects.push_back({{"name", "CP"}, {"position", At(r.spawn)}, {"rotation", Yaw(r.spawnHeading)}});
   objects.push_back(
       {{"name", kLevelFlow},

@@ -11,7 +11,9 @@
 //                  (with "damageLB", "totalPoint" and "succesPoint"), "FullyCompleted",
 //                  "Loader" — the panels start hidden
 //   "SceneLoader"  SceneLoader on the loader overlay
-//   "Terrain"      TerrainCollider + CourseTerrain
+//   "Terrain"      TerrainCollider + CourseTerrain, ending in a rim of rising ground
+//   "Horizon"      TerrainCollider + HorizonTerrain: the land from the rim to the horizon
+//   "WorldBounds"  WorldBounds: the walls round the play area and the kill plane (killHeight)
 //   "CP"           spawn point;  "LevelFlow": LevelCarLoader + GUILevelManager
 //   "StartLine", "FinishLine"  StartDedect / FinishDedect triggers for the vehicle layer
 //   "Course"       way-points "WP00", "WP01", ... tagged "Waypoint"

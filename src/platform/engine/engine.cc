@@ -183,7 +183,10 @@ void Engine::Frame(float real_delta) {
   RunFrameHook(late_updates_, &Component::LateUpdate);
   FreePendingDestructions();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->AfterLateUpdate();
-  scenes_->AdvanceLoads();
+  if (scenes_->AdvanceLoads()) {
+    FreePendingDestructions();
+    RunPendingStarts();
+  }
   FreePendingDestructions();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Render();
 }

@@ -5,7 +5,9 @@
 //   input poll -> systems' BeforeFixedSteps -> 0..max_fixed_steps fixed steps (pending Starts,
 //   every FixedUpdate, systems' FixedStep = physics and its callbacks) -> pending Starts ->
 //   Update -> due delayed invocations -> LateUpdate -> pending destructions -> systems'
-//   AfterLateUpdate -> scene activation -> systems' Render.
+//   AfterLateUpdate -> scene activation (and, when a scene was activated, pending Starts) ->
+//   systems' Render. A new scene starts before it is first drawn, so no frame shows it as its
+//   file describes it before its behaviours have set it up (hidden panels, control styles).
 // Game time only moves through Frame(), so the same scene and the same recorded input give
 // the same results in a fresh run.
 //

@@ -105,15 +105,15 @@ bool SceneManager::LoadNow(std::string_view name) {
   return true;
 }
 
-void SceneManager::AdvanceLoads() {
-  if (queue_.empty()) return;
+bool SceneManager::AdvanceLoads() {
+  if (queue_.empty()) return false;
   std::shared_ptr<AsyncOperation> op = queue_.front();
   // A request made earlier in this same frame waits for the next: the switch comes two
   // activation points after the request's frame wherever in the frame it was made.
-  if (op->requested_frame_ == engine_.time().frame_count) return;
+  if (op->requested_frame_ == engine_.time().frame_count) return false;
   if (++op->frames_waited_ < 2) {
     op->progress_ = 0.9f;
-    return;
+    return false;
   }
   queue_.erase(queue_.begin());
   std::optional<Json> doc = op->document_.get();
@@ -123,12 +123,13 @@ void SceneManager::AdvanceLoads() {
   } else if (Activate(op->scene_, *doc, &error)) {
     op->progress_ = 1.0f;
     op->done_ = true;
-    return;
+    return true;
   }
   Log::Error("LoadScene: " + error + "; staying in '" + active_.name + "'");
   op->failed_ = true;
   op->done_ = true;
   op->error_ = error;
+  return false;
 }
 
 bool SceneManager::Activate(const std::string& name, const Json& doc, std::string* error) {

@@ -66,8 +66,9 @@ class SceneManager {
   bool Exists(std::string_view name) const;
   // Scenes made in code, looked up before the files.
   void Register(std::string name, Json doc);
-  // Called by the engine at the activation point of every frame.
-  void AdvanceLoads();
+  // Called by the engine at the activation point of every frame; true when a scene was
+  // activated.
+  bool AdvanceLoads();
   bool loading() const { return !queue_.empty(); }
 
  private:

@@ -21,6 +21,10 @@ namespace rl {
 class Journal : public EngineSystem {
  public:
   std::vector<std::string> lines;
+  bool log_renders = false;  // also journal "frame.Render" at the end of every frame
+  void Render() override {
+    if (log_renders) lines.push_back("frame.Render");
+  }
   static Journal& On(Engine& engine) {
     if (Journal* j = engine.GetSystem<Journal>()) return *j;
     return *engine.AddSystem(std::make_unique<Journal>());

@@ -384,5 +384,24 @@ TEST_F(LifecycleTest, ASceneLoadWakesEveryObjectBeforeAnyStarts) {
   EXPECT_EQ(journal.Only({"Start"}), (Lines{"first.Start", "inner.Start", "third.Start"}));
 }
 
+TEST_F(LifecycleTest, AnActivatedSceneStartsBeforeItIsFirstDrawn) {
+  TypeRegistry::Global().Register<LifecycleProbe>();
+  engine.scenes().Register("Level", Json::parse(R"({"objects": [
+    {"name": "panel", "components": [{"type": "LifecycleProbe"}]}]})"));
+  journal.log_renders = true;
+  engine.scenes().LoadAsync("Level");
+  for (int i = 0; i < 5 && engine.scenes().active().name != "Level"; ++i) {
+    Take();
+    engine.Frame(kStep);
+  }
+  ASSERT_EQ(engine.scenes().active().name, "Level");
+  // The activating frame: woken, started, then drawn; its first Update comes next frame.
+  EXPECT_EQ(journal.Only({"Awake", "OnEnable", "Start", "Render", "Update"}),
+            (Lines{"panel.Awake", "panel.OnEnable", "panel.Start", "frame.Render"}));
+  Take();
+  engine.Frame(kStep);
+  EXPECT_EQ(journal.Only({"Start", "Update", "Render"}), (Lines{"panel.Update", "frame.Render"}));
+}
+
 }  // namespace
 }  // namespace rl

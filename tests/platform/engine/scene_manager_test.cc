@@ -61,11 +61,13 @@ TEST_F(SceneManagerTest, ALoadReportsProgressAndSwitchesTwoFramesAfterTheRequest
   EXPECT_EQ(SceneManager::GetActiveScene().build_index, 1);
   EXPECT_EQ(GameObject::Find("Lift"), nullptr);
   EXPECT_NE(GameObject::Find("Tree"), nullptr);
-  // The old scene ends before the new one wakes; the new one starts in the next frame.
-  EXPECT_EQ(journal.Only({"Awake", "OnEnable", "Start", "OnDisable", "OnDestroy"}),
-            (Lines{"Lift.OnDisable", "Lift.OnDestroy", "Tree.Awake", "Tree.OnEnable"}));
+  // The old scene ends before the new one wakes; the new one starts before it is drawn.
+  EXPECT_EQ(
+      journal.Only({"Awake", "OnEnable", "Start", "OnDisable", "OnDestroy"}),
+      (Lines{"Lift.OnDisable", "Lift.OnDestroy", "Tree.Awake", "Tree.OnEnable", "Tree.Start"}));
+  journal.lines.clear();
   engine.Frame(kFrame);
-  EXPECT_EQ(journal.Only({"Start"}), (Lines{"Tree.Start"}));
+  EXPECT_EQ(journal.Only({"Start"}), Lines{});
 }
 
 TEST_F(SceneManagerTest, ARequestFromInsideAFrameIsCarriedOutOnlyByLaterFrames) {

@@ -15,10 +15,10 @@ struct Range {
   char32_t first;
   int count;
 };
-// Printable ASCII, Latin-1 and Latin Extended-A (Turkish), then typographic marks and the
-// currency signs a shop might show.
-constexpr std::array<Range, 6> kRanges = {
-    {{0x20, 95}, {0xA0, 96}, {0x100, 128}, {0x2013, 2}, {0x2018, 16}, {0x20AC, 15}}};
+// Printable ASCII, Latin-1 and Latin Extended-A (Turkish), then typographic marks, the
+// currency signs a shop might show and the four arrows that name the arrow keys.
+constexpr std::array<Range, 7> kRanges = {
+    {{0x20, 95}, {0xA0, 96}, {0x100, 128}, {0x2013, 2}, {0x2018, 16}, {0x20AC, 15}, {0x2190, 4}}};
 
 int TotalGlyphs() {
   int n = 0;

@@ -4,15 +4,25 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "core/log.h"
 #include "platform/audio/null_audio_backend.h"
 
 namespace rl {
+namespace {
+
+// OpenAL Soft probes ALSA, whose library prints its complaints ("ALSA lib ...: cannot find
+// card '0'") straight to stderr when the machine has no sound card. Our own one-line warning
+// says what matters, so ALSA's lines go nowhere.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
 
 struct OpenALAudioBackend::Impl {
   ALCdevice* device = nullptr;
@@ -81,6 +91,10 @@ OpenALAudioBackend::~OpenALAudioBackend() = default;
 std::unique_ptr<AudioBackend> OpenALAudioBackend::CreateOrNull(const TimeSource& clock,
                                                                const char* device_name) {
   auto impl = std::make_unique<Impl>();
+  snd_lib_error_set_handler(&SilentAlsaError);
+  // OpenAL Soft logs its failed device probes at its default level too; it reads the level once,
+  // at its first call. A level the player set in the environment stays.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
   impl->device = alcOpenDevice(device_name);
   if (impl->device) impl->context = alcCreateContext(impl->device, nullptr);
   if (!impl->device || !impl->context || !alcMakeContextCurrent(impl->context)) {
