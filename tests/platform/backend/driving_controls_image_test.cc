@@ -99,8 +99,10 @@ TEST_P(DrivingControlsImageTest, ShowsTheControlsOfItsPlatformFromTheFirstFrame)
   }
 }
 
-TEST_P(DrivingControlsImageTest, TheWheelTurnsWithTheFingerAndTheGasPedalShowsItIsHeld) {
-  if (GetParam() == RuntimePlatform::kDesktop) GTEST_SKIP() << "no touch controls on a desktop";
+// The phone platforms only: a desktop shows no touch controls (the test above checks that).
+class TouchControlsImageTest : public DrivingControlsImageTest {};
+
+TEST_P(TouchControlsImageTest, TheWheelTurnsWithTheFingerAndTheGasPedalShowsItIsHeld) {
   OpenCourse();
   ScriptedInput input;
   engine_->input().set_source(&input);
@@ -133,12 +135,16 @@ TEST_P(DrivingControlsImageTest, TheWheelTurnsWithTheFingerAndTheGasPedalShowsIt
   engine_->input().set_source(nullptr);
 }
 
+std::string PlatformName(const ::testing::TestParamInfo<RuntimePlatform>& info) {
+  return std::string(RuntimePlatformName(info.param));
+}
 INSTANTIATE_TEST_SUITE_P(Platforms, DrivingControlsImageTest,
                          ::testing::Values(RuntimePlatform::kDesktop, RuntimePlatform::kAndroid,
                                            RuntimePlatform::kIOS),
-                         [](const ::testing::TestParamInfo<RuntimePlatform>& info) {
-                           return std::string(RuntimePlatformName(info.param));
-                         });
+                         PlatformName);
+INSTANTIATE_TEST_SUITE_P(Platforms, TouchControlsImageTest,
+                         ::testing::Values(RuntimePlatform::kAndroid, RuntimePlatform::kIOS),
+                         PlatformName);
 
 }  // namespace
 }  // namespace rl::testing
