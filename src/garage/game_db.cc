@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "core/log.h"
 #include "garage/preference_keys.h"
@@ -561,7 +562,33 @@ void GameDB::_SetCloudVersion(int version) {
   PreferenceKeys::C_V.Set(version);
 }
 
+GameDB::Batch::Batch(GameDB& db) : db_(db) {
+  transaction_.emplace(*db_.db);
+  ++db_.batch_depth_;
+}
+
+bool GameDB::Batch::Commit() {
+  committed_ = transaction_ && transaction_->Commit();
+  transaction_.reset();
+  return committed_;
+}
+
+GameDB::Batch::~Batch() {
+  transaction_.reset();  // rolls back unless committed
+  if (--db_.batch_depth_ > 0) return;
+  const int steps = std::exchange(db_.pending_version_steps_, 0);
+  if (committed_) {
+    for (int i = 0; i < steps; ++i) db_._UpCloudVersion();
+  } else {
+    db_.TakeSnapshots();  // back to what the file holds
+  }
+}
+
 void GameDB::_UpCloudVersion() {
+  if (batch_depth_ > 0) {
+    ++pending_version_steps_;
+    return;
+  }
   if (PreferenceKeys::CL_OK.Get() != 0)
     PreferenceKeys::C_V.Set(Saturate(int64_t{PreferenceKeys::C_V.Get()} + 1));
 }

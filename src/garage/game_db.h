@@ -123,6 +123,24 @@ class GameDB : public Behaviour {
   void _SetCloudVersion(int version);
   void _UpCloudVersion();
 
+  // Groups the writes made through this GameDB while it lives into one commit, so a level's
+  // unlock and its reward, or a purchase's item and its price, reach the file together or not at
+  // all. The cloud version counter steps once the commit is made; without a commit (or when it
+  // fails) everything rolls back and the snapshots are read again (announcing the balance).
+  class Batch {
+   public:
+    explicit Batch(GameDB& db);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    bool Commit();
+
+   private:
+    GameDB& db_;
+    std::optional<TableStore::Transaction> transaction_;
+    bool committed_ = false;
+  };
+
   // Handler of the table store's error notification: one log line per error.
   void OnError(std::string err);
 
@@ -183,6 +201,8 @@ class GameDB : public Behaviour {
   static bool IsStorableName(std::string_view name);
 
   TableStore* db = nullptr;  // the engine's, from Awake
+  int batch_depth_ = 0;         // Batches open
+  int pending_version_steps_ = 0;  // _UpCloudVersion calls waiting for the batch's commit
   std::optional<RowSnapshot> CoinDBReader;
   std::optional<RowSnapshot> CloudCoinDBReader;
   std::optional<RowSnapshot> CarDBReader;

@@ -95,9 +95,15 @@ void GUILevelManager::FinishDedect__OnFinishLine() {
   }
   if (levelNo <= kLastChallengeReport) ArchievementManager::Challenge_Set(levelNo);
 
-  GameDB* db = DB.get();
-  if (db) {
+  const int64_t penalty = int64_t{level_damage} * kCoinsPerDamage;
+  const int total = ClampToInt(int64_t{bonus} - penalty);
+  if (GameDB* db = DB.get()) {
+    // The unlock and the reward are one booking: a run killed between them must not keep one.
+    GameDB::Batch booking(*db);
     db->_SetLevel(levelNo + 1);
+    // The total goes on unchanged, negative included; _AddCoin saturates instead of wrapping.
+    db->_AddCoin(total);
+    booking.Commit();
   } else {
     Log::Warning("GUILevelManager: no GameDB on \"DATABASE\", level " + std::to_string(levelNo) +
                  " finished without unlocking or paying");
@@ -105,13 +111,8 @@ void GUILevelManager::FinishDedect__OnFinishLine() {
 
   Show(panelControls, false);
   Show(panelSuccess, true);
-
-  const int64_t penalty = int64_t{level_damage} * kCoinsPerDamage;
-  const int total = ClampToInt(int64_t{bonus} - penalty);
   SetText(damageLB, std::to_string(penalty));
   SetText(totalPoint, std::to_string(total));
-  // The total goes on unchanged, negative included; _AddCoin saturates instead of wrapping.
-  if (db) db->_AddCoin(total);
 
   if (GameObject* point = GameObject::Find(kBonusLabel)) {
     if (UILabel* label = point->GetComponent<UILabel>()) label->text = "+" + std::to_string(bonus);

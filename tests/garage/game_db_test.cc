@@ -597,5 +597,77 @@ TEST_F(GameDBTest, KilledRunLosesNoCommittedCoin) {
   EXPECT_FALSE(log.sink().Contains("damaged"));
 }
 
+// A booking (the next level and its reward) and a purchase (the item and its price) each go to
+// the file whole: killed at any moment, a run leaves both halves or neither.
+TEST_F(GameDBTest, KilledRunsNeverKeepHalfABookingOrHalfAPurchase) {
+  struct Case {
+    const char* what;
+    std::function<void(GameDB&, int)> write;        // the n-th write, n = 1, 2, ...
+    std::function<bool(int coin, const fs::path&)> whole;
+  };
+  const std::vector<Case> cases = {
+      {"level booking",
+       [](GameDB& db, int n) {
+         GameDB::Batch booking(db);
+         db._SetLevel(n + 1);
+         db._AddCoin(100);
+         booking.Commit();
+       },
+       [](int coin, const fs::path& file) {
+         const int level = std::stoi(RawDb(file).One("SELECT MaxLevel FROM levels_V2"));
+         return coin == 65000 + 100 * (level - 1);
+       }},
+      {"vehicle purchase",
+       [](GameDB& db, int n) {
+         GameDB::Batch purchase(db);
+         db._PurchaseCar("Car_" + std::to_string(n));
+         db._PurchaseCoin(50);
+         purchase.Commit();
+       },
+       [](int coin, const fs::path& file) {
+         const int cars = std::stoi(RawDb(file).One("SELECT count(*) FROM cars"));
+         return coin == 65000 - 50 * cars;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 12; ++round) {
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      engine_.reset();
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      Restart();
+      MakeDB();
+      engine_.reset();
+      int fds[2];
+      ASSERT_EQ(::pipe(fds), 0);
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::close(fds[0]);
+        Log::SetStderrEnabled(false);
+        Engine engine(settings_);
+        GameDB* db = engine.CreateGameObject("DATABASE")->AddComponent<GameDB>();
+        for (int n = 1;; ++n) {
+          c.write(*db, n);
+          if (::write(fds[1], &n, sizeof n) != sizeof n) ::_exit(2);
+        }
+      }
+      ::close(fds[1]);
+      int n = 0;
+      // A different moment each round: a few writes in, then killed mid-write most likely.
+      for (int i = 0; i < 5 + 3 * round && ::read(fds[0], &n, sizeof n) == sizeof n; ++i) {
+      }
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ::close(fds[0]);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      Restart();
+      const int coin = MakeDB()->_GetCoin();
+      EXPECT_TRUE(c.whole(coin, File())) << "coins " << coin;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rl::testing

@@ -596,6 +596,10 @@ std::optional<RowSnapshot> TableStore::ReadAll(std::string_view table) {
 }
 
 TableStore::Transaction::Transaction(TableStore& store) : store_(store) {
+  if (store_.db_ && !sqlite3_get_autocommit(store_.db_)) {
+    joined_ = true;  // inside another: its Commit decides for both
+    return;
+  }
   open_ = store_.Exec("BEGIN IMMEDIATE", "cannot begin a transaction");
 }
 
@@ -607,6 +611,7 @@ TableStore::Transaction::~Transaction() {
 }
 
 bool TableStore::Transaction::Commit() {
+  if (joined_) return true;
   if (!open_) return false;
   open_ = false;
   if (store_.Exec("COMMIT", "cannot commit")) return true;

@@ -154,7 +154,8 @@ class TableStore : public EngineSystem {
 
   // Groups the statements made while it lives into one commit: all of them reach the file or
   // none does (a process killed half-way leaves the file as before). Commit() ends it; going
-  // out of scope without Commit() rolls back. Does not nest.
+  // out of scope without Commit() rolls back. One made while another is open joins it: its
+  // Commit() only says yes, and the outer one's Commit (or rollback) decides for both.
   class Transaction {
    public:
     explicit Transaction(TableStore& store);
@@ -166,6 +167,7 @@ class TableStore : public EngineSystem {
    private:
     TableStore& store_;
     bool open_ = false;
+    bool joined_ = false;
   };
 
   // Closes the connection now; a later statement reopens it.
