@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "core/log.h"
+#include "garage/native_message.h"
 #include "garage/preference_keys.h"
 #include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
+#include "platform/ui/localization.h"
 
 namespace rl {
 namespace {
@@ -144,6 +146,14 @@ void GameDB::OnDestroy() {
   instance.Unregister(this);
   // Another GameDB may share the handle; it reopens the connection on its next statement.
   db->Dispose();
+}
+
+bool GameDB::Saved(bool ok) {
+  // The store has logged why; the player hears it where a scene has a notice to show it on.
+  if (!ok)
+    if (NativeMessage* notice = NativeMessage::instance.get())
+      notice->ShowMessage(Localization::Get("SAVE_FAILED"));
+  return ok;
 }
 
 void GameDB::OnError(std::string err) {
@@ -364,19 +374,19 @@ void GameDB::ReadSetting() {
 }
 
 bool GameDB::WriteCoin(int coin) {
-  const bool ok = db->Update("system_coin", {{"coin", std::to_string(coin)}}, {"Id", "0"});
+  const bool ok = Saved(db->Update("system_coin", {{"coin", std::to_string(coin)}}, {"Id", "0"}));
   ReadCoin();
   return ok;
 }
 
 void GameDB::WriteSetting(const char* column, const std::string& value) {
-  db->Update("Setting", {{column, value}}, {"Id", TextOf(SettingDBReader, "Id")});
+  Saved(db->Update("Setting", {{column, value}}, {"Id", TextOf(SettingDBReader, "Id")}));
   ReadSetting();
 }
 
 bool GameDB::InsertNamed(const char* table, const char* column, size_t id,
                          const std::string& name) {
-  return db->Insert(table, {{"Id", std::to_string(id)}, {column, name}});
+  return Saved(db->Insert(table, {{"Id", std::to_string(id)}, {column, name}}));
 }
 
 int GameDB::_GetCoin() const {
@@ -398,6 +408,7 @@ std::optional<int> GameDB::StoredBalance(int change) {
     if (const std::optional<int> coin = fresh->TryGetInt("coin")) return coin;
   Log::Error(std::string(kFileName) + ": the coin balance cannot be read; a change of " +
              std::to_string(change) + " coins is not saved");
+  Saved(false);
   return std::nullopt;
 }
 
@@ -523,7 +534,7 @@ void GameDB::_SetLevel(int no) {
 }
 
 void GameDB::_OpenLevelCount_V2(int maxLevel) {
-  db->Update("levels_V2", {{"MaxLevel", std::to_string(maxLevel)}}, {"Id", "0"});
+  Saved(db->Update("levels_V2", {{"MaxLevel", std::to_string(maxLevel)}}, {"Id", "0"}));
   ReadLevels();
 }
 
@@ -568,7 +579,7 @@ GameDB::Batch::Batch(GameDB& db) : db_(db) {
 }
 
 bool GameDB::Batch::Commit() {
-  committed_ = transaction_ && transaction_->Commit();
+  committed_ = db_.Saved(transaction_ && transaction_->Commit());
   transaction_.reset();
   return committed_;
 }

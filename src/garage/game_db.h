@@ -184,6 +184,8 @@ class GameDB : public Behaviour {
   void ReadLevels();
   void ReadSetting();
   bool WriteCoin(int coin);
+  // ok, after telling the player (NativeMessage "SAVE_FAILED") when a write did not reach the file.
+  bool Saved(bool ok);
   std::optional<int> StoredBalance(int change);  // from the file now; logged when unreadable
   void WriteSetting(const char* column, const std::string& value);
   bool InsertNamed(const char* table, const char* column, size_t id, const std::string& name);
@@ -200,8 +202,8 @@ class GameDB : public Behaviour {
   static constexpr size_t kMaxNameLength = 64;
   static bool IsStorableName(std::string_view name);
 
-  TableStore* db = nullptr;  // the engine's, from Awake
-  int batch_depth_ = 0;         // Batches open
+  TableStore* db = nullptr;        // the engine's, from Awake
+  int batch_depth_ = 0;            // Batches open
   int pending_version_steps_ = 0;  // _UpCloudVersion calls waiting for the batch's commit
   std::optional<RowSnapshot> CoinDBReader;
   std::optional<RowSnapshot> CloudCoinDBReader;

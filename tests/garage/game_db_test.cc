@@ -14,7 +14,10 @@
 
 #include "core/log.h"
 #include "garage/game_db_fixture.h"
+#include "garage/native_message.h"
 #include "garage/preference_keys.h"
+#include "platform/ui/localization.h"
+#include "platform/ui/ui_label.h"
 
 namespace rl::testing {
 namespace {
@@ -413,6 +416,22 @@ TEST_F(GameDBTest, FailedWriteDoesNotStepTheCloudVersion) {
   EXPECT_EQ(db->_GetDeviceCloudVersion(), 1);
 }
 
+TEST_F(GameDBTest, AWriteThatFailsIsToldToThePlayerOnTheScenesNotice) {
+  ASSERT_TRUE(Localization::SetLanguage("en"));
+  GameDB* db = StartDB();
+  GameObject* panel = engine_->CreateGameObject("Notice");
+  auto* notice = panel->AddComponent<NativeMessage>();
+  notice->messagePanel = panel;
+  notice->msgLB = engine_->CreateGameObject("Text", &panel->transform())->AddComponent<UILabel>();
+  RawDb(File()).Exec("DROP TABLE paid");
+  ScopedLogCapture log;
+  db->_PurchaseScene("Tuning");
+  EXPECT_EQ(notice->msgLB->text, "Progress could not be saved");
+  notice->msgLB->text.clear();
+  db->_AddCoin(5);
+  EXPECT_EQ(notice->msgLB->text, "") << "a write that worked says nothing";
+}
+
 TEST_F(GameDBTest, NoFileCanBeMadeWithoutAFolder) {
   settings_.data_dir = dir_ / "missing";
   Restart();
@@ -602,7 +621,7 @@ TEST_F(GameDBTest, KilledRunLosesNoCommittedCoin) {
 TEST_F(GameDBTest, KilledRunsNeverKeepHalfABookingOrHalfAPurchase) {
   struct Case {
     const char* what;
-    std::function<void(GameDB&, int)> write;        // the n-th write, n = 1, 2, ...
+    std::function<void(GameDB&, int)> write;  // the n-th write, n = 1, 2, ...
     std::function<bool(int coin, const fs::path&)> whole;
   };
   const std::vector<Case> cases = {
