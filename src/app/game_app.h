@@ -2,12 +2,15 @@
 // Sets up the engine, stores and content for one run of the game and drives its frames.
 
 #include <filesystem>
+#include <string>
 
 #include "app/command_line.h"
 
 namespace rl {
 
 class Engine;
+class ReplayInput;
+struct InputRecording;
 
 // The scene a plain start opens.
 inline constexpr const char* kStartupScene = "Startup";
@@ -23,8 +26,12 @@ class GameApp {
   static std::filesystem::path DefaultContentDir();
 
  private:
-  // Frames until the frame or time limit or a quit request.
-  void RunFrames(Engine& engine) const;
+  // Frames until the frame or time limit, a quit request or the replay's end; a replay gives
+  // each frame its recorded time.
+  void RunFrames(Engine& engine, ReplayInput* replay) const;
+  // False with *error when the command line names a scene or setting other than the
+  // recording's.
+  bool Matches(const InputRecording& recording, std::string* error) const;
   CommandLine options_;
 };
 

@@ -12,6 +12,7 @@
 // Engine::Current() is the engine that static helpers (GameObject::Find, Time, Input, ...)
 // reach; the most recently constructed live engine.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -123,6 +124,13 @@ class Engine {
   TemplateCache& templates() { return *templates_; }
   ApplicationState& application() { return application_; }
   const EngineSettings& settings() const { return settings_; }
+
+  // A hash of the simulation after the last frame: frame count, game time and the fixed-step
+  // backlog; every live object in creation order (name, tag, layer, active flag, world position
+  // and rotation, scale, its components' types and enabled flags); then what each system adds
+  // through EngineSystem::HashState, in the order they were added. Two runs that agree on it
+  // agree bit for bit on all of that. Print it with StateHasher::Hex.
+  std::uint64_t StateHash() const;
 
   void PauseApplication(bool paused);
   // Tells every component the application is quitting; the caller then stops calling Frame.
