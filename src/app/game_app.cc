@@ -167,15 +167,15 @@ int GameApp::Run() {
   // offscreen driver and no window ever shows.
   const bool render = !options_.headless || !options_.screenshot.empty();
   Config loaded_config = Config::Load(Config::DefaultPath());
-  const WindowChoice chosen = ChooseWindow(options_, loaded_config);
-  settings.screen_width = chosen.width;
-  settings.screen_height = chosen.height;
+  WindowChoice chosen = ChooseWindow(options_, loaded_config);
   if (recording) {
     settings.platform = recording->platform;
     settings.fixed_delta = recording->fixed_step;
-    settings.screen_width = recording->screen_width;
-    settings.screen_height = recording->screen_height;
+    chosen.width = recording->screen_width;
+    chosen.height = recording->screen_height;
   }
+  settings.screen_width = chosen.width;
+  settings.screen_height = chosen.height;
   if ((recording || !options_.record.empty()) && HasSavedProgress(data_dir))
     Log::Warning("The data folder " + data_dir.string() +
                  " holds saved progress, which changes what a scene does: a replay matches its "

@@ -436,6 +436,9 @@ std::uint64_t Engine::StateHash() const {
   h.Add(time_.time_scale);
   h.Add(time_.fixed_delta);
   h.Add(accumulator_);
+  h.Add(application_.paused);
+  h.Add(application_.screen_width);
+  h.Add(application_.screen_height);
   h.Add(static_cast<std::uint64_t>(objects_.size()));
   for (const auto& o : objects_) {
     h.Add(o->name_);
