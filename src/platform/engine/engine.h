@@ -126,10 +126,11 @@ class Engine {
   const EngineSettings& settings() const { return settings_; }
 
   // A hash of the simulation after the last frame: frame count, game time and the fixed-step
-  // backlog, the pause state and screen size; every live object in creation order (name, tag, layer, active flag, world position
-  // and rotation, scale, its components' types and enabled flags); then what each system adds
-  // through EngineSystem::HashState, in the order they were added. Two runs that agree on it
-  // agree bit for bit on all of that. Print it with StateHasher::Hex.
+  // backlog, the pause state and screen size; every live object in creation order (name, tag,
+  // layer, active flag, world position and rotation, scale, its components' types and enabled
+  // flags); then what each system adds through EngineSystem::HashState, in the order they were
+  // added. Two runs that agree on it agree bit for bit on all of that. Print it with
+  // StateHasher::Hex.
   std::uint64_t StateHash() const;
 
   void PauseApplication(bool paused);
