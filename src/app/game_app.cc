@@ -1,7 +1,10 @@
 #include "app/game_app.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -76,16 +79,43 @@ bool GameApp::Matches(const InputRecording& recording, std::string* error) const
                     std::string(RuntimePlatformName(recording.platform)),
            false;
   if (options_.fixed_step && std::bit_cast<std::uint32_t>(*options_.fixed_step) !=
-                                 std::bit_cast<std::uint32_t>(recording.fixed_step))
-    return *error =
-               file + " was recorded with --fixed-step " + std::to_string(recording.fixed_step),
-           false;
+                                 std::bit_cast<std::uint32_t>(recording.fixed_step)) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, recording.fixed_step).ptr;
+    return *error = file + " was recorded with --fixed-step " + std::string(text, end), false;
+  }
   if ((options_.width && *options_.width != recording.screen_width) ||
       (options_.height && *options_.height != recording.screen_height))
     return *error = file + " was recorded on a " + std::to_string(recording.screen_width) + "x" +
                     std::to_string(recording.screen_height) + " screen",
            false;
   return true;
+}
+
+int GameApp::FinishRecording(const Engine& engine, const ReplayInput* replay,
+                             const InputRecorder* recorder) const {
+  if (options_.hash || recorder || replay) {
+    const std::string hash = StateHasher::Hex(engine.StateHash());
+    Log::Info("State hash " + hash + " after " + std::to_string(engine.time().frame_count) +
+              " frames");
+    if (options_.hash) std::cout << "state hash " << hash << std::endl;
+  }
+  if (replay) {
+    const std::string total = std::to_string(replay->recording().frames.size());
+    Log::Info(replay->done() ? "Replay of " + options_.replay + " ended after " + total + " frames"
+                             : "Replay of " + options_.replay + " stopped at frame " +
+                                   std::to_string(replay->frames_played()) + " of " + total);
+  }
+  if (!recorder) return 0;
+  std::string error;
+  if (!recorder->recording().Save(options_.record, &error)) {
+    std::cerr << "ridgeline: recording not written: " << error << "\n";
+    Log::Error("Recording not written: " + error);
+    return 5;
+  }
+  Log::Info("Recorded " + std::to_string(recorder->recording().frames.size()) + " frames to " +
+            options_.record);
+  return 0;
 }
 
 void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
@@ -126,6 +156,18 @@ void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
 }
 
 int GameApp::Run() {
+  // A recording is written when the run stops: a folder that is not there should not cost the
+  // player the whole run.
+  if (!options_.record.empty()) {
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::absolute(options_.record, ec).parent_path();
+    if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) {
+      std::cerr << "ridgeline: cannot record to " << options_.record << ": " << folder
+                << " is not a folder this program can write to\n";
+      return 5;
+    }
+  }
   // A replay file is checked before anything touches the data folder.
   std::optional<InputRecording> recording;
   if (!options_.replay.empty()) {
@@ -255,31 +297,7 @@ int GameApp::Run() {
     } else {
       RunFrames(engine, replay ? &*replay : nullptr);
       // Before the quit below, whose handlers may still change things.
-      if (options_.hash || recorder || replay) {
-        const std::string hash = StateHasher::Hex(engine.StateHash());
-        Log::Info("State hash " + hash + " after " + std::to_string(engine.time().frame_count) +
-                  " frames");
-        if (options_.hash) std::cout << "state hash " << hash << std::endl;
-      }
-      if (replay) {
-        const size_t total = replay->recording().frames.size();
-        Log::Info(replay->done() ? "Replay of " + options_.replay + " ended after " +
-                                       std::to_string(total) + " frames"
-                                 : "Replay of " + options_.replay + " stopped at frame " +
-                                       std::to_string(replay->frames_played()) + " of " +
-                                       std::to_string(total));
-      }
-      if (recorder) {
-        std::string error;
-        if (recorder->recording().Save(options_.record, &error)) {
-          Log::Info("Recorded " + std::to_string(recorder->recording().frames.size()) +
-                    " frames to " + options_.record);
-        } else {
-          std::cerr << "ridgeline: recording not written: " << error << "\n";
-          Log::Error("Recording not written: " + error);
-          status = 5;
-        }
-      }
+      status = FinishRecording(engine, replay ? &*replay : nullptr, recorder);
       if (!options_.screenshot.empty()) {
         std::string error;
         if (backend->renderer().SaveScreenshot(options_.screenshot, &error)) {

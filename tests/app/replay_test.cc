@@ -176,7 +176,7 @@ TEST_F(ReplayTest, OneChangedInputFrameGivesAnotherHash) {
   EXPECT_NE(replay.out, hash_line_);
 }
 
-TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLine) {
+TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLineBeforeTheRun) {
   const std::string bytes = Read(recording_);
   const fs::path truncated = dir_ / "truncated.rlinput";
   std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
@@ -190,8 +190,11 @@ TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLine) {
       {{"--replay", (dir_ / "missing.rlinput").string()}, "cannot open"},
       {{"--replay", file, "--scene", "T1_06"}, "was recorded on scene 'T1_05', not 'T1_06'"},
       {{"--replay", file, "--platform", "android"}, "was recorded with --platform desktop"},
-      {{"--replay", file, "--fixed-step", "0.01"}, "was recorded with --fixed-step 0.02"},
+      {{"--replay", file, "--fixed-step", "0.01"}, "was recorded with --fixed-step 0.02\n"},
       {{"--replay", file, "--height", "1080"}, "was recorded on a 1280x720 screen"},
+      // Not after the whole run, when the recording would be lost.
+      {{"--scene", "T1_05", "--record", (dir_ / "no-such-folder" / "run.rlinput").string()},
+       "cannot record to"},
   };
   for (const Case& c : cases) {
     const fs::path data = FreshDataDir();
@@ -200,7 +203,7 @@ TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLine) {
     const Exit run = Run(args);
     EXPECT_EQ(run.status, 5) << c.expected;
     ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
-    EXPECT_EQ(run.err.rfind("ridgeline: replay refused: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("ridgeline: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << "no hash for a run that did not happen";
     EXPECT_FALSE(fs::exists(data)) << "refused before the data folder was touched";
