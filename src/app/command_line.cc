@@ -39,6 +39,11 @@ std::string UsageText() {
          "  --vsync on|off      wait for the display's refresh (default: config.json, else on)\n"
          "  --autopilot         drive the scene's vehicle along its way-points; stops once it\n"
          "                      rests after the finish line\n"
+         "  --record FILE       write every frame's input to FILE when the run stops\n"
+         "  --replay FILE       play the input recorded in FILE instead of reading the controls,\n"
+         "                      on its scene and settings; stops at its end (use a fresh\n"
+         "                      --data-dir: saved progress changes what a scene does)\n"
+         "  --hash              print the state hash of the simulation when the run stops\n"
          "  --version           print the version and exit\n"
          "  --help              print this text and exit\n";
 }
@@ -59,6 +64,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       out->headless = true;
     } else if (a == "--autopilot") {
       out->autopilot = true;
+    } else if (a == "--hash") {
+      out->hash = true;
+    } else if (a == "--record" || a == "--replay") {
+      std::string& file = a == "--record" ? out->record : out->replay;
+      if (!value(&file)) return false;
+      if (file.empty()) return *error = a + " needs a file name", false;
     } else if (a == "--help" || a == "-h") {
       out->help = true;
     } else if (a == "--version") {
@@ -103,17 +114,21 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     } else if (a == "--log") {
       if (!value(&out->log_file)) return false;
     } else if (a == "--platform") {
-      if (!value(&out->platform)) return false;
+      if (!value(&v)) return false;
       RuntimePlatform p;
-      if (!ParseRuntimePlatform(out->platform, &p))
-        return *error =
-                   "--platform: unknown platform '" + out->platform + "' (desktop, android, ios)",
-               false;
+      if (!ParseRuntimePlatform(v, &p))
+        return *error = "--platform: unknown platform '" + v + "' (desktop, android, ios)", false;
+      out->platform = v;
     } else {
       *error = "unknown option '" + a + "'";
       return false;
     }
   }
+  if (!out->replay.empty() && !out->record.empty())
+    return *error = "--record and --replay cannot be used together", false;
+  // The recording holds the autopilot's controls already; a second driver would fight them.
+  if (!out->replay.empty() && out->autopilot)
+    return *error = "--replay and --autopilot cannot be used together", false;
   return true;
 }
 

@@ -13,14 +13,14 @@ struct CommandLine {
   bool headless = false;
   bool help = false;
   bool version = false;
-  std::string scene;              // empty: the start-up scene
-  std::optional<long> frames;     // stop after this many frames
-  std::optional<double> seconds;  // stop after this much game time
-  std::string data_dir;           // empty: $XDG_DATA_HOME/ridgeline
-  std::string content_dir;        // empty: beside the executable
-  std::string platform = "desktop";
-  std::string log_file;      // empty: ridgeline.log in the data folder
-  float fixed_step = 0.02f;  // seconds per physics step
+  std::string scene;                    // empty: the start-up scene
+  std::optional<long> frames;           // stop after this many frames
+  std::optional<double> seconds;        // stop after this much game time
+  std::string data_dir;                 // empty: $XDG_DATA_HOME/ridgeline
+  std::string content_dir;              // empty: beside the executable
+  std::optional<std::string> platform;  // unset: desktop, or a replay's own
+  std::string log_file;                 // empty: ridgeline.log in the data folder
+  std::optional<float> fixed_step;      // seconds per physics step; unset: 0.02, or a replay's
   // Window and picture. A screenshot run renders (through the offscreen driver when there is
   // no display, or always with --headless), advances 1/60 s per frame as fast as it can and
   // writes the last frame to this PNG when it stops.
@@ -33,6 +33,13 @@ struct CommandLine {
   // Drive the scene's vehicle along its way-points instead of reading the player's controls;
   // the run stops once the vehicle rests after the finish line.
   bool autopilot = false;
+  // Write every frame's input to this file when the run stops (see InputRecording), or play
+  // one back instead of reading the controls: the replay takes its scene, platform, fixed step
+  // and screen size from the file (options that name others are refused) and stops at its end.
+  std::string record;
+  std::string replay;
+  // Print "state hash <16 hex digits>" (Engine::StateHash) on stdout when the run stops.
+  bool hash = false;
 };
 
 // The window a run opens: the command line first, then the configuration file's "window.width",

@@ -1,5 +1,10 @@
 #include "app/game_app.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +23,11 @@
 #include "platform/backend/sdl/openal_audio_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/input_recorder.h"
+#include "platform/engine/input_recording.h"
+#include "platform/engine/replay_input.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/state_hasher.h"
 #include "platform/services/game_services.h"
 #include "platform/services/tamper_resistant_clock.h"
 #include "platform/store/preference_store.h"
@@ -47,13 +56,79 @@ std::filesystem::path GameApp::DefaultContentDir() {
   return "content";
 }
 
-void GameApp::RunFrames(Engine& engine) const {
+namespace {
+
+// Progress that a scene reads when it starts; a recording made on it replays the same only on
+// the same files.
+bool HasSavedProgress(const std::filesystem::path& data_dir) {
+  std::error_code ec;
+  for (const char* file : {"prefs.json", "GAME.db", "game_services.json"})
+    if (std::filesystem::exists(data_dir / file, ec)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool GameApp::Matches(const InputRecording& recording, std::string* error) const {
+  const std::string file = options_.replay;
+  if (!options_.scene.empty() && options_.scene != recording.scene)
+    return *error = file + " was recorded on scene '" + recording.scene + "', not '" +
+                    options_.scene + "'",
+           false;
+  RuntimePlatform platform = recording.platform;
+  if (options_.platform) ParseRuntimePlatform(*options_.platform, &platform);
+  if (platform != recording.platform)
+    return *error = file + " was recorded with --platform " +
+                    std::string(RuntimePlatformName(recording.platform)),
+           false;
+  if (options_.fixed_step && std::bit_cast<std::uint32_t>(*options_.fixed_step) !=
+                                 std::bit_cast<std::uint32_t>(recording.fixed_step)) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, recording.fixed_step).ptr;
+    return *error = file + " was recorded with --fixed-step " + std::string(text, end), false;
+  }
+  if ((options_.width && *options_.width != recording.screen_width) ||
+      (options_.height && *options_.height != recording.screen_height))
+    return *error = file + " was recorded on a " + std::to_string(recording.screen_width) + "x" +
+                    std::to_string(recording.screen_height) + " screen",
+           false;
+  return true;
+}
+
+int GameApp::FinishRecording(const Engine& engine, const ReplayInput* replay,
+                             const InputRecorder* recorder) const {
+  if (options_.hash || recorder || replay) {
+    const std::string hash = StateHasher::Hex(engine.StateHash());
+    Log::Info("State hash " + hash + " after " + std::to_string(engine.time().frame_count) +
+              " frames");
+    if (options_.hash) std::cout << "state hash " << hash << std::endl;
+  }
+  if (replay) {
+    const std::string total = std::to_string(replay->recording().frames.size());
+    Log::Info(replay->done() ? "Replay of " + options_.replay + " ended after " + total + " frames"
+                             : "Replay of " + options_.replay + " stopped at frame " +
+                                   std::to_string(replay->frames_played()) + " of " + total);
+  }
+  if (!recorder) return 0;
+  std::string error;
+  if (!recorder->recording().Save(options_.record, &error)) {
+    std::cerr << "ridgeline: recording not written: " << error << "\n";
+    Log::Error("Recording not written: " + error);
+    return 6;
+  }
+  Log::Info("Recorded " + std::to_string(recorder->recording().frames.size()) + " frames to " +
+            options_.record);
+  return 0;
+}
+
+void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
   constexpr float kFrame = 1.0f / 60.0f;
   // Headless and screenshot runs step simulated time as fast as they can; a played run
   // passes the real time each frame took and waits out the rest of the frame-rate target.
+  // A replay passes each frame's recorded time, and a played one waits that long.
   const bool real_time = !options_.headless && options_.screenshot.empty();
   std::optional<long> frames = options_.frames;
-  if (!frames && !options_.seconds && !options_.screenshot.empty()) frames = 1;
+  if (!frames && !options_.seconds && !options_.screenshot.empty() && !replay) frames = 1;
   const long frame_limit =
       options_.seconds ? static_cast<long>(std::ceil(*options_.seconds / kFrame - 1e-6)) : -1;
   using Clock = std::chrono::steady_clock;
@@ -64,10 +139,15 @@ void GameApp::RunFrames(Engine& engine) const {
     if (frames && frame >= *frames) break;
     if (frame_limit >= 0 && frame >= frame_limit) break;
     if (engine.application().quit_requested) break;
-    engine.Frame(real_time ? delta : kFrame);
+    if (replay && replay->done()) break;
+    const float step = replay ? replay->next_delta() : real_time ? delta : kFrame;
+    engine.Frame(step);
     if (!real_time) continue;
     const int target = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
-    const auto period = std::chrono::nanoseconds(1'000'000'000LL / target);
+    // A recorded stall is not waited out in full.
+    const auto period = replay ? std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::duration<float>(std::min(step, 0.25f)))
+                               : std::chrono::nanoseconds(1'000'000'000LL / target);
     deadline += period;
     const Clock::time_point now = Clock::now();
     if (now > deadline + period) deadline = now;  // far behind: do not sprint to catch up
@@ -89,6 +169,29 @@ bool GameApp::OpenFirstScene(Engine& engine, const std::string& scene) {
 }
 
 int GameApp::Run() {
+  // A recording is written when the run stops: a folder that is not there should not cost the
+  // player the whole run.
+  if (!options_.record.empty()) {
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::absolute(options_.record, ec).parent_path();
+    if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) {
+      std::cerr << "ridgeline: cannot record to " << options_.record << ": " << folder
+                << " is not a folder this program can write to\n";
+      return 6;
+    }
+  }
+  // A replay file is checked before anything touches the data folder.
+  std::optional<InputRecording> recording;
+  if (!options_.replay.empty()) {
+    std::string error;
+    recording.emplace();
+    if (!InputRecording::Load(options_.replay, &*recording, &error) ||
+        !Matches(*recording, &error)) {
+      std::cerr << "ridgeline: replay refused: " << error << "\n";
+      return 6;
+    }
+  }
   const std::filesystem::path data_dir =
       options_.data_dir.empty() ? DefaultDataDir() : std::filesystem::path(options_.data_dir);
   std::error_code ec;
@@ -118,17 +221,27 @@ int GameApp::Run() {
   settings.data_dir = data_dir;
   settings.content_dir = options_.content_dir.empty() ? DefaultContentDir()
                                                       : std::filesystem::path(options_.content_dir);
-  settings.fixed_delta = options_.fixed_step;
-  ParseRuntimePlatform(options_.platform, &settings.platform);
+  settings.fixed_delta = options_.fixed_step.value_or(settings.fixed_delta);
+  ParseRuntimePlatform(options_.platform.value_or("desktop"), &settings.platform);
   RegisterComponents();
 
   // A screenshot needs the renderer even in a headless run; the picture then comes from the
   // offscreen driver and no window ever shows.
   const bool render = !options_.headless || !options_.screenshot.empty();
   Config loaded_config = Config::Load(Config::DefaultPath());
-  const WindowChoice chosen = ChooseWindow(options_, loaded_config);
+  WindowChoice chosen = ChooseWindow(options_, loaded_config);
+  if (recording) {
+    settings.platform = recording->platform;
+    settings.fixed_delta = recording->fixed_step;
+    chosen.width = recording->screen_width;
+    chosen.height = recording->screen_height;
+  }
   settings.screen_width = chosen.width;
   settings.screen_height = chosen.height;
+  if ((recording || !options_.record.empty()) && HasSavedProgress(data_dir))
+    Log::Warning("The data folder " + data_dir.string() +
+                 " holds saved progress, which changes what a scene does: a replay matches its "
+                 "recording only when both start from the same data (a fresh --data-dir)");
 
   int status = 0;
   // The clock reads these for as long as the engine lives.
@@ -178,8 +291,21 @@ int GameApp::Run() {
     }
     // After the backend, whose input it replaces.
     if (options_.autopilot) engine.AddSystem(std::make_unique<Autopilot>(engine));
+    std::optional<ReplayInput> replay;
+    if (recording) {
+      // The window may have come out another size; the game sees the recorded screen.
+      engine.application().screen_width = recording->screen_width;
+      engine.application().screen_height = recording->screen_height;
+      replay.emplace(engine, std::move(*recording));
+      engine.input().set_source(&*replay);
+    }
 
-    const std::string scene = options_.scene.empty() ? kStartupScene : options_.scene;
+    const std::string scene =
+        replay ? replay->recording().scene
+               : (options_.scene.empty() ? std::string(kStartupScene) : options_.scene);
+    InputRecorder* recorder =
+        options_.record.empty() ? nullptr
+                                : engine.AddSystem(std::make_unique<InputRecorder>(engine, scene));
     Log::Info("Ridgeline " + Application::version() + " (" +
               std::string(RuntimePlatformName(settings.platform)) +
               (options_.headless ? ", headless" : "") + "), data in " + data_dir.string());
@@ -188,7 +314,9 @@ int GameApp::Run() {
     } else if (!OpenFirstScene(engine, scene)) {
       status = 2;
     } else {
-      RunFrames(engine);
+      RunFrames(engine, replay ? &*replay : nullptr);
+      // Before the quit below, whose handlers may still change things.
+      status = FinishRecording(engine, replay ? &*replay : nullptr, recorder);
       if (!options_.screenshot.empty()) {
         std::string error;
         if (backend->renderer().SaveScreenshot(options_.screenshot, &error)) {

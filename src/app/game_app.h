@@ -9,6 +9,9 @@
 namespace rl {
 
 class Engine;
+class InputRecorder;
+class ReplayInput;
+struct InputRecording;
 
 // The scene a plain start opens.
 inline constexpr const char* kStartupScene = "Startup";
@@ -32,8 +35,16 @@ class GameApp {
   static bool OpenFirstScene(Engine& engine, const std::string& scene);
 
  private:
-  // Frames until the frame or time limit or a quit request.
-  void RunFrames(Engine& engine) const;
+  // Frames until the frame or time limit, a quit request or the replay's end; a replay gives
+  // each frame its recorded time.
+  void RunFrames(Engine& engine, ReplayInput* replay) const;
+  // After the last frame: logs (and with --hash prints) the state hash, reports how the replay
+  // ended and writes the recording. Returns the exit status so far.
+  int FinishRecording(const Engine& engine, const ReplayInput* replay,
+                      const InputRecorder* recorder) const;
+  // False with *error when the command line names a scene or setting other than the
+  // recording's.
+  bool Matches(const InputRecording& recording, std::string* error) const;
   CommandLine options_;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/engine/reflection.h"
 #include "platform/engine/scene_file.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/state_hasher.h"
 
 namespace rl {
 namespace {
@@ -432,6 +433,39 @@ GameObject* Engine::Instantiate(GameObject* original, Transform* parent) {
     return nullptr;
   }
   return roots.front();
+}
+
+std::uint64_t Engine::StateHash() const {
+  StateHasher h;
+  h.Add(time_.frame_count);
+  h.Add(time_.time);
+  h.Add(time_.fixed_time);
+  h.Add(time_.unscaled_time);
+  h.Add(time_.time_scale);
+  h.Add(time_.fixed_delta);
+  h.Add(accumulator_);
+  h.Add(application_.paused);
+  h.Add(application_.screen_width);
+  h.Add(application_.screen_height);
+  h.Add(static_cast<std::uint64_t>(objects_.size()));
+  for (const auto& o : objects_) {
+    h.Add(o->name_);
+    h.Add(o->tag_);
+    h.Add(o->layer_);
+    h.Add(o->active_self_);
+    h.Add(o->destroying_);
+    const Transform& t = o->transform();
+    h.Add(t.position());
+    h.Add(t.rotation());
+    h.Add(t.localScale());
+    h.Add(static_cast<std::uint64_t>(o->components_.size()));
+    for (const auto& c : o->components_) {
+      h.Add(c->TypeName());
+      h.Add(c->enabled_);
+    }
+  }
+  for (const auto& system : systems_) system->HashState(h);
+  return h.value();
 }
 
 void Engine::PauseApplication(bool paused) {

@@ -4,6 +4,8 @@
 
 namespace rl {
 
+class StateHasher;
+
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -17,6 +19,10 @@ class EngineSystem {
   virtual void Render() {}
   // Before the objects of the outgoing scene are destroyed.
   virtual void BeforeSceneUnload() {}
+  // Adds the simulation state this system owns (bodies, solver state) to a state hash, in an
+  // order that depends only on the run, never on addresses. Systems without such state (the
+  // renderer, audio) add nothing.
+  virtual void HashState(StateHasher& /*hasher*/) const {}
 };
 
 }  // namespace rl

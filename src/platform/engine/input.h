@@ -23,6 +23,8 @@ struct Touch {
   TouchPhase phase = TouchPhase::kBegan;
 };
 
+// Input recordings store a key by its value here: add new keys just before kCount, never
+// reorder or remove one (that is a new recording format version).
 enum class KeyCode {
   kNone,
   kSpace,
@@ -79,6 +81,7 @@ enum class KeyCode {
 };
 
 struct InputEvent {
+  // Stored by value in input recordings, like KeyCode: new types go at the end.
   enum class Type {
     kKeyDown,
     kKeyUp,
@@ -156,6 +159,8 @@ class Input {
 
   // Instance state, read through the statics above.
   const std::vector<Touch>& frame_touches() const { return touches_; }
+  // What the source delivered at this frame's poll, in order (for input recordings).
+  const std::vector<InputEvent>& frame_events() const { return events_; }
   float axis(std::string_view name, bool raw) const;
   bool key(KeyCode k) const { return held_[Index(k)]; }
   bool key_down(KeyCode k) const { return down_[Index(k)]; }

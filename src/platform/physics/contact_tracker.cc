@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/state_hasher.h"
 #include "platform/physics/physics_world_impl.h"
 #include "platform/physics/rigidbody.h"
 
@@ -85,6 +86,14 @@ void ContactTracker::Scan(btDispatcher& dispatcher, float dt) {
   if (prev < previous_.size() && previous_[prev].misses + 1 < kLostAfter)
     current_.push_back({previous_[prev].key, previous_[prev].misses + 1});
   previous_.swap(current_);
+}
+
+void ContactTracker::HashState(StateHasher& h) const {
+  h.Add(static_cast<std::uint64_t>(previous_.size()));
+  for (const Pair& p : previous_) {
+    h.Add(p.key);
+    h.Add(p.misses);
+  }
 }
 
 void ContactTracker::ScanManifold(btPersistentManifold& m, int index, float dt) {

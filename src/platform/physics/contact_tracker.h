@@ -23,6 +23,7 @@ class Collider;
 class Component;
 class GameObject;
 class Rigidbody;
+class StateHasher;
 struct Actor;
 struct ColliderRecord;
 struct PhysicsWorldImpl;
@@ -35,6 +36,8 @@ class ContactTracker {
 
   void Scan(btDispatcher& dispatcher, float dt);
   void Dispatch();
+  // The pairs in contact (or lingering) after the last step.
+  void HashState(StateHasher& h) const;
 
  private:
   struct Touch {

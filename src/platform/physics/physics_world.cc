@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/state_hasher.h"
 #include "platform/physics/contact_tracker.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world_impl.h"
@@ -795,6 +796,27 @@ void PhysicsWorldImpl::Step(float dt) {
   contacts->Dispatch();
 }
 
+void PhysicsWorldImpl::HashState(StateHasher& h) const {
+  h.Add(next_id);
+  h.Add(static_cast<std::uint64_t>(colliders.size()));
+  h.Add(static_cast<std::uint64_t>(bodies.size()));
+  for (const auto& rec : bodies) {
+    const BodyRecord& b = *rec;
+    const btRigidBody& body = *b.body;
+    h.Add(b.actor.id);
+    h.Add(b.actor.in_world);
+    h.Add(FromBt(body.getWorldTransform().getOrigin()));
+    h.Add(FromBt(body.getWorldTransform().getRotation()));
+    h.Add(FromBt(body.getLinearVelocity()));
+    h.Add(FromBt(body.getAngularVelocity()));
+    h.Add(body.getActivationState());
+    h.Add(body.getDeactivationTime());
+    h.Add(static_cast<std::uint64_t>(b.wheels.size()));
+    for (const ColliderRecord* w : b.wheels) w->wheel->HashState(h);
+  }
+  contacts->HashState(h);
+}
+
 void PhysicsWorldImpl::PlaceWheelVisuals() {
   for (auto& b : bodies)
     for (ColliderRecord* w : b->wheels) WheelSolver::PlaceVisual(*w->wheel);
@@ -817,6 +839,10 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::AfterLateUpdate() {
   impl_->PlaceWheelVisuals();
+}
+
+void PhysicsWorld::HashState(StateHasher& hasher) const {
+  impl_->HashState(hasher);
 }
 
 int PhysicsWorld::AwakeBodyCount() const {

@@ -35,6 +35,9 @@ class PhysicsWorld final : public EngineSystem {
 
   void FixedStep(float dt) override;
   void AfterLateUpdate() override;
+  // Every body in registration order (pose, velocities, sleep state, wheels) and the pairs in
+  // contact: what the next steps start from.
+  void HashState(StateHasher& hasher) const override;
 
   // Number of bodies that are awake (not sleeping, not kinematic).
   int AwakeBodyCount() const;

@@ -28,6 +28,7 @@ class Rigidbody;
 class Transform;
 class WheelCollider;
 class ContactTracker;
+class StateHasher;
 class WheelSolver;
 struct BodyRecord;
 struct ColliderRecord;
@@ -204,6 +205,7 @@ struct PhysicsWorldImpl {
   void Flush();
   void Step(float dt);
   void PlaceWheelVisuals();
+  void HashState(StateHasher& h) const;
 
   bool LayersCollide(uint32_t layers_a, uint32_t layers_b) const;
   bool LayerPairCollides(int a, int b) const { return (collides[a] >> b) & 1u; }

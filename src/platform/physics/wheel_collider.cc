@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/mathf.h"
+#include "platform/engine/state_hasher.h"
 #include "platform/physics/physics_world_impl.h"
 #include "platform/physics/rigidbody.h"
 
@@ -42,6 +43,24 @@ void WheelCollider::ResetState() {
   hit_ = WheelHit{};
   ground_collider_.reset();
   ground_ = nullptr;
+}
+
+void WheelCollider::HashState(StateHasher& h) const {
+  h.Add(motor_torque_);
+  h.Add(brake_torque_);
+  h.Add(steer_angle_);
+  h.Add(inertia_);
+  h.Add(spin_);
+  h.Add(spin_angle_);
+  h.Add(travel_);
+  h.Add(grounded_);
+  h.Add(hit_.point);
+  h.Add(hit_.normal);
+  h.Add(hit_.force);
+  h.Add(hit_.forwardSlip);
+  h.Add(hit_.sidewaysSlip);
+  h.Add(ground_ ? ground_->id : 0u);
+  h.Add(last_brake_);
 }
 
 void WheelCollider::Reinitialize() {

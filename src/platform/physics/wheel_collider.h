@@ -35,6 +35,7 @@
 namespace rl {
 
 class Rigidbody;
+class StateHasher;
 struct ColliderRecord;
 
 // Where and how a grounded wheel touches the ground, as of the last step.
@@ -117,6 +118,8 @@ class WheelCollider final : public Collider {
   friend struct PhysicsWorldImpl;
   void Awake() override;
   void ResetState();
+  // The controls and what the last step left: spin, spring, ground contact.
+  void HashState(StateHasher& h) const;
   // worldPosition() for the mount's world rotation, already known to the caller.
   Vector3 CentreAt(const Quaternion& mount_rotation) const;
 

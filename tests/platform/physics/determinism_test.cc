@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "physics_fixture.h"
 #include "platform/physics/hinge_joint.h"
@@ -111,6 +112,38 @@ TEST(DeterminismTest, FreshWorldsAndOtherProcessesMatchBitForBit) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_EQ(left, 0u);
   EXPECT_EQ(std::memcmp(first.data(), theirs.data(), first.size() * sizeof(float)), 0);
+}
+
+// The engine's state hash after a short drive on flat ground, with one change made after it
+// that moves no transform: only what the physics world adds to the hash can see it.
+std::uint64_t HashAfterDrive(const std::function<void(TestVehicle&)>& change) {
+  Engine engine;
+  GameObject* ground = engine.CreateGameObject("Ground");
+  ground->transform().set_position({0, -0.5f, 0});
+  ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
+  TestVehicle v = TestVehicle::Create(engine, {0, TestVehicle::kRideHeight + 0.05f, 0});
+  v.Drive(300, 0, 6);
+  engine.RunFrames(40, kStep);
+  change(v);
+  return engine.StateHash();
+}
+
+TEST(DeterminismTest, TheStateHashSeesBodiesAndWheelsNotJustTransforms) {
+  const std::uint64_t baseline = HashAfterDrive([](TestVehicle&) {});
+  EXPECT_EQ(HashAfterDrive([](TestVehicle&) {}), baseline);
+  const std::vector<std::pair<const char*, std::function<void(TestVehicle&)>>> cases = {
+      {"velocity",
+       [](TestVehicle& v) {
+         Vector3 vel = v.body->velocity();
+         vel.x = std::nextafter(vel.x, 100.0f);
+         v.body->set_velocity(vel);
+       }},
+      {"angular velocity",
+       [](TestVehicle& v) { v.body->set_angularVelocity(v.body->angularVelocity() * 2); }},
+      {"a wheel's torque", [](TestVehicle& v) { v.wheels[2]->set_motorTorque(301); }},
+      {"a wheel's steering", [](TestVehicle& v) { v.wheels[0]->set_steerAngle(-6); }},
+  };
+  for (const auto& [what, change] : cases) EXPECT_NE(HashAfterDrive(change), baseline) << what;
 }
 
 }  // namespace

@@ -1,0 +1,385 @@
+#include "platform/engine/input_recording.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "platform/engine/state_hasher.h"
+
+namespace rl {
+namespace {
+
+using Type = InputEvent::Type;
+
+constexpr std::string_view kMagic = "RLINPUT\n";
+constexpr std::uint8_t kHasDelta = 1, kHasScreen = 2, kHasPause = 4;
+constexpr int kMinScreen = 16, kMaxScreen = 16384;
+constexpr float kMaxDelta = 3600;  // s; a real frame is far shorter, anything longer is damage
+constexpr std::uint8_t kTypeCount = static_cast<std::uint8_t>(Type::kAxis) + 1;
+
+std::uint64_t Checksum(std::string_view bytes) {
+  StateHasher h;
+  h.AddBytes(bytes.data(), bytes.size());
+  return h.value();
+}
+
+bool IsPointer(Type t) {
+  return t == Type::kTouchDown || t == Type::kTouchMove || t == Type::kTouchUp ||
+         t == Type::kTouchCancel;
+}
+
+class Writer {
+ public:
+  std::string bytes;
+  void U8(std::uint8_t v) { bytes.push_back(static_cast<char>(v)); }
+  void Fixed(std::uint64_t v, int size) {
+    for (int i = 0; i < size; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  void U16(int v) { Fixed(static_cast<std::uint16_t>(v), 2); }
+  void I32(int v) { Fixed(static_cast<std::uint32_t>(v), 4); }
+  void F32(float v) { Fixed(std::bit_cast<std::uint32_t>(v), 4); }
+  void Varint(std::uint64_t v) {
+    for (; v >= 0x80; v >>= 7) U8(static_cast<std::uint8_t>(v | 0x80));
+    U8(static_cast<std::uint8_t>(v));
+  }
+  void String(std::string_view s) {
+    Varint(s.size());
+    bytes.append(s);
+  }
+};
+
+// Reads from an untrusted buffer: every read is bounds-checked, and the first failure sticks
+// with its message, so a parse can run to its end and check once.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  size_t left() const { return bytes_.size() - pos_; }
+  void Fail(std::string why) {
+    if (ok()) error_ = std::move(why);
+  }
+
+  std::uint64_t Fixed(int size) {
+    if (!ok() || left() < static_cast<size_t>(size)) return Fail(Truncated()), 0;
+    std::uint64_t v = 0;
+    for (int i = 0; i < size; ++i)
+      v |= std::uint64_t{static_cast<unsigned char>(bytes_[pos_++])} << (8 * i);
+    return v;
+  }
+  std::uint8_t U8() { return static_cast<std::uint8_t>(Fixed(1)); }
+  int U16() { return static_cast<int>(Fixed(2)); }
+  int I32() { return static_cast<int>(static_cast<std::uint32_t>(Fixed(4))); }
+  float F32(const char* what) {
+    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(Fixed(4)));
+    if (ok() && !std::isfinite(v)) Fail(std::string(what) + " is not a finite number");
+    return ok() ? v : 0.0f;
+  }
+  // A count or length of things still to come, each at least min_size bytes: it can never
+  // ask for more than the rest of the buffer holds.
+  size_t Count(const char* what, size_t min_size) {
+    std::uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+      if (shift > 28) return Fail(std::string(what) + " is malformed"), 0;
+      const std::uint8_t b = U8();
+      if (!ok()) return 0;
+      v |= std::uint64_t{b & 0x7fu} << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (v > left() / min_size) return Fail(std::string(what) + " runs past the end"), 0;
+    return static_cast<size_t>(v);
+  }
+  std::string String(const char* what, size_t max_bytes) {
+    const size_t n = Count(what, 1);
+    if (!ok()) return {};
+    if (n > max_bytes) return Fail(std::string(what) + " is too long"), std::string();
+    std::string s(bytes_.substr(pos_, n));
+    pos_ += n;
+    return s;
+  }
+
+ private:
+  std::string Truncated() const { return "ends early at byte " + std::to_string(pos_); }
+  std::string_view bytes_;
+  size_t pos_ = 0;
+  std::string error_;
+};
+
+bool ScreenInRange(int w, int h) {
+  return w >= kMinScreen && w <= kMaxScreen && h >= kMinScreen && h <= kMaxScreen;
+}
+
+bool Finite(const InputEvent& e) {
+  return std::isfinite(e.position.x) && std::isfinite(e.position.y) && std::isfinite(e.value.x) &&
+         std::isfinite(e.value.y) && std::isfinite(e.value.z);
+}
+
+void WriteEvent(Writer& w, const InputEvent& e) {
+  w.U8(static_cast<std::uint8_t>(e.type));
+  switch (e.type) {
+    case Type::kKeyDown:
+    case Type::kKeyUp:
+      w.U8(static_cast<std::uint8_t>(e.key));
+      break;
+    case Type::kTouchDown:
+    case Type::kTouchMove:
+    case Type::kTouchUp:
+    case Type::kTouchCancel:
+      w.I32(e.id);
+      w.F32(e.position.x);
+      w.F32(e.position.y);
+      break;
+    case Type::kMouseMove:
+      w.F32(e.position.x);
+      w.F32(e.position.y);
+      break;
+    case Type::kMouseDown:
+    case Type::kMouseUp:
+      w.I32(e.id);
+      break;
+    case Type::kScroll:
+      w.F32(e.value.x);
+      w.F32(e.value.y);
+      break;
+    case Type::kAcceleration:
+      w.F32(e.value.x);
+      w.F32(e.value.y);
+      w.F32(e.value.z);
+      break;
+    case Type::kAxis:
+      w.String(e.axis);
+      w.F32(e.value.x);
+      break;
+  }
+}
+
+InputEvent ReadEvent(Reader& r) {
+  InputEvent e;
+  const std::uint8_t type = r.U8();
+  if (r.ok() && type >= kTypeCount) r.Fail("an event has unknown type " + std::to_string(type));
+  if (!r.ok()) return e;
+  e.type = static_cast<Type>(type);
+  if (e.type == Type::kKeyDown || e.type == Type::kKeyUp) {
+    const std::uint8_t key = r.U8();
+    if (r.ok() && key >= static_cast<std::uint8_t>(KeyCode::kCount))
+      r.Fail("a key event has unknown key code " + std::to_string(key));
+    e.key = static_cast<KeyCode>(key);
+  } else if (IsPointer(e.type)) {
+    e.id = r.I32();
+    e.position.x = r.F32("a touch position");
+    e.position.y = r.F32("a touch position");
+  } else if (e.type == Type::kMouseMove) {
+    e.position.x = r.F32("a mouse position");
+    e.position.y = r.F32("a mouse position");
+  } else if (e.type == Type::kMouseDown || e.type == Type::kMouseUp) {
+    e.id = r.I32();
+  } else if (e.type == Type::kScroll) {
+    e.value.x = r.F32("a scroll amount");
+    e.value.y = r.F32("a scroll amount");
+  } else if (e.type == Type::kAcceleration) {
+    e.value.x = r.F32("an acceleration");
+    e.value.y = r.F32("an acceleration");
+    e.value.z = r.F32("an acceleration");
+  } else {
+    e.axis = r.String("an axis name", InputRecording::kMaxNameBytes);
+    e.value.x = r.F32("an axis value");
+  }
+  return e;
+}
+
+std::string Errno(const char* what, const std::filesystem::path& file) {
+  return file.string() + ": cannot " + what + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+bool InputRecording::IsStorableSceneName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameBytes) return false;
+  for (const char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' '))
+      return false;
+  return true;
+}
+
+bool InputRecording::Encode(std::string* out, std::string* error) const {
+  if (!IsStorableSceneName(scene)) return *error = "cannot record scene '" + scene + "'", false;
+  if (game_version.size() > kMaxNameBytes) return *error = "game version too long", false;
+  if (!ScreenInRange(screen_width, screen_height))
+    return *error = "screen size out of range", false;
+  if (!(fixed_step > 0 && fixed_step <= 0.1f)) return *error = "fixed step out of range", false;
+  Writer w;
+  w.bytes.append(kMagic);
+  w.U16(kFormatVersion);
+  w.String(game_version);
+  w.String(scene);
+  w.U8(static_cast<std::uint8_t>(platform));
+  w.F32(fixed_step);
+  w.U16(screen_width);
+  w.U16(screen_height);
+  if (frames.size() > kMaxFrames) return *error = "too many frames", false;
+  size_t total_events = 0;
+  for (const RecordedFrame& f : frames) total_events += f.events.size();
+  if (total_events > kMaxEvents) return *error = "too many events", false;
+  w.Varint(frames.size());
+  float previous_delta = 1.0f / 60.0f;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const RecordedFrame& f = frames[i];
+    const std::string where = "frame " + std::to_string(i + 1) + ": ";
+    if (!(f.delta >= 0 && f.delta <= kMaxDelta)) return *error = where + "bad delta", false;
+    if (f.screen && !ScreenInRange(f.screen->width, f.screen->height))
+      return *error = where + "screen size out of range", false;
+    const bool new_delta =
+        std::bit_cast<std::uint32_t>(f.delta) != std::bit_cast<std::uint32_t>(previous_delta);
+    w.U8(static_cast<std::uint8_t>((new_delta ? kHasDelta : 0) | (f.screen ? kHasScreen : 0) |
+                                   (f.paused ? kHasPause : 0)));
+    if (new_delta) w.F32(f.delta);
+    previous_delta = f.delta;
+    if (f.screen) {
+      w.U16(f.screen->width);
+      w.U16(f.screen->height);
+    }
+    if (f.paused) w.U8(*f.paused ? 1 : 0);
+    w.Varint(f.events.size());
+    for (const InputEvent& e : f.events) {
+      if (!Finite(e)) return *error = where + "an event value is not finite", false;
+      if (e.type == Type::kAxis && e.axis.size() > kMaxNameBytes)
+        return *error = where + "axis name too long", false;
+      WriteEvent(w, e);
+    }
+  }
+  const std::uint64_t sum = Checksum(w.bytes);
+  w.Fixed(sum, 8);
+  *out = std::move(w.bytes);
+  return true;
+}
+
+bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::string* error) {
+  if (bytes.substr(0, kMagic.size()) != kMagic)
+    return *error = "not a Ridgeline input recording", false;
+  Reader version_reader(bytes.substr(kMagic.size()));
+  const int version = version_reader.U16();
+  if (!version_reader.ok()) return *error = "damaged: it ends inside its header", false;
+  if (version != kFormatVersion)
+    return *error = "format version " + std::to_string(version) + "; this build reads version " +
+                    std::to_string(kFormatVersion),
+           false;
+  if (bytes.size() < kMagic.size() + 2 + 8) return *error = "damaged: too short", false;
+  const std::string_view body = bytes.substr(0, bytes.size() - 8);
+  Reader sum_reader(bytes.substr(body.size()));
+  if (sum_reader.Fixed(8) != Checksum(body))
+    return *error = "damaged or incomplete: its checksum does not match", false;
+
+  Reader r(body.substr(kMagic.size() + 2));
+  InputRecording rec;
+  rec.game_version = r.String("the game version", kMaxNameBytes);
+  rec.scene = r.String("the scene name", kMaxNameBytes);
+  if (r.ok() && !IsStorableSceneName(rec.scene)) r.Fail("the scene name is not a scene name");
+  const std::uint8_t platform = r.U8();
+  if (r.ok() && platform > static_cast<std::uint8_t>(RuntimePlatform::kIOS))
+    r.Fail("unknown platform " + std::to_string(platform));
+  rec.platform = static_cast<RuntimePlatform>(platform);
+  rec.fixed_step = r.F32("the fixed step");
+  if (r.ok() && !(rec.fixed_step > 0 && rec.fixed_step <= 0.1f))
+    r.Fail("the fixed step is out of range");
+  rec.screen_width = r.U16();
+  rec.screen_height = r.U16();
+  if (r.ok() && !ScreenInRange(rec.screen_width, rec.screen_height))
+    r.Fail("the screen size is out of range");
+  // Two bytes is the smallest frame (flags, no events).
+  const size_t frame_count = r.Count("the frame count", 2);
+  if (r.ok() && frame_count > kMaxFrames) r.Fail("more frames than a recording may hold");
+  if (r.ok()) rec.frames.reserve(frame_count);
+  size_t total_events = 0;
+  float delta = 1.0f / 60.0f;
+  for (size_t i = 0; i < frame_count && r.ok(); ++i) {
+    RecordedFrame& f = rec.frames.emplace_back();
+    const std::uint8_t flags = r.U8();
+    if (r.ok() && (flags & ~(kHasDelta | kHasScreen | kHasPause)))
+      r.Fail("frame " + std::to_string(i + 1) + " has unknown flags");
+    if (flags & kHasDelta) {
+      delta = r.F32("a frame time");
+      if (r.ok() && !(delta >= 0 && delta <= kMaxDelta)) r.Fail("a frame time is out of range");
+    }
+    f.delta = delta;
+    if (flags & kHasScreen) {
+      const int w = r.U16(), h = r.U16();
+      if (r.ok() && !ScreenInRange(w, h)) r.Fail("a screen size is out of range");
+      f.screen = RecordedFrame::ScreenSize{w, h};
+    }
+    if (flags & kHasPause) {
+      const std::uint8_t p = r.U8();
+      if (r.ok() && p > 1) r.Fail("a pause state is neither 0 nor 1");
+      f.paused = p == 1;
+    }
+    // Two bytes is the smallest event (a key).
+    const size_t events = r.Count("an event count", 2);
+    total_events += events;
+    if (r.ok() && total_events > kMaxEvents) r.Fail("more events than a recording may hold");
+    if (r.ok()) f.events.reserve(events);
+    for (size_t e = 0; e < events && r.ok(); ++e) f.events.push_back(ReadEvent(r));
+  }
+  if (r.ok() && r.left() != 0) r.Fail("damaged: " + std::to_string(r.left()) + " stray bytes");
+  if (!r.ok()) return *error = r.error(), false;
+  *out = std::move(rec);
+  return true;
+}
+
+bool InputRecording::Save(const std::filesystem::path& file, std::string* error) const {
+  std::string bytes;
+  if (!Encode(&bytes, error)) return *error = file.string() + ": " + *error, false;
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return *error = Errno("create", temp), false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = Errno("write", temp);
+      ok = false;
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+  if (ok && ::fsync(fd) != 0) *error = Errno("sync", temp), ok = false;
+  if (::close(fd) != 0 && ok) *error = Errno("close", temp), ok = false;
+  if (ok && std::rename(temp.c_str(), file.c_str()) != 0)
+    *error = Errno("rename", temp), ok = false;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+bool InputRecording::Load(const std::filesystem::path& file, InputRecording* out,
+                          std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return *error = file.string() + ": cannot open: " + std::strerror(errno), false;
+  std::string bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > kMaxFileBytes)
+      return *error = file.string() + ": too large for an input recording", false;
+  }
+  if (in.bad()) return *error = file.string() + ": cannot read", false;
+  if (!Decode(bytes, out, error)) return *error = file.string() + ": " + *error, false;
+  return true;
+}
+
+}  // namespace rl

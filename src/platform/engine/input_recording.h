@@ -1,0 +1,82 @@
+#pragma once
+// A run's input as it reached the engine, frame by frame: what the input source delivered at
+// each frame's poll, the real time the frame was given, and what the player's devices did to
+// the screen size and the pause state during that poll. Played back on the same scene and
+// settings by the same build, it gives the same Engine::StateHash; replays, ghosts and
+// regression runs stand on that. InputRecorder makes one, ReplayInput plays one back.
+//
+// File format, version 1. Numbers are little-endian; a varint is unsigned LEB128 of at most 5
+// bytes; a string is a varint byte count and that many bytes; f32 is an IEEE float's bits.
+//   "RLINPUT\n"  u16 version
+//   string game version, string scene, u8 platform (0 desktop, 1 android, 2 ios),
+//   f32 fixed step, u16 screen width, u16 screen height
+//   varint frame count, then per frame:
+//     u8 flags (1: a delta follows, else the previous frame's, 1/60 s before the first;
+//               2: a screen size follows; 4: a pause state follows)
+//     [f32 delta seconds] [u16 width, u16 height] [u8 paused 0/1]
+//     varint event count, then per event u8 type (InputEvent::Type's order) and:
+//       key down/up: u8 KeyCode;  touch down/move/up/cancel: i32 finger, f32 x, f32 y;
+//       mouse move: f32 x, f32 y;  mouse down/up: i32 button;  scroll: f32 x, f32 y;
+//       acceleration: f32 x, y, z;  axis: string name, f32 value
+//   u64 FNV-1a hash of every byte before it
+//
+// Load treats the file as untrusted: every count and length is checked against what is left,
+// strings and values against their ranges, and anything off is refused with one line naming
+// the file, never half-read.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/application.h"
+#include "platform/engine/input.h"
+
+namespace rl {
+
+struct RecordedFrame {
+  struct ScreenSize {
+    int width = 0;
+    int height = 0;
+  };
+  float delta = 1.0f / 60.0f;        // real seconds passed to Engine::Frame
+  std::optional<ScreenSize> screen;  // the screen's new size, when this frame's poll changed it
+  std::optional<bool> paused;        // the new pause state, when this frame's poll changed it
+  std::vector<InputEvent> events;    // as the source delivered them, in order
+};
+
+struct InputRecording {
+  static constexpr std::uint16_t kFormatVersion = 1;
+  // What one recording may hold: about 19 hours at 60 frames a second, and a few events a
+  // frame on average. The caps keep a hostile file from asking for gigabytes.
+  static constexpr size_t kMaxFrames = size_t{1} << 22;
+  static constexpr size_t kMaxEvents = size_t{1} << 22;  // in all frames together
+  static constexpr size_t kMaxFileBytes = size_t{64} << 20;
+  static constexpr size_t kMaxNameBytes = 64;  // scene, axis and version strings
+
+  std::string game_version;
+  std::string scene;
+  RuntimePlatform platform = RuntimePlatform::kDesktop;
+  float fixed_step = 0.02f;
+  int screen_width = 1280;
+  int screen_height = 720;
+  std::vector<RecordedFrame> frames;
+
+  // The file's bytes; false with *error when something cannot be stored (a name too long, a
+  // screen size out of range, a value that is not finite, more than the caps).
+  bool Encode(std::string* out, std::string* error) const;
+  // Reads bytes written by Encode; false with *error saying what is wrong.
+  static bool Decode(std::string_view bytes, InputRecording* out, std::string* error);
+
+  // Written whole under a temporary name, synced, then renamed over file, so a crash leaves the
+  // old file or the new one. Errors name the file.
+  bool Save(const std::filesystem::path& file, std::string* error) const;
+  static bool Load(const std::filesystem::path& file, InputRecording* out, std::string* error);
+
+  // Scene names a file may carry: 1 to 64 letters, digits, '_', '-' or spaces.
+  static bool IsStorableSceneName(std::string_view name);
+};
+
+}  // namespace rl

@@ -1,0 +1,233 @@
+// Whole-game replays: an autopilot run of a challenge level recorded by one ridgeline process
+// replays to the same state hash in another, separately started one and twice more inside this
+// process; one changed input frame gives another hash; a file that is damaged, or a command
+// line that names other settings than the recording's, is refused in one line. Every run gets
+// a fresh data folder and an empty configuration folder, as a replay must.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/game_app.h"
+#include "core/log.h"
+#include "platform/engine/input_recording.h"
+
+extern char** environ;
+
+namespace rl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Exit {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+class ReplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string templ = (fs::temp_directory_path() / "rl-replay-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+    fs::create_directories(dir_ / "config");
+    // The player's own config.json (language, window) must not reach these runs.
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    recording_ = dir_ / "T1_05.rlinput";
+    const fs::path data = FreshDataDir();
+    const Exit run = Run({"--headless", "--scene", "T1_05", "--autopilot", "--seconds", "60",
+                          "--record", recording_.string(), "--hash", "--data-dir", data.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
+    hash_line_ = run.out;
+    ASSERT_EQ(hash_line_.rfind("state hash ", 0), 0u) << hash_line_;
+    ASSERT_EQ(hash_line_.size(), 11u + 16 + 1) << hash_line_;
+    const std::string log = Read(data / "ridgeline.log");
+    ASSERT_NE(log.find("Autopilot: vehicle at rest"), std::string::npos)
+        << "the recorded run drives the level to its finish\n"
+        << log;
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  // The ridgeline program in a new process (spawned and exec'd, sharing nothing with this one),
+  // with the build's generated levels.
+  static Exit Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {RL_RIDGELINE, "--content-dir", RL_BUILD_CONTENT_DIR});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Exit exit;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) exit.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&files);
+    exit.out = Read(out);
+    exit.err = Read(err);
+    return exit;
+  }
+
+  // The same program inside this process, on a fresh engine: the state hash it logged.
+  static std::string RunHere(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--headless", "--content-dir", RL_BUILD_CONTENT_DIR, "--data-dir",
+                               FreshDataDir().string()});
+    CommandLine options;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine(args, &options, &error)) << error;
+    ScopedLogCapture log;
+    EXPECT_EQ(GameApp(options).Run(), 0);
+    for (const std::string& line : log.sink().Lines())
+      if (line.rfind("State hash ", 0) == 0) return "state hash " + line.substr(11, 16) + "\n";
+    return "no state hash logged";
+  }
+
+  static fs::path FreshDataDir() { return dir_ / ("data" + std::to_string(++data_dirs_)); }
+
+  static fs::path dir_;
+  static fs::path recording_;
+  static std::string hash_line_;
+  static int data_dirs_;
+};
+
+fs::path ReplayTest::dir_;
+fs::path ReplayTest::recording_;
+std::string ReplayTest::hash_line_;
+int ReplayTest::data_dirs_ = 0;
+
+TEST_F(ReplayTest, AnotherProcessReplaysTheRecordingToTheSameHash) {
+  const fs::path data = FreshDataDir();
+  const Exit replay =
+      Run({"--headless", "--replay", recording_.string(), "--hash", "--data-dir", data.string()});
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.out, hash_line_);
+  InputRecording recording;
+  std::string error;
+  ASSERT_TRUE(InputRecording::Load(recording_, &recording, &error)) << error;
+  EXPECT_EQ(recording.scene, "T1_05");
+  EXPECT_GT(recording.frames.size(), 300u);
+  const std::string log = Read(data / "ridgeline.log");
+  EXPECT_NE(log.find("Replay of " + recording_.string() + " ended after " +
+                     std::to_string(recording.frames.size()) + " frames"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Car Finish"), std::string::npos) << "the replay drove through the finish";
+  EXPECT_EQ(log.find("saved progress"), std::string::npos) << log;
+}
+
+TEST_F(ReplayTest, TwoReplaysInOneProcessGiveTheRecordedHash) {
+  EXPECT_EQ(RunHere({"--replay", recording_.string()}), hash_line_);
+  // Options that agree with the recording are welcome.
+  EXPECT_EQ(RunHere({"--replay", recording_.string(), "--scene", "T1_05", "--platform", "desktop",
+                     "--fixed-step", "0.02", "--width", "1280"}),
+            hash_line_);
+}
+
+TEST_F(ReplayTest, OneChangedInputFrameGivesAnotherHash) {
+  InputRecording recording;
+  std::string error;
+  ASSERT_TRUE(InputRecording::Load(recording_, &recording, &error)) << error;
+  // The first throttle change past the middle of the run: for one frame's worth of control
+  // the vehicle brakes instead.
+  InputEvent* throttle = nullptr;
+  for (size_t f = recording.frames.size() / 2; f < recording.frames.size() && !throttle; ++f)
+    for (InputEvent& e : recording.frames[f].events)
+      if (e.type == InputEvent::Type::kAxis && e.axis == "Vertical" && e.value.x > 0) {
+        throttle = &e;
+        break;
+      }
+  ASSERT_NE(throttle, nullptr);
+  throttle->value.x = -throttle->value.x;
+  const fs::path changed = dir_ / "changed.rlinput";
+  ASSERT_TRUE(recording.Save(changed, &error)) << error;
+  const Exit replay = Run({"--headless", "--replay", changed.string(), "--hash", "--data-dir",
+                           FreshDataDir().string()});
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  ASSERT_EQ(Lines(replay.out).size(), 1u) << replay.out;
+  EXPECT_NE(replay.out, hash_line_);
+}
+
+TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLineBeforeTheRun) {
+  const std::string bytes = Read(recording_);
+  const fs::path truncated = dir_ / "truncated.rlinput";
+  std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  const std::string file = recording_.string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"--replay", truncated.string()}, "checksum does not match"},
+      {{"--replay", (dir_ / "missing.rlinput").string()}, "cannot open"},
+      {{"--replay", file, "--scene", "T1_06"}, "was recorded on scene 'T1_05', not 'T1_06'"},
+      {{"--replay", file, "--platform", "android"}, "was recorded with --platform desktop"},
+      {{"--replay", file, "--fixed-step", "0.01"}, "was recorded with --fixed-step 0.02\n"},
+      {{"--replay", file, "--height", "1080"}, "was recorded on a 1280x720 screen"},
+      // Not after the whole run, when the recording would be lost.
+      {{"--scene", "T1_05", "--record", (dir_ / "no-such-folder" / "run.rlinput").string()},
+       "cannot record to"},
+  };
+  for (const Case& c : cases) {
+    const fs::path data = FreshDataDir();
+    std::vector<std::string> args = {"--headless", "--hash", "--data-dir", data.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Exit run = Run(args);
+    EXPECT_EQ(run.status, 6) << c.expected;
+    ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("ridgeline: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << "no hash for a run that did not happen";
+    EXPECT_FALSE(fs::exists(data)) << "refused before the data folder was touched";
+  }
+}
+
+TEST(ReplayCommandLineTest, ReplayExcludesRecordingAndTheAutopilot) {
+  for (const auto& [args, expected] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--replay", "a", "--record", "b"}, "--record and --replay cannot be used together"},
+           {{"--autopilot", "--replay", "a"}, "--replay and --autopilot cannot be used together"},
+           {{"--replay"}, "--replay needs a value"},
+           {{"--record", ""}, "--record needs a file name"},
+       }) {
+    CommandLine options;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(args, &options, &error)) << expected;
+    EXPECT_EQ(error, expected);
+  }
+  CommandLine options;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--record", "run.rlinput", "--hash"}, &options, &error));
+  EXPECT_EQ(options.record, "run.rlinput");
+  EXPECT_TRUE(options.hash);
+}
+
+}  // namespace
+}  // namespace rl
