@@ -209,15 +209,15 @@ Json DamagePopup() {
 
 // The line that states what a recovery cost, faded out like the damage pop-up.
 Json RecoverNotice() {
-  Json o = UiObject("RecoverNotice", 0, 120, -1);
+  Json o = UiObject("RecoverNotice", 0, 230, -1);
   o["components"] = Json::array(
       {{{"type", "UILabel"},
         {"text", ""},
-        {"fontSize", 34},
-        {"width", 800},
-        {"height", 46},
-        {"color", Rgba(0.95f, 0.75f, 0.2f, 0)}},
-       {{"type", "TweenAlpha"}, {"enabled", false}, {"duration", 2.5}, {"from", 1}, {"to", 0}}});
+        {"fontSize", 40},
+        {"width", 900},
+        {"height", 52},
+        {"color", Rgba(0.95f, 0.45f, 0.05f, 0)}},
+       {{"type", "TweenAlpha"}, {"enabled", false}, {"duration", 3.5}, {"from", 1}, {"to", 0}}});
   return o;
 }
 
