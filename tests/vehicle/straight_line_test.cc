@@ -44,7 +44,7 @@ class StraightLineTest : public DriveFixture {
 
   // Bumps seeded along the diagonal up to 6 m either side, or none; mirrored transposes the
   // samples, which mirrors the ground about the diagonal.
-  void Ground(int bumps, bool mirrored) {
+  void Ground(int bumps, bool mirrored, int seed = 11) {
     GameObject* g = engine().CreateGameObject("Ground");
     g->transform().set_position({-kHalf, 0, -kHalf});
     auto* terrain = g->AddComponent<TerrainCollider>();
@@ -52,7 +52,7 @@ class StraightLineTest : public DriveFixture {
     terrain->resolutionZ = kSize;
     terrain->cellSize = {1, 1};
     auto* course = g->AddComponent<CourseTerrain>();
-    course->seed = 11;
+    course->seed = seed;
     course->bumpHeight = 0.12f;
     course->bumpRadius = 3.0f;
     course->path = {{kStart, kStart}, {kHalf - 5.0f, kHalf - 5.0f}};
@@ -105,29 +105,34 @@ TEST_F(StraightLineTest, EveryTemplateKeepsItsLineOnFlatGroundAndMirrorsOverMirr
     Ground(0, false);
     const std::vector<Sample> flat = Drive(name, 200);
     ASSERT_FALSE(flat.empty());
-    EXPECT_LT(std::fabs(flat.back().x), 0.5f) << "drifted on flat ground over 200 m";
+    // Half a metre would pass a car that pulls; a straight one stays within centimetres.
+    EXPECT_LT(std::fabs(flat.back().x), 0.05f) << "drifted on flat ground over 200 m";
 
-    Restart();
-    Ground(40, false);
-    const std::vector<Sample> plain = Drive(name, 160);
-    Restart();
-    Ground(40, true);
-    const std::vector<Sample> mirror = Drive(name, 160);
-    Restart();
-    const size_t n = std::min(plain.size(), mirror.size());
-    ASSERT_GT(n, 100u);
-    float worst_x = 0, worst_yaw = 0, widest = 0;
-    for (size_t i = 0; i < n; ++i) {
-      worst_x = std::max(worst_x, std::fabs(plain[i].x + mirror[i].x));
-      worst_yaw = std::max(worst_yaw, std::fabs(plain[i].yaw + mirror[i].yaw));
-      widest = std::max(widest, std::fabs(plain[i].x));
+    // Strips whose bumps push the vehicle aside by half a metre to a few metres.
+    for (const int seed : {11, 12, 13}) {
+      SCOPED_TRACE(seed);
+      Restart();
+      Ground(40, false, seed);
+      const std::vector<Sample> plain = Drive(name, 160);
+      Restart();
+      Ground(40, true, seed);
+      const std::vector<Sample> mirror = Drive(name, 160);
+      const size_t n = std::min(plain.size(), mirror.size());
+      ASSERT_GT(n, 100u);
+      float worst_x = 0, worst_yaw = 0, widest = 0;
+      for (size_t i = 0; i < n; ++i) {
+        worst_x = std::max(worst_x, std::fabs(plain[i].x + mirror[i].x));
+        worst_yaw = std::max(worst_yaw, std::fabs(plain[i].yaw + mirror[i].yaw));
+        widest = std::max(widest, std::fabs(plain[i].x));
+      }
+      EXPECT_GT(widest, 0.2f) << "the bumps never moved it: the strip tests nothing";
+      EXPECT_LT(worst_x, 0.05f) << "paths over the strip and its mirror differ";
+      EXPECT_LT(worst_yaw, 0.5f) << "headings over the strip and its mirror differ";
+      const std::string key = name + "_seed" + std::to_string(seed);
+      RecordProperty(key + "_drift_m", std::to_string(plain.back().x));
+      RecordProperty(key + "_mirror_gap_m", std::to_string(worst_x));
     }
-    EXPECT_GT(widest, 0.02f) << "the bumps never moved it: the strip tests nothing";
-    EXPECT_LT(worst_x, 0.05f) << "paths over the strip and its mirror differ";
-    EXPECT_LT(worst_yaw, 0.5f) << "headings over the strip and its mirror differ";
-    RecordProperty(name + "_bumpy_drift_m", std::to_string(plain.back().x));
-    RecordProperty(name + "_mirror_gap_m", std::to_string(worst_x));
-    RecordProperty(name + "_widest_m", std::to_string(widest));
+    Restart();
   }
 }
 
