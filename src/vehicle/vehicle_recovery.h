@@ -18,7 +18,8 @@
 //
 // Each recovery costs `cost`: raised as VehicleRecovery._OnRecover(cost) for the mode's flow to
 // book (coins in a challenge level, seconds in a timed run), and stated on `notice` with the
-// localised text of noticeKey, "{0}" replaced by the cost, faded out by noticeTween.
+// localised text of noticeKey, "{0}" replaced by the cost, faded out by noticeTween (a scene
+// where recovering is free, such as the test course, sets cost 0 and a key without "{0}").
 // Main thread only.
 
 #include <string>
