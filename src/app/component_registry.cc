@@ -77,6 +77,7 @@
 #include "vehicle/mechanic_tuning.h"
 #include "vehicle/radius_changer.h"
 #include "vehicle/suspension_system.h"
+#include "vehicle/vehicle_recovery.h"
 
 namespace rl {
 
@@ -125,13 +126,15 @@ void RegisterComponents() {
   r.Register<TweenAlpha>();
   r.Register<TweenPosition>();
   r.Register<EngineSound>();
-  // Driving: the vehicle, its touch controls and damage pop-ups, the start and finish lines.
+  // Driving: the vehicle, its touch controls, damage pop-ups and recovery, the start and finish
+  // lines.
   r.Register<CarController>();
   r.Register<CarDamage>();
   r.Register<direksiyon_v1>();
   r.Register<GUIDamageView>();
   r.Register<GUISpeedView>();
   r.Register<CameraShake>();
+  r.Register<VehicleRecovery>();
   r.Register<StartDedect>();
   r.Register<FinishDedect>();
   // Challenge levels: the menu page's buttons and progress, the in-level flow and number.

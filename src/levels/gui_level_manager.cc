@@ -13,6 +13,7 @@
 #include "platform/engine/input.h"
 #include "vehicle/car_damage.h"
 #include "vehicle/level_car_loader.h"
+#include "vehicle/vehicle_recovery.h"
 
 namespace rl {
 namespace {
@@ -34,6 +35,7 @@ int ClampToInt(int64_t v) {
 
 void GUILevelManager::Start() {
   level_damage = 0;
+  level_recovery_cost = 0;
   GameObject* database = GameObject::Find("DATABASE");
   DB = database ? database->GetComponent<GameDB>() : nullptr;
   Subscribe();
@@ -47,12 +49,14 @@ void GUILevelManager::Subscribe() {
   StartDedect::_OnStartLine.Add(this, &GUILevelManager::StartDedect__OnStartLine);
   FinishDedect::_OnFinishLine.Add(this, &GUILevelManager::FinishDedect__OnFinishLine);
   CarDamage::_OnDamage.Add(this, &GUILevelManager::CarDamage__OnDamage);
+  VehicleRecovery::_OnRecover.Add(this, &GUILevelManager::VehicleRecovery__OnRecover);
 }
 
 void GUILevelManager::Unsubscribe() {
   StartDedect::_OnStartLine.Remove(this, &GUILevelManager::StartDedect__OnStartLine);
   FinishDedect::_OnFinishLine.Remove(this, &GUILevelManager::FinishDedect__OnFinishLine);
   CarDamage::_OnDamage.Remove(this, &GUILevelManager::CarDamage__OnDamage);
+  VehicleRecovery::_OnRecover.Remove(this, &GUILevelManager::VehicleRecovery__OnRecover);
 }
 
 void GUILevelManager::Update() {
@@ -61,6 +65,10 @@ void GUILevelManager::Update() {
 
 void GUILevelManager::CarDamage__OnDamage(float damage) {
   level_damage = ClampToInt(int64_t{level_damage} + mathf::RoundToInt(damage));
+}
+
+void GUILevelManager::VehicleRecovery__OnRecover(int coins) {
+  level_recovery_cost = ClampToInt(int64_t{level_recovery_cost} + coins);
 }
 
 int GUILevelManager::Bonus() const {
@@ -96,7 +104,7 @@ void GUILevelManager::FinishDedect__OnFinishLine() {
   if (levelNo <= kLastChallengeReport) ArchievementManager::Challenge_Set(levelNo);
 
   const int64_t penalty = int64_t{level_damage} * kCoinsPerDamage;
-  const int total = ClampToInt(int64_t{bonus} - penalty);
+  const int total = ClampToInt(int64_t{bonus} - penalty - level_recovery_cost);
   if (GameDB* db = DB.get()) {
     // The unlock and the reward are one booking: a run killed between them must not keep one.
     GameDB::Batch booking(*db);

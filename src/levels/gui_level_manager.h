@@ -16,7 +16,8 @@
 //     and success panel hidden, FullyCompleted shown; no unlock, no coins.
 //   otherwise: Challenge_Set(_levelNo) for levels up to 100; DB._SetLevel(_levelNo + 1) (never
 //     lowers the stored level); controls hidden, success panel shown; damageLB = level_damage *
-//     10; totalPoint = bonus - level_damage * 10 (may be negative: a battered run costs coins);
+//     10; totalPoint = bonus - level_damage * 10 - level_recovery_cost (may be negative: a
+//     battered run costs coins; each VehicleRecovery._OnRecover adds its cost in coins);
 //     that total is added to the balance; the label on "succesPoint" (inside the success panel,
 //     found once it shows) reads "+" + bonus.
 // Without a database object the run still finishes on screen but books neither level nor coins,
@@ -59,6 +60,7 @@ class GUILevelManager : public Behaviour {
   Handle<UILabel> totalPoint;         // coins earned at the finish
   Handle<GameDB> DB;                  // replaced at Start by the GameDB on "DATABASE"
   int level_damage = 0;               // sum of this run's damage values, each rounded half-even
+  int level_recovery_cost = 0;        // coins the run's vehicle recoveries cost
 
   void Click_Pause();
   void Click_Contunie();
@@ -69,6 +71,7 @@ class GUILevelManager : public Behaviour {
   void StartDedect__OnStartLine() {}  // the start line changes nothing in this mode
   void FinishDedect__OnFinishLine();
   void CarDamage__OnDamage(float damage);
+  void VehicleRecovery__OnRecover(int coins);
 
   void Start() override;
   void Update() override;
@@ -84,6 +87,7 @@ class GUILevelManager : public Behaviour {
         .Field("totalPoint", &GUILevelManager::totalPoint)
         .Field("DB", &GUILevelManager::DB)
         .Field("level_damage", &GUILevelManager::level_damage, "damage points")
+        .Field("level_recovery_cost", &GUILevelManager::level_recovery_cost, "coins")
         .Method("Click_Pause", &GUILevelManager::Click_Pause)
         .Method("Click_Contunie", &GUILevelManager::Click_Contunie)
         .Method("Click_Next", &GUILevelManager::Click_Next)

@@ -125,7 +125,7 @@ void CarController::FixedUpdate() {
     return;
   }
   if (!garageMode) {
-    xAxis = GetLR();
+    xAxis = Application::isEditor() ? SteerOnDesktop() : GetLR();
     yAxis = GetSpeed();
   }
   const Rigidbody* body = rb.get();
@@ -134,6 +134,30 @@ void CarController::FixedUpdate() {
   DriveWheels();
   UpdateRpm(*body);
   ApplyAntirollBar();
+}
+
+float CarController::SteerOnDesktop() {
+  const float raw = Input::GetAxisRaw("Horizontal");
+  // With neither keys nor stick pushed, the one that steered last brings the wheels back.
+  if (Input::IsAxisAnalog("Horizontal"))
+    steering_keys_ = false;
+  else if (raw != 0)
+    steering_keys_ = true;
+  return steering_keys_ ? SteerFromKeys(raw) : raw;
+}
+
+float CarController::SteerFromKeys(float held) const {
+  // velocity is the last step's: the speed the driver feels as the key goes down.
+  const float rate = kKeySteerRate / (1 + std::fabs(velocity) / kKeySteerHalfSpeed);
+  const float dt = Time::fixedDeltaTime();
+  float x = xAxis;
+  if (x != 0 && held * x <= 0) {  // back toward the centre, stopping there for one step
+    const float back = kKeyCentreFactor * rate * dt;
+    return std::fabs(x) <= back ? 0.0f : x - mathf::Sign(x) * back;
+  }
+  const float step = rate * dt;
+  if (std::fabs(held - x) <= step) return held;
+  return x + (held > x ? step : -step);
 }
 
 void CarController::DriveWheels() {

@@ -5,6 +5,12 @@
 // Input: on the desktop (Application::isEditor) the keyboard axes "Horizontal" / "Vertical" and
 // the space bar; on a device the touch controls direksiyon_v1::instance (steering wheel, tilt or
 // buttons). Without live touch controls a device reads neutral input.
+// Steering keys are all or nothing, so the controller eases them: xAxis moves toward the held
+// direction at kKeySteerRate / (1 + speed / kKeySteerHalfSpeed) a second and back toward the
+// centre kKeyCentreFactor times as fast. A quick tap at speed turns a few degrees instead of
+// swerving, while at walking pace the keys still reach full lock at once. A pad's stick steers
+// proportionally and unsmoothed whenever it is pushed further than the keys; the touch controls
+// shape their own steering and are read as they are.
 //
 // Each FixedUpdate, in order:
 //   paused or finished  every wheel's brake = 100 x maxBrakeTorque; motor and steer keep their
@@ -63,6 +69,9 @@ class CarController : public Behaviour {
   static constexpr float kHoldBrakeFactor = 100;  // brake multiple while paused or finished
   static constexpr float kMinSteerSpeed = 20;     // m/s from which minSteeringAngle applies
   static constexpr float kAirRpmDecay = 1.5f;     // fraction of carRpm lost per second airborne
+  static constexpr float kKeySteerRate = 3;       // xAxis per second toward a key at standstill
+  static constexpr float kKeySteerHalfSpeed = 5;  // m/s at which that rate has halved
+  static constexpr float kKeyCentreFactor = 2;    // returning to centre is this much faster
 
   bool garageMode = false;       // display model: parked on the brake, no input read
   bool vehicleIsActive = false;  // false: only the anti-roll bar runs
@@ -129,7 +138,12 @@ class CarController : public Behaviour {
   void Finish();
   void HoldBrakes();
   void DriveWheels();
+  // The steering of this step on the desktop: the pad's stick as it is, or the keys eased.
+  float SteerOnDesktop();
+  float SteerFromKeys(float held) const;
   void UpdateRpm(const Rigidbody& body);
+
+  bool steering_keys_ = false;  // the keys, not a stick, steered last
 };
 
 }  // namespace rl

@@ -22,6 +22,7 @@
 #include "platform/ui/ui_label.h"
 #include "support/game_event_test_access.h"
 #include "vehicle/car_damage.h"
+#include "vehicle/vehicle_recovery.h"
 
 namespace rl::testing {
 namespace {
@@ -180,24 +181,27 @@ class ChallengeTest : public GameDBFixture {
   ScopedLogCapture log_;
 };
 
-TEST_F(ChallengeTest, FinishPaysTheBonusLessTenCoinsPerRoundedDamagePoint) {
+TEST_F(ChallengeTest, FinishPaysTheBonusLessTenCoinsPerRoundedDamagePointAndTheRecoveries) {
   GameDB* db = StartDB();
   struct Case {
     std::vector<float> hits;
+    std::vector<int> recoveries;  // coins each vehicle recovery cost
     int bonus;
     const char* damage_text;
     int total;
   };
-  // 7.5 -> 8 and 8.5 -> 8 (halves to even), 10.4 -> 10: 26 points. The last run is so battered
-  // that it costs coins.
-  for (const Case& c : {Case{{}, 400, "0", 400}, Case{{7.5f, 8.5f, 10.4f}, 400, "260", 140},
-                        Case{{40, 45, 50}, 500, "1350", -850}}) {
+  // 7.5 -> 8 and 8.5 -> 8 (halves to even), 10.4 -> 10: 26 points. The third run is so battered
+  // that it costs coins; recoveries come off the total, not the damage line.
+  for (const Case& c :
+       {Case{{}, {}, 400, "0", 400}, Case{{7.5f, 8.5f, 10.4f}, {}, 400, "260", 140},
+        Case{{40, 45, 50}, {}, 500, "1350", -850}, Case{{8}, {50, 50}, 300, "80", 120}}) {
     SCOPED_TRACE(c.damage_text);
     GUILevelManager* flow = OpenLevel(7, c.bonus);
     ASSERT_NE(flow, nullptr);
     const int before = db->_GetCoin();
     GameEventTestAccess::Raise(StartDedect::_OnStartLine);
     for (float hit : c.hits) GameEventTestAccess::Raise(CarDamage::_OnDamage, hit);
+    for (int cost : c.recoveries) GameEventTestAccess::Raise(VehicleRecovery::_OnRecover, cost);
     GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
 
     EXPECT_EQ(db->_GetCoin(), before + c.total);
@@ -211,7 +215,7 @@ TEST_F(ChallengeTest, FinishPaysTheBonusLessTenCoinsPerRoundedDamagePoint) {
   }
   // The balance went to the file, not only to the snapshot.
   RawDb raw(File());
-  EXPECT_EQ(raw.One("SELECT coin FROM system_coin"), std::to_string(65000 + 400 + 140 - 850));
+  EXPECT_EQ(raw.One("SELECT coin FROM system_coin"), std::to_string(65000 + 400 + 140 - 850 + 120));
 }
 
 TEST_F(ChallengeTest, FinishingRaisesTheHighestLevelToTheNextButNeverLowersIt) {

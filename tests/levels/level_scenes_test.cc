@@ -30,6 +30,7 @@
 #include "vehicle/direksiyon_v1.h"
 #include "vehicle/drive_fixture.h"
 #include "vehicle/level_car_loader.h"
+#include "vehicle/vehicle_recovery.h"
 
 namespace rl::testing {
 namespace {
@@ -200,16 +201,24 @@ TEST_F(LevelSceneTest, HoldsTheChallengeFlowWiredToItsPanelsButtonsAndLabels) {
   EXPECT_EQ(engine().Find("LevelNo")->GetComponent<UILabel>()->text, "LEVEL 07");
   EXPECT_NE(engine().Find("SceneLoader")->GetComponent<SceneLoader>()->loaderParent.get(), nullptr);
 
-  // Every button of the HUD and its panels calls the level flow; together they cover it all.
+  // Every button of the HUD and its panels calls the level flow or, to recover the vehicle, the
+  // recovery beside it; together they cover it all.
   GameObject* ui = engine().Find("UI Root");
+  const auto* recovery = manager->GetComponent<VehicleRecovery>();
+  ASSERT_NE(recovery, nullptr);
+  EXPECT_NE(recovery->notice.get(), nullptr);
+  EXPECT_NE(recovery->noticeTween.get(), nullptr);
   std::set<std::string> methods;
   for (GUIButton* button : ui->GetComponentsInChildren<GUIButton>(true)) {
     ASSERT_EQ(button->onClick.size(), 1u) << button->gameObject()->Path();
-    EXPECT_EQ(button->onClick[0].target.get(), manager) << button->gameObject()->Path();
+    const bool recover = button->onClick[0].method == "Recover";
+    EXPECT_EQ(button->onClick[0].target.get(),
+              recover ? static_cast<const Component*>(recovery) : manager)
+        << button->gameObject()->Path();
     methods.insert(button->onClick[0].method);
   }
   EXPECT_EQ(methods, (std::set<std::string>{"Click_Pause", "Click_Contunie", "Click_Next",
-                                            "Click_Restart", "Click_Main"}));
+                                            "Click_Restart", "Click_Main", "Recover"}));
   // The pause panel offers Continue, Restart and Menu.
   std::set<std::string> pause_methods;
   for (GUIButton* button : manager->panelPause->GetComponentsInChildren<GUIButton>(true))

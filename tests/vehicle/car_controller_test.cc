@@ -144,6 +144,32 @@ TEST(CarControllerInput, DesktopReadsTheKeyboardAndIgnoresTheTouchControls) {
   EXPECT_FLOAT_EQ(rig.car.wheels[2]->brakeTorque(), 0);
 }
 
+TEST(CarControllerInput, APadStickSteersInProportionAtOnceWhileTheKeysEaseInAndBack) {
+  Rig rig(RuntimePlatform::kDesktop);
+  for (const float stick : {0.4f, -0.7f, 0.0f}) {
+    rig.input.SetAxis("Horizontal", stick);
+    rig.Steps(1);
+    EXPECT_FLOAT_EQ(rig.controller->xAxis, stick);
+    EXPECT_FLOAT_EQ(rig.car.wheels[0]->steerAngle(), 35 * stick);
+  }
+  // Standing still a key comes in at kKeySteerRate and goes back twice as fast.
+  rig.input.SetAxis("Horizontal", 0);
+  rig.input.KeyDown(KeyCode::kRightArrow);
+  rig.Steps(5);
+  EXPECT_NEAR(rig.controller->xAxis, 5 * kStep * CarController::kKeySteerRate, 1e-4f);
+  rig.input.KeyUp(KeyCode::kRightArrow);
+  rig.Steps(2);
+  EXPECT_NEAR(rig.controller->xAxis,
+              (5 - 2 * CarController::kKeyCentreFactor) * kStep * CarController::kKeySteerRate,
+              1e-4f);
+  rig.Steps(5);
+  EXPECT_EQ(rig.controller->xAxis, 0);
+  // The stick again: no easing left over from the keys.
+  rig.input.SetAxis("Horizontal", -0.5f);
+  rig.Steps(1);
+  EXPECT_FLOAT_EQ(rig.controller->xAxis, -0.5f);
+}
+
 TEST(CarControllerInput, ADeviceIgnoresTheKeyboardAndReadsNeutralOnceTheControlsAreGone) {
   Rig rig;
   rig.input.KeyDown(KeyCode::kUpArrow);

@@ -18,6 +18,7 @@
 #include "vehicle/car_damage.h"
 #include "vehicle/drive_fixture.h"
 #include "vehicle/level_car_loader.h"
+#include "vehicle/vehicle_recovery.h"
 
 namespace rl::testing {
 namespace {
@@ -53,6 +54,8 @@ TEST_F(DriveTestCourse, TheAutopilotDrivesJeep03ThroughBothLinesAndStops) {
   EXPECT_EQ(pilot->next_waypoint(), pilot->waypoint_count() - 1);
   EXPECT_GT(top, 3.3f) << "never went over the ramp";
   EXPECT_TRUE(car->GetComponent<CarController>()->onfinish);
+  EXPECT_EQ(engine().Find("LevelFlow")->GetComponent<VehicleRecovery>()->recoveries, 0)
+      << "a clean drive needed a recovery";
   EXPECT_LT(car->GetComponent<Rigidbody>()->velocity().magnitude(), 0.2f);
   const std::vector<std::string> lines = log.sink().Lines();
   const auto at = [&](const char* text) {

@@ -2,6 +2,7 @@
 // drives it: it must climb, reach its top speed and corner without rolling over.
 
 #include <cmath>
+#include <string>
 
 #include "core/mathf.h"
 #include "platform/engine/input.h"
@@ -40,6 +41,15 @@ class Jeep03Test : public DriveFixture {
   }
   float ForwardSpeed(const GameObject* car) const {
     return Vector3::Dot(body_->velocity(), car->transform().forward());
+  }
+
+  float Yaw(const GameObject* car) const {
+    const Vector3 f = car->transform().forward();
+    return std::atan2(f.x, f.z) * mathf::kRad2Deg;
+  }
+  // Throttle on the stick that holds the forward speed near `speed`.
+  void HoldSpeed(const GameObject* car, float speed) {
+    input_.SetAxis("Vertical", mathf::Clamp((speed - ForwardSpeed(car)) * 0.5f, -1.0f, 1.0f));
   }
 
   ScriptedInput input_;
@@ -98,6 +108,53 @@ TEST_F(Jeep03Test, StaysOnItsWheelsInAFullLockTurnAtTenMetresPerSecond) {
   EXPECT_GT(turned, 360.0f) << "did not come round";
   for (const _Wheel& w : car->GetComponent<CarController>()->wheels)
     EXPECT_TRUE(w.wc->isGrounded());
+}
+
+// A player's tap of the Right key, 0.25 s at a steady speed: the heading changes by a few degrees
+// and the vehicle settles on its new line, at every speed; the rate at which keyboard steering
+// comes in and goes back falls with speed, so a tap at speed is no swerve.
+TEST_F(Jeep03Test, ATapOfTheSteeringKeyTurnsAFewDegreesAtAnySpeed) {
+  struct Case {
+    float speed;        // m/s
+    float least, most;  // degrees of heading change
+  };
+  const Case cases[] = {{5, 2, 8}, {10, 2, 7}, {20, 1.5f, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    Restart();
+    engine().input().set_source(&input_);
+    Ground();
+    GameObject* car = Spawn({0, 0.75f, -900});
+    Step(25);
+    for (int i = 0; i < 1500 && ForwardSpeed(car) < c.speed - 0.05f; ++i) {
+      HoldSpeed(car, c.speed);
+      Step();
+    }
+    for (int i = 0; i < 100; ++i) {  // 2 s to settle on the speed
+      HoldSpeed(car, c.speed);
+      Step();
+    }
+    const float before = Yaw(car);
+    input_.KeyDown(KeyCode::kRightArrow);
+    for (int i = 0; i < 13; ++i) {
+      HoldSpeed(car, c.speed);
+      Step();
+    }
+    input_.KeyUp(KeyCode::kRightArrow);
+    float rate = 0;
+    for (int i = 0; i < 150; ++i) {
+      const float yaw = Yaw(car);
+      HoldSpeed(car, c.speed);
+      Step();
+      rate = (Yaw(car) - yaw) / kStep;
+    }
+    const float turned = Yaw(car) - before;
+    RecordProperty("tap_degrees_at_" + std::to_string(static_cast<int>(c.speed)) + "_mps",
+                   std::to_string(turned));
+    EXPECT_GT(turned, c.least);
+    EXPECT_LT(turned, c.most);
+    EXPECT_LT(std::fabs(rate), 0.2f) << "still turning 3 s after the tap";
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/vehicle_recovery.h"
 
 namespace rl::levels {
 
@@ -56,9 +57,12 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame)
   run.waypoints = pilot->waypoint_count();
   run.reached = pilot->next_waypoint();
   run.finish_lines = log.sink().Count("Car Finish");
-  if (const GameObject* flow = GameObject::Find(kLevelFlow))
+  if (const GameObject* flow = GameObject::Find(kLevelFlow)) {
     if (const auto* manager = flow->GetComponent<GUILevelManager>())
       run.damage = manager->level_damage;
+    if (const auto* recovery = flow->GetComponent<VehicleRecovery>())
+      run.recoveries = recovery->recoveries;
+  }
   if (const GameObject* database = GameObject::Find("DATABASE"))
     if (auto* db = database->GetComponent<GameDB>()) run.unlocked = db->_GetMaxLevel_V2();
   const char* panel = level == SceneLoader::MaxLevel ? "FullyCompleted" : "SuccessPanel";
@@ -77,6 +81,9 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame)
     run.failure = "did not come to rest after the finish";
   } else if (run.finish_lines != 1) {
     run.failure = std::to_string(run.finish_lines) + " \"Car Finish\" lines";
+  } else if (run.recoveries > 0) {
+    // A clean drive never strands the vehicle, so it must never be put back.
+    run.failure = "the vehicle was recovered " + std::to_string(run.recoveries) + " times";
   } else if (!run.success_shown) {
     run.failure = std::string("the level flow did not show ") + panel;
   } else if (level < SceneLoader::MaxLevel && run.unlocked <= level) {

@@ -32,6 +32,7 @@ struct LevelDrive {
   int finish_lines = 0;        // "Car Finish" log lines
   int unlocked = 0;            // the database's highest unlocked level afterwards
   int damage = 0;              // the level flow's damage tally at the end
+  int recoveries = 0;          // times the vehicle was put back on the course
   bool ok() const { return failure.empty(); }
 };
 

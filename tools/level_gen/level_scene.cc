@@ -13,6 +13,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kManager = "LevelFlow#GUILevelManager";
+constexpr const char* kRecovery = "LevelFlow#VehicleRecovery";
 constexpr const char* kUi = "UI";
 constexpr const char* kControls = "UI Root/Controls";
 constexpr unsigned kWorldCullingMask = 4294967263u;  // every layer but "UI"
@@ -66,9 +67,10 @@ Json ValueLabel(const std::string& name, float x, float y, int size, Json extra 
 }
 
 // A menu button: tinted sprite with its touch area, the delayed GUIButton calling `method` on
-// the level flow, the click tint and a localised caption.
+// `target` (the level flow unless told), the click tint and a localised caption.
 Json Button(const std::string& name, float x, float y, float width, float height,
-            const std::string& key, const std::string& method) {
+            const std::string& key, const std::string& method,
+            const std::string& target = kManager) {
   Json o = UiObject(name, x, y);
   o["components"] =
       Json::array({{{"type", "UISprite"},
@@ -77,7 +79,7 @@ Json Button(const std::string& name, float x, float y, float width, float height
                     {"color", Rgba(0.16f, 0.2f, 0.26f, 0.92f)},
                     {"autoResizeBoxCollider", true}},
                    {{"type", "GUIButton"},
-                    {"onClick", Json::array({{{"target", kManager}, {"method", method}}})}},
+                    {"onClick", Json::array({{{"target", target}, {"method", method}}})}},
                    {{"type", "ClickEffect"}, {"clickColor", Rgba(0.93f, 0.62f, 0.12f, 1)}}});
   o["children"] = Json::array({Label("Label", 0, 0, key, 26, width)});
   return o;
@@ -127,7 +129,8 @@ Json FullyCompletedPanel() {
                             Button("MainButton", 0, -120, 320, 80, "MENU", "Click_Main")}));
 }
 
-// The in-level buttons: pause, and the camera switch with the name of the camera in use.
+// The in-level buttons: pause, recover, and the camera switch with the name of the camera in
+// use.
 Json ButtonsGroup() {
   Json cam = UiObject("CamButton", 560, 300);
   cam["components"] = Json::array({{{"type", "UISprite"},
@@ -139,8 +142,9 @@ Json ButtonsGroup() {
   cam["children"] = Json::array({Label("Label", 0, 0, "CAM", 26, 120)});
   Json buttons = UiObject("Buttons", 0, 0);
   buttons["children"] =
-      Json::array({Button("PauseButton", -560, 300, 120, 56, "PAUSE", "Click_Pause"), cam,
-                   ValueLabel("cam_name", 560, 250, 20)});
+      Json::array({Button("PauseButton", -560, 300, 120, 56, "PAUSE", "Click_Pause"),
+                   Button("RecoverButton", -400, 300, 160, 56, "RECOVER", "Recover", kRecovery),
+                   cam, ValueLabel("cam_name", 560, 250, 20)});
   return buttons;
 }
 
@@ -278,6 +282,20 @@ Json DamagePopup() {
   return o;
 }
 
+// The line that states what a recovery cost, faded out like the damage pop-up.
+Json RecoverNotice() {
+  Json o = UiObject("RecoverNotice", 0, 230, -1);
+  o["components"] = Json::array(
+      {{{"type", "UILabel"},
+        {"text", ""},
+        {"fontSize", 40},
+        {"width", 900},
+        {"height", 52},
+        {"color", Rgba(0.95f, 0.45f, 0.05f, 0)}},
+       {{"type", "TweenAlpha"}, {"enabled", false}, {"duration", 3.5}, {"from", 1}, {"to", 0}}});
+  return o;
+}
+
 Json LoaderOverlay() {
   Json bar = UiObject("LoadingBar", 0, -260);
   bar["components"] = Json::array({{{"type", "UIProgressBar"},
@@ -300,9 +318,9 @@ Json UiRoot() {
           {"layer", kUi},
           {"position", Vec(0, 1000, 0)},
           {"components", Json::array({{{"type", "UIRoot"}}})},
-          {"children",
-           Json::array({camera, ControlsPanel(), Hud(), ButtonsGroup(), level_no, DamagePopup(),
-                        PausePanel(), SuccessPanel(), FullyCompletedPanel(), LoaderOverlay()})}};
+          {"children", Json::array({camera, ControlsPanel(), Hud(), ButtonsGroup(), level_no,
+                                    DamagePopup(), RecoverNotice(), PausePanel(), SuccessPanel(),
+                                    FullyCompletedPanel(), LoaderOverlay()})}};
 }
 
 Json SceneLoaderObject() {
@@ -489,6 +507,17 @@ Json Cameras(const LevelRecipe& r) {
   return Json::array({kit, chase, close, selecter});
 }
 
+// Recovery on the level flow: the world ends with the height field.
+Json Recovery(const LevelRecipe& r) {
+  const Vector2 far = r.terrainOrigin + Vector2{static_cast<float>(r.resolutionX - 1) * r.cellSize,
+                                                static_cast<float>(r.resolutionZ - 1) * r.cellSize};
+  return {{"type", "VehicleRecovery"},
+          {"worldBounds",
+           Json::array({Num(r.terrainOrigin.x), Num(r.terrainOrigin.y), Num(far.x), Num(far.y)})},
+          {"notice", "UI Root/RecoverNotice"},
+          {"noticeTween", "UI Root/RecoverNotice"}};
+}
+
 }  // namespace
 
 Json BuildLevelScene(const LevelRecipe& r) {
@@ -504,7 +533,8 @@ Json BuildLevelScene(const LevelRecipe& r) {
                                     {"panelButtons", "UI Root/Buttons"},
                                     {"FullyCompleted", "UI Root/FullyCompleted"},
                                     {"damageLB", "UI Root/SuccessPanel/damageLB"},
-                                    {"totalPoint", "UI Root/SuccessPanel/totalPoint"}}})}});
+                                    {"totalPoint", "UI Root/SuccessPanel/totalPoint"}},
+                                   Recovery(r)})}});
   objects.push_back(
       Line("StartLine", "StartDedect", r.startLine, r.startHeading, Rgba(0.1f, 0.45f, 0.85f, 1)));
   objects.push_back(Line("FinishLine", "FinishDedect", r.finishLine, r.finishHeading,

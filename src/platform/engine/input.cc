@@ -219,22 +219,27 @@ float Input::KeyAxis(KeyCode neg, KeyCode neg2, KeyCode pos, KeyCode pos2) const
   return v;
 }
 
-float Input::axis(std::string_view name, bool raw) const {
-  float keys = 0;
-  if (name == "Horizontal") {
-    keys = raw ? KeyAxis(KeyCode::kLeftArrow, KeyCode::kA, KeyCode::kRightArrow, KeyCode::kD)
+float Input::KeyAxis(std::string_view name, bool raw) const {
+  if (name == "Horizontal")
+    return raw ? KeyAxis(KeyCode::kLeftArrow, KeyCode::kA, KeyCode::kRightArrow, KeyCode::kD)
                : horizontal_;
-  } else if (name == "Vertical") {
-    keys =
-        raw ? KeyAxis(KeyCode::kDownArrow, KeyCode::kS, KeyCode::kUpArrow, KeyCode::kW) : vertical_;
-  } else if (name == "Mouse X") {
-    return mouse_delta_.x * 0.1f;
-  } else if (name == "Mouse Y") {
-    return mouse_delta_.y * 0.1f;
-  } else if (name == "Mouse ScrollWheel") {
-    return scroll_.y * 0.1f;
-  }
+  if (name == "Vertical")
+    return raw ? KeyAxis(KeyCode::kDownArrow, KeyCode::kS, KeyCode::kUpArrow, KeyCode::kW)
+               : vertical_;
+  return 0;
+}
+
+bool Input::axis_analog(std::string_view name) const {
   // A stick or trigger bound to the same axis wins when it is pushed further.
+  auto it = analog_.find(name);
+  return it != analog_.end() && std::fabs(it->second) > std::fabs(KeyAxis(name, true));
+}
+
+float Input::axis(std::string_view name, bool raw) const {
+  if (name == "Mouse X") return mouse_delta_.x * 0.1f;
+  if (name == "Mouse Y") return mouse_delta_.y * 0.1f;
+  if (name == "Mouse ScrollWheel") return scroll_.y * 0.1f;
+  const float keys = KeyAxis(name, raw);
   auto it = analog_.find(name);
   if (it != analog_.end() && std::fabs(it->second) > std::fabs(keys)) return it->second;
   return keys;
@@ -258,6 +263,9 @@ float Input::GetAxis(std::string_view name) {
 }
 float Input::GetAxisRaw(std::string_view name) {
   return ActiveInput().axis(name, true);
+}
+bool Input::IsAxisAnalog(std::string_view name) {
+  return ActiveInput().axis_analog(name);
 }
 bool Input::GetKey(KeyCode k) {
   return ActiveInput().key(k);

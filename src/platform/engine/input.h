@@ -149,6 +149,9 @@ class Input {
   // "Mouse ScrollWheel", or any analog axis a source sets. Unknown names read 0.
   static float GetAxis(std::string_view name);
   static float GetAxisRaw(std::string_view name);
+  // True when a stick or trigger, not the keys, gives the axis its value this frame
+  // (GetAxisRaw then reads the stick).
+  static bool IsAxisAnalog(std::string_view name);
   static bool GetKey(KeyCode key);
   static bool GetKeyDown(KeyCode key);
   static bool GetKeyUp(KeyCode key);
@@ -162,6 +165,7 @@ class Input {
   // What the source delivered at this frame's poll, in order (for input recordings).
   const std::vector<InputEvent>& frame_events() const { return events_; }
   float axis(std::string_view name, bool raw) const;
+  bool axis_analog(std::string_view name) const;
   bool key(KeyCode k) const { return held_[Index(k)]; }
   bool key_down(KeyCode k) const { return down_[Index(k)]; }
   bool key_up(KeyCode k) const { return up_[Index(k)]; }
@@ -175,6 +179,8 @@ class Input {
   static size_t Index(KeyCode k) { return static_cast<size_t>(k); }
   void Apply(const InputEvent& e);
   float KeyAxis(KeyCode neg, KeyCode neg2, KeyCode pos, KeyCode pos2) const;
+  // "Horizontal" or "Vertical" from the keys (smoothed unless raw); 0 for other names.
+  float KeyAxis(std::string_view name, bool raw) const;
 
   static constexpr size_t kKeys = static_cast<size_t>(KeyCode::kCount);
   InputSource* source_ = nullptr;

@@ -26,6 +26,8 @@ constexpr float kRootTolerance = 1e-4f;
 constexpr float kMinInertia = 1e-3f;  // kg·m²
 constexpr float kMinRadius = 0.01f;   // m
 constexpr float kMaxRayAngle = 80;    // degrees
+// Wheels whose mounts mirror each other across the body's centre plane this closely are a pair.
+constexpr float kMirrorTolerance = 1e-3f;  // m
 
 float TowardZero(float value, float amount) {
   if (value > amount) return value - amount;
@@ -455,20 +457,60 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
     r.sy = -pv.dot(r.s) / (r.vref * wc.sidewaysFriction.extremumSlip);
     r.friction = true;
   }
-  for (int it = 0; it < kIterations; ++it) {
-    // Alternating sweeps, so no wheel of a symmetric pair is always solved first.
-    for (int k = 0; k < n; ++k) {
-      const int i = (it & 1) ? n - 1 - k : k;
+  // Gauss-Seidel favours whichever wheel it solves first, and a few sweeps leave that showing:
+  // on flat ground the vehicle pulled to one side. Solving once in the wheels' order and once
+  // in its mirror image (left and right partners swapped) and taking the mean gives a mirrored
+  // vehicle on mirrored ground exactly the mirrored forces.
+  std::array<int, kMaxWheels> partner{};
+  bool paired = false;
+  for (int i = 0; i < n; ++i) {
+    partner[static_cast<size_t>(i)] = i;
+    const btVector3& a = b.wheels[static_cast<size_t>(i)]->in_body.getOrigin();
+    for (int j = 0; j < n; ++j) {
+      const btVector3& c = b.wheels[static_cast<size_t>(j)]->in_body.getOrigin();
+      if (j != i && std::fabs(a.x() + c.x()) < kMirrorTolerance &&
+          std::fabs(a.y() - c.y()) < kMirrorTolerance &&
+          std::fabs(a.z() - c.z()) < kMirrorTolerance) {
+        partner[static_cast<size_t>(i)] = j;
+        paired = true;
+        break;
+      }
+    }
+  }
+  const std::array<Row, kMaxWheels> start = rows;
+  std::array<Row, kMaxWheels> first;
+  for (int pass = 0; pass < (paired ? 2 : 1); ++pass) {
+    if (pass == 1) {
+      first = rows;
+      rows = start;
+    }
+    btVector3 pv_lin = v, pv_ang = w;
+    for (int it = 0; it < kIterations; ++it) {
+      // Alternating sweeps, so no axle is always solved first.
+      for (int k = 0; k < n; ++k) {
+        const int in_order = (it & 1) ? n - 1 - k : k;
+        const int i = pass == 1 ? partner[static_cast<size_t>(in_order)] : in_order;
+        Row& r = rows[static_cast<size_t>(i)];
+        if (!r.friction) continue;
+        btVector3 pv = pv_lin + pv_ang.cross(r.rho) - r.ground_velocity;
+        const float lx = SolveLongitudinal(r, pv.dot(r.f) - r.lx * r.kf);
+        ApplyImpulse(pv_lin, pv_ang, inv_mass, inv_inertia, r.rho, r.f * (lx - r.lx));
+        r.lx = lx;
+        pv = pv_lin + pv_ang.cross(r.rho) - r.ground_velocity;
+        const float ly = SolveLateral(r, pv.dot(r.s) - r.ly * r.ks);
+        ApplyImpulse(pv_lin, pv_ang, inv_mass, inv_inertia, r.rho, r.s * (ly - r.ly));
+        r.ly = ly;
+      }
+    }
+  }
+  if (paired) {
+    for (int i = 0; i < n; ++i) {
       Row& r = rows[static_cast<size_t>(i)];
-      if (!r.friction) continue;
-      btVector3 pv = v + w.cross(r.rho) - r.ground_velocity;
-      const float lx = SolveLongitudinal(r, pv.dot(r.f) - r.lx * r.kf);
-      ApplyImpulse(v, w, inv_mass, inv_inertia, r.rho, r.f * (lx - r.lx));
-      r.lx = lx;
-      pv = v + w.cross(r.rho) - r.ground_velocity;
-      const float ly = SolveLateral(r, pv.dot(r.s) - r.ly * r.ks);
-      ApplyImpulse(v, w, inv_mass, inv_inertia, r.rho, r.s * (ly - r.ly));
-      r.ly = ly;
+      const Row& o = first[static_cast<size_t>(i)];
+      r.lx = 0.5f * (r.lx + o.lx);
+      r.ly = 0.5f * (r.ly + o.ly);
+      r.sx = 0.5f * (r.sx + o.sx);
+      r.sy = 0.5f * (r.sy + o.sy);
     }
   }
 

@@ -151,8 +151,10 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersAreAxesAndItsButtonsKeys) {
   ControllerAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16383);
   ControllerButton(SDL_CONTROLLER_BUTTON_Y, true);
   ControllerButton(SDL_CONTROLLER_BUTTON_B, true);
+  ControllerButton(SDL_CONTROLLER_BUTTON_BACK, true);
   Frame();
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1);
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kR));
   EXPECT_NEAR(Input::GetAxis("Vertical"), 1 - (0.5f - 0.15f) / 0.85f, 1e-3);
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::kC));
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::kEscape));

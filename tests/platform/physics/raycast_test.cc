@@ -145,16 +145,19 @@ TEST_F(RaycastTest, TerrainSitsWithItsFirstSampleAtTheObjectsPosition) {
   terrain->resolutionZ = 4;
   terrain->cellSize = {2, 3};
   for (int z = 0; z < 4; ++z)
-    for (int x = 0; x < 5; ++x) terrain->heights.push_back(static_cast<float>(x * x) - 2.0f * z);
-  // Points inside cells, on both triangles of a cell, and on a sample.
-  const Vector2 points[] = {{0.1f, 0.1f}, {1.3f, 0.4f}, {3.9f, 5.5f}, {7.1f, 8.2f}, {4, 6}};
+    for (int x = 0; x < 5; ++x)
+      terrain->heights.push_back(static_cast<float>(x * x + x * z) - 2.0f * z);
+  // Points inside cells, on both triangles of a cell, and on a sample; the x × z term bends every
+  // cell, so only the diagonal the collider really uses gives the right height.
+  const Vector2 points[] = {{0.1f, 0.1f}, {1.3f, 0.4f}, {1.4f, 2.6f}, {3.9f, 5.5f},
+                            {2.4f, 0.3f}, {7.1f, 8.2f}, {4, 6}};
   for (const Vector2& p : points) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({100 + p.x, 50, 200 + p.y}, {0, -1, 0}, &hit));
     EXPECT_EQ(hit.collider, terrain);
     EXPECT_NEAR(hit.point.y, -3 + terrain->SampleHeight(p.x, p.y), 1e-3f);
   }
-  EXPECT_FLOAT_EQ(terrain->SampleHeight(4, 6), 2 * 2 - 2.0f * 2);
+  EXPECT_FLOAT_EQ(terrain->SampleHeight(4, 6), 2 * 2 + 2 * 2 - 2.0f * 2);
   // Nothing reaches out past the first sample (a height field centred on the object would).
   EXPECT_FALSE(Physics::Raycast({99, 50, 201}, {0, -1, 0}));
 }

@@ -289,6 +289,8 @@ void SdlInput::Controller(const SDL_Event& e, std::vector<InputEvent>& out) {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) out.push_back(Key(down, KeyCode::kC));
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) out.push_back(Key(down, KeyCode::kEscape));
+      // Back (select) recovers a stranded vehicle, as R does on the keyboard.
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) out.push_back(Key(down, KeyCode::kR));
       return;
     }
     default:

@@ -16,7 +16,8 @@
 //             finger goes down, kept until it lifts; positions in drawable pixels.
 //  gamepads   hot-plugged game controllers. Left stick x -> axis "Horizontal"; right trigger
 //             minus left trigger -> axis "Vertical"; Y -> key C (next camera); B -> escape
-//             (back). Unplugging one returns both axes to 0.
+//             (back); Back (select) -> key R (recover the vehicle). Unplugging one returns both
+//             axes to 0.
 //  tilt       there is no accelerometer on a desktop, so on the device platforms a stand-in
 //             feeds acceleration: the left stick's x, or else the keys Left/A and Right/D,
 //             which tilt the "device" 45 degrees to that side. The reading is
