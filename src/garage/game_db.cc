@@ -243,8 +243,10 @@ void GameDB::SaveBackup() {
   if (!db->connected() || !MissingProgress().empty()) return;  // never copy a loss over the copy
   db->Checkpoint();
   std::string error;
-  if (!db->BackupTo(BackupFile(), &error))
+  const bool written = db->BackupTo(BackupFile(), &error);
+  if (!written && error != backup_failing_because_)  // once per cause, not at every scene change
     Log::Warning(std::string(kFileName) + ": backup not written (" + error + ")");
+  backup_failing_because_ = written ? std::string() : error;
 }
 
 void GameDB::CreateNewFile() {

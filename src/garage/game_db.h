@@ -202,9 +202,10 @@ class GameDB : public Behaviour {
   static constexpr size_t kMaxNameLength = 64;
   static bool IsStorableName(std::string_view name);
 
-  TableStore* db = nullptr;        // the engine's, from Awake
-  int batch_depth_ = 0;            // Batches open
-  int pending_version_steps_ = 0;  // _UpCloudVersion calls waiting for the batch's commit
+  TableStore* db = nullptr;             // the engine's, from Awake
+  int batch_depth_ = 0;                 // Batches open
+  int pending_version_steps_ = 0;       // _UpCloudVersion calls waiting for the batch's commit
+  std::string backup_failing_because_;  // the last failed backup's reason, logged once
   std::optional<RowSnapshot> CoinDBReader;
   std::optional<RowSnapshot> CloudCoinDBReader;
   std::optional<RowSnapshot> CarDBReader;

@@ -566,6 +566,18 @@ TEST_F(GameDBTest, LostProgressIsRestoredFromTheBackupWithOneLine) {
   }
 }
 
+// The journal is folded in at every backup (scene changes), so it never grows past one level's
+// writes: on a nearly full disk the journal, not the data, is what ran out of room first.
+TEST_F(GameDBTest, TheBackupFoldsTheJournalIn) {
+  GameDB* db = StartDB();
+  for (int i = 0; i < 30; ++i) db->_AddCoin(1);
+  EXPECT_GT(fs::file_size(dir_ / "GAME.db-wal"), 0u);
+  db->SaveBackup();
+  EXPECT_EQ(fs::file_size(dir_ / "GAME.db-wal"), 0u);
+  EXPECT_EQ(RawDb(dir_ / "GAME.db.bak").One("SELECT coin FROM system_coin"), "65030");
+  EXPECT_FALSE(fs::exists(dir_ / "GAME.db.bak.tmp"));
+}
+
 TEST_F(GameDBTest, WithoutABackupLostProgressIsToldNotHidden) {
   StartDB()->_SetCoin(70000);
   engine_.reset();

@@ -396,10 +396,14 @@ void PreferenceStore::Set(std::string_view key, Value value) {
   std::string error;
   last_write_ok_ = Save(&error);
   dirty_ = !last_write_ok_;
-  if (!last_write_ok_) {
+  // One line per cause: a full disk fails every save until space returns, and says so once.
+  if (!last_write_ok_ && error != failing_because_) {
     Log::Error("preferences: could not save " + file_.string() + " (" + error +
-               "); the change is kept in memory only");
+               "); changes are kept in memory until a save succeeds");
+  } else if (last_write_ok_ && !failing_because_.empty()) {
+    Log::Info("preferences: " + file_.string() + " saved again");
   }
+  failing_because_ = last_write_ok_ ? std::string() : error;
 }
 
 bool PreferenceStore::SetAsidePending(std::string* error) {

@@ -88,6 +88,7 @@ class PreferenceStore : public EngineSystem {
   // Memory differs from disk (a save failed); a same-value write must still save.
   bool dirty_ = false;
   bool last_write_ok_ = true;
+  std::string failing_because_;  // the last failed save's reason, logged once; "" while saving
   // Damaged files that could not be moved aside at load. A save would rename over them, so saves
   // fail until they have been moved.
   std::vector<std::filesystem::path> pending_aside_;

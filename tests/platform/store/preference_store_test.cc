@@ -337,6 +337,11 @@ TEST_F(PreferenceStoreTest, FailedWriteIsReportedAndKeepsTheValueInMemory) {
       EXPECT_EQ(log.sink().Lines().size(), 1u);
       EXPECT_TRUE(log.sink().Contains("could not save"));
       EXPECT_EQ(store.GetInt("a"), 2);
+      // The same cause again is not news: one line until a save succeeds.
+      store.SetInt("b", 3);
+      store.SetFloat("c", 4);
+      EXPECT_FALSE(store.last_write_ok());
+      EXPECT_EQ(log.sink().Lines().size(), 1u);
     }
 
     // Once the folder is back, writing the same value again must still reach disk.
