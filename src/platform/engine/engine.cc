@@ -464,7 +464,7 @@ std::uint64_t Engine::StateHash() const {
       h.Add(c->enabled_);
     }
   }
-  for (const auto& system : systems_) system->HashState(h);
+  for (const auto& system : systems_) system.system->HashState(h);
   return h.value();
 }
 
