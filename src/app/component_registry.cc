@@ -7,15 +7,23 @@
 #include "cameras/cam_selecter.h"
 #include "cameras/camera_race_follow.h"
 #include "cameras/my_follow_cam.h"
+#include "cameras/pinch_zoom.h"
 #include "garage/click_effect.h"
-#include "garage/database_spawner.h"
 #include "garage/game_db.h"
+#include "garage/garage.h"
+#include "garage/garage_orbit.h"
+#include "garage/gui_back_key.h"
 #include "garage/gui_button.h"
+#include "garage/gui_coin_label.h"
 #include "garage/gui_exit_system.h"
 #include "garage/gui_page_switch.h"
+#include "garage/gui_purchase_button.h"
+#include "garage/gui_purchase_dialog.h"
 #include "garage/gui_setting.h"
 #include "garage/music_manager.h"
 #include "garage/native_message.h"
+#include "garage/paid_mode_control.h"
+#include "garage/tuning_paid_control.h"
 #include "levels/by_pass_obb.h"
 #include "levels/finish_dedect.h"
 #include "levels/gui_challenge_view.h"
@@ -103,7 +111,16 @@ void RegisterComponents() {
   r.Register<GUIPageSwitch>();
   r.Register<GUIButton>();
   r.Register<ClickEffect>();
-  r.Register<DatabaseSpawner>();
+  // The garage: the line-up on its stand, the orbit camera, coin purchases and the balance.
+  r.Register<Garage>();
+  r.Register<garageOrbit>();
+  r.Register<PinchZoom>();
+  r.Register<GUIPurchaseDialog>();
+  r.Register<GUIPurchaseButton>();
+  r.Register<PaidModeControl>();
+  r.Register<TuningPaidControl>();
+  r.Register<GUICoinLabel>();
+  r.Register<GUIBackKey>();
   r.Register<SceneLoader>();
   r.Register<SceneButton>();
   r.Register<TimerUnlock>();

@@ -19,13 +19,17 @@ std::string Digits(std::uint64_t u) {
 }  // namespace
 
 std::string FormatGrouped(std::int64_t v) {
+  return FormatGrouped(v, ",");
+}
+
+std::string FormatGrouped(std::int64_t v, std::string_view separator) {
   if (v == 0) return "";
   std::string digits = Digits(Magnitude(v));
   std::string out;
   out.reserve(digits.size() + digits.size() / 3 + 1);
   if (v < 0) out.push_back('-');
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    if (i != 0 && (digits.size() - i) % 3 == 0) out.append(separator);
     out.push_back(digits[i]);
   }
   return out;

@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rl {
 
 // "##,#": thousands separated by commas, no decimals, leading '-' for negatives, and the EMPTY
 // string for zero (a zero counter shows nothing). 1234567 -> "1,234,567", -1234 -> "-1,234".
 std::string FormatGrouped(std::int64_t v);
+// The same with another group separator: the player's language decides it (Turkish writes
+// 1.234.567, English 1,234,567).
+std::string FormatGrouped(std::int64_t v, std::string_view separator);
 // Rounds half to even first (2.5 -> "2", 0.4 -> ""), then formats as above. Values beyond the
 // int64 range saturate; NaN gives "".
 std::string FormatGrouped(double v);

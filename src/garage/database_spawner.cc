@@ -8,10 +8,6 @@
 
 namespace rl {
 
-void DatabaseSpawner::Start() {
-  if (Engine* engine = Engine::Current()) Spawn(*engine, DATABASE_PREF);
-}
-
 GameObject* DatabaseSpawner::Spawn(Engine& engine, const std::string& template_path) {
   if (GameObject* database = engine.Find("DATABASE")) return database;
   if (GameObject* made = engine.Instantiate(template_path)) {

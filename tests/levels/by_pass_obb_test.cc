@@ -51,7 +51,18 @@ class StartupFlowTest : public ::testing::Test {
           << error;
     }
   }
+  // The garage shows real vehicles, whose engine loops the game cannot do without.
+  void WriteEngineSounds() {
+    fs::create_directories(root_ / "content/sounds");
+    for (const char* name : {"engine_idle", "engine_low", "engine_mid", "engine_high"}) {
+      AudioClipPtr clip = AudioClip::Create(name, 1, 8000, std::vector<int16_t>(800, 500));
+      std::string error;
+      ASSERT_TRUE(clip->SaveWav(root_ / "content/sounds" / (std::string(name) + ".wav"), &error))
+          << error;
+    }
+  }
   void StartGame() {
+    WriteEngineSounds();
     EngineSettings settings;
     settings.data_dir = root_ / "data";
     settings.content_dir = root_ / "content";

@@ -42,17 +42,18 @@ TEST_F(LevelGridTest, TheChallengePageListsEveryLevelAndOpensTheOpenOnes) {
   Restart();
   engine().input().set_source(&input_);
   ASSERT_TRUE(engine().scenes().LoadNow("Main"));
-  Step(2);
+  Step(40);  // the garage shows its first page after its loading delay
 
-  Tap({640, 240});  // "Challenge", below "Test drive"
-  GameObject* page = Child("ChallengePage");
+  Tap({640, 80});   // "Start" below the vehicle, to the mode page
+  Tap({430, 510});  // "Challenge", top left of the modes
+  GameObject* page = Child("GameGui/Page_03");
   ASSERT_TRUE(page && page->activeSelf());
-  EXPECT_EQ(Child("Menu")->GetComponent<UIPanel>()->alpha, 0.0f);
-  auto* grid = Child("ChallengePage/Grid")->GetComponent<GUILevelGrid>();
+  EXPECT_EQ(Child("GameGui/Page_01")->GetComponent<UIPanel>()->alpha, 0.0f);
+  auto* grid = Child("GameGui/Page_03/Grid")->GetComponent<GUILevelGrid>();
   EXPECT_EQ(grid->pageCount(), 5);
   EXPECT_EQ(grid->page(), 1) << "opens on the page of level 57";
-  EXPECT_EQ(Child("ChallengePage/PageLabel")->GetComponent<UILabel>()->text, "51-100");
-  EXPECT_EQ(Child("ChallengePage/Progress")->GetComponent<UILabel>()->text, "250/57");
+  EXPECT_EQ(Child("GameGui/Page_03/PageLabel")->GetComponent<UILabel>()->text, "51-100");
+  EXPECT_EQ(Child("GameGui/Page_03/Progress")->GetComponent<UILabel>()->text, "250/57");
 
   // Every level has its button, numbered as it wakes with its page; 57 is open, 58 is not.
   const auto button = [&](int level) {
@@ -68,24 +69,31 @@ TEST_F(LevelGridTest, TheChallengePageListsEveryLevelAndOpensTheOpenOnes) {
 
   for (int i = 0; i < 6; ++i) grid->NextPage();
   EXPECT_EQ(grid->page(), 4);
-  EXPECT_EQ(Child("ChallengePage/PageLabel")->GetComponent<UILabel>()->text, "201-250");
+  EXPECT_EQ(Child("GameGui/Page_03/PageLabel")->GetComponent<UILabel>()->text, "201-250");
   for (int i = 0; i < 6; ++i) grid->PrevPage();
   EXPECT_EQ(grid->page(), 0);
   Step(2);  // the first page wakes and sizes its touch areas
   EXPECT_EQ(button(7)->lvNumber->text, "07");
 
-  // Back: the menu returns at full alpha, and the same press does not ask to quit.
-  input_.KeyDown(KeyCode::kEscape);
-  Step();
-  input_.KeyUp(KeyCode::kEscape);
-  Step();
+  // Back twice: to the mode page, then the vehicle page at full alpha; neither press asks to quit.
+  const auto back = [&] {
+    input_.KeyDown(KeyCode::kEscape);
+    Step();
+    input_.KeyUp(KeyCode::kEscape);
+    Step();
+  };
+  back();
   EXPECT_FALSE(page->activeSelf());
-  EXPECT_EQ(Child("Menu")->GetComponent<UIPanel>()->alpha, 1.0f);
+  EXPECT_TRUE(Child("GameGui/Page_02")->activeSelf());
+  back();
+  EXPECT_FALSE(Child("GameGui/Page_02")->activeSelf());
+  EXPECT_EQ(Child("GameGui/Page_01")->GetComponent<UIPanel>()->alpha, 1.0f);
   EXPECT_FALSE(Child("ExitPopup")->activeSelf());
 
   // An open level's button opens it (a stand-in scene: the real ones are generated at build).
   engine().scenes().Register("T1_01", Json{{"objects", Json::array()}});
-  Tap({640, 240});
+  Tap({640, 80});
+  Tap({430, 510});
   Step(2);
   Tap({640 - 504, 360 + 154});  // level 01, top left of the first page
   for (int i = 0; i < 200 && engine().scenes().active().name != "T1_01"; ++i) Step();

@@ -29,11 +29,14 @@ class SceneButtonTest : public DriveFixture {
 
 TEST_F(SceneButtonTest, TheMenuLeadsToTheTestCourseWhosePausePanelLeadsBack) {
   ASSERT_TRUE(engine().scenes().LoadNow("Main"));
-  Step(2);
-  // The test-drive button sits just below the middle of the 1280 x 720 screen.
-  input_.TouchDown(0, {640, 340});
-  Step();
-  input_.TouchUp(0, {640, 340});
+  Step(40);  // the garage's loading delay
+  // "Start" below the vehicle leads to the mode page, whose test-drive button is at the bottom.
+  for (const Vector2 at : {Vector2{640, 80}, Vector2{640, 130}}) {
+    input_.TouchDown(0, at);
+    Step();
+    input_.TouchUp(0, at);
+    Step(20);
+  }
   ASSERT_TRUE(ArriveAt("DriveTest"));
   Step();  // the course spawns its vehicle as it starts
   ASSERT_NE(engine().Find("Jeep_03"), nullptr);
@@ -49,7 +52,7 @@ TEST_F(SceneButtonTest, TheMenuLeadsToTheTestCourseWhosePausePanelLeadsBack) {
   pause->Find("MainButton")->gameObject()->GetComponent<GUIButton>()->ClickDelay();
   ASSERT_TRUE(ArriveAt("Main"));
   // Back on the menu the same key asks before quitting instead.
-  Step(2);
+  Step(40);
   const Transform* popup = engine().Find("UI Root")->transform().Find("ExitPopup");
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->gameObject()->activeSelf());
