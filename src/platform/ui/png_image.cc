@@ -13,6 +13,13 @@ namespace {
 
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{1} << 20;
 constexpr png_uint_32 kMaxChunks = 128;
+// libpng allocates what a text, profile or other ancillary chunk's length field says before it
+// reads the chunk, past png_set_chunk_malloc_max; none of them changes the RGBA pixels, so they
+// are all skipped unread, as unknown chunks are. Only tRNS (transparency) is kept.
+constexpr png_byte kSkippedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+    "tEXt\0tIME\0zTXt\0acTL\0fcTL\0fdAT";
+constexpr int kSkippedChunkCount = sizeof kSkippedChunks / 5;
 
 // libpng reports errors by longjmp. Everything it may jump across lives in these plain structs
 // and in the phase functions below, which hold nothing with a destructor; the C++ objects are
@@ -47,6 +54,8 @@ bool ReadInfo(png_structp png, png_infop info, Source* source) {
   png_set_user_limits(png, PngImage::kMaxSide, PngImage::kMaxSide);
   png_set_chunk_cache_max(png, kMaxChunks);
   png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
   png_set_read_fn(png, source, &ReadFromSource);
   png_read_info(png, info);
   return true;

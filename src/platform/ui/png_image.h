@@ -6,7 +6,7 @@
 //   encoded size   kMaxEncodedBytes (32 MiB); a larger file is not read
 //   width, height  kMaxSide (8192) each
 //   pixels         kMaxPixels (16 Mi, 64 MiB decoded)
-//   other chunks   1 MiB each once decompressed, at most 128 of them
+//   other chunks   skipped unread (text, colour profiles, ...), as none changes the pixels
 // Grey, palette, 16-bit, transparent-colour and interlaced PNGs all come out as RGBA8.
 // Safe to use from any thread.
 

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,29 @@ TEST(PngImageTest, RefusesAnythingButAWholePngWithinTheCaps) {
   ASSERT_TRUE(PngImage::ReadSize(Claiming(good, 4096, 4096, 8, 6), &w, &h, &why)) << why;
   EXPECT_EQ(w, 4096);
   EXPECT_EQ(h, 4096);
+}
+
+// Peak virtual memory: an allocation counts even while none of its pages is touched.
+long VmPeakKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+  }
+  return -1;
+}
+
+TEST(PngImageTest, NoChunkIsAllocatedFromWhatItsLengthClaims) {
+  Bytes png = Png(4, 4, 4, Bytes(4 * 4 * 4, 90));
+  // After the header: a text chunk claiming 1.9 GB, and the file ends.
+  png.resize(33);
+  const std::string text_chunk = std::string("\x72\x00\x00\x0f", 4) + "tEXtTitle";
+  png.insert(png.end(), text_chunk.begin(), text_chunk.end());
+  const long before = VmPeakKb();
+  ASSERT_GT(before, 0);
+  std::string why;
+  EXPECT_FALSE(PngImage::Decode(png, &why));
+  EXPECT_EQ(why, "broken PNG: the data ends early");
+  EXPECT_LT(VmPeakKb() - before, 256 * 1024);
 }
 
 }  // namespace
