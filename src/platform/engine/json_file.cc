@@ -51,6 +51,34 @@ FileRead ReadFileBounded(const std::filesystem::path& path, std::size_t max_byte
   return FileRead::kOk;
 }
 
+namespace {
+
+// Reads through a text that failed to parse only to say where and why, building nothing.
+struct ErrorFinder : nlohmann::json_sax<Json> {
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    // 406: a number no double holds (1e999).
+    reason = (error.id == 406 ? "a number out of range at byte " : "not valid JSON at byte ") +
+             std::to_string(position);
+    return false;
+  }
+  std::string reason = "not valid JSON";
+};
+
+}  // namespace
+
 std::optional<Json> ParseJson(std::string_view text, std::string* why, int max_depth) {
   // A value past the depth cap is dropped as it starts, so nothing of it is built; once one is
   // seen, everything after it is dropped too and the whole text is refused.
@@ -67,7 +95,9 @@ std::optional<Json> ParseJson(std::string_view text, std::string* why, int max_d
     return std::nullopt;
   }
   if (doc.is_discarded()) {
-    *why = "not valid JSON";
+    ErrorFinder finder;
+    Json::sax_parse(text.begin(), text.end(), &finder);
+    *why = finder.reason;
     return std::nullopt;
   }
   return doc;

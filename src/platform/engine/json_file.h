@@ -34,8 +34,9 @@ enum class FileRead {
 FileRead ReadFileBounded(const std::filesystem::path& path, std::size_t max_bytes, std::string* out,
                          std::string* why);
 
-// nullopt with *why (one line, quoting nothing of the text) when the text is not one JSON value,
-// holds a number no double can hold, or nests deeper than max_depth.
+// nullopt with *why (one line, quoting nothing of the text: "not valid JSON at byte N", "a
+// number out of range at byte N", "nested deeper than N levels") when the text is not one JSON
+// value, holds a number no double can hold, or nests deeper than max_depth.
 std::optional<Json> ParseJson(std::string_view text, std::string* why,
                               int max_depth = kMaxJsonDepth);
 

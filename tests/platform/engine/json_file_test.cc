@@ -22,11 +22,11 @@ TEST(JsonFileTest, TextIsRefusedWithoutAnExceptionWhenItHoldsWhatNoDoubleCanOrNe
     const char* why;  // empty: accepted
   };
   const Case cases[] = {
-      {R"({"x": 1e999})", "not valid JSON"},
-      {R"({"x": -1e400})", "not valid JSON"},
+      {R"({"x": 1e999})", "a number out of range at byte 11"},
+      {R"({"x": -1e400})", "a number out of range at byte 12"},
       {R"({"x": 1e308, "y": 18446744073709551615})", ""},
-      {R"({"x": )", "not valid JSON"},
-      {"\"\xff\"", "not valid JSON"},
+      {R"({"x": )", "not valid JSON at byte 7"},
+      {"\"\xff\"", "not valid JSON at byte 2"},
       {Nested(kMaxJsonDepth + 1), ""},  // the innermost [] is level 64
       {Nested(kMaxJsonDepth + 2), "nested deeper than 64 levels"},
       {Nested(1000000), "nested deeper than 64 levels"},
