@@ -159,7 +159,8 @@ bool Parse(const std::string& text, ReadResult* result) {
   return true;
 }
 
-// A file past the cap is damaged without being read: no store of ours grows that large.
+// A file past the cap is damaged without being read: no store of ours grows that large. A file
+// in place of the folder reads as missing: that is the first save's failure, not damage.
 ReadResult ReadStoreFile(const fs::path& path, size_t max_bytes) {
   ReadResult result;
   std::string text;
