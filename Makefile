@@ -2,7 +2,9 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps configure build run test test-asan bench fmt fmt-check clean
+FUZZ_SECONDS ?= 600
+
+.PHONY: deps configure build run test test-asan bench fuzz fmt fmt-check clean
 
 deps:
 	scripts/install-deps
@@ -31,6 +33,10 @@ bench: build
 	./build/release/ridgeline_bench
 	./build/release/physics_bench
 	./build/release/drive_bench
+
+# Every fuzz target (clang, libFuzzer, ASan + UBSan, in build/fuzz) for FUZZ_SECONDS each.
+fuzz: deps
+	scripts/fuzz $(FUZZ_SECONDS)
 
 fmt:
 	clang-format -i $$(git ls-files '*.h' '*.cc')

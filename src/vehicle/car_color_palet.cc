@@ -13,9 +13,9 @@ bool FieldCodec<Color32>::Read(const Json& j, Color32& v, LoadContext&, std::str
     return *e = "expected [r, g, b] or [r, g, b, a] (0..255), got " + JsonKind(j), false;
   std::uint8_t c[4] = {255, 255, 255, 255};
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number_integer() || j[i].get<long long>() < 0 || j[i].get<long long>() > 255)
+    if (!IntegerFits<std::uint8_t>(j[i]))
       return *e = "channel " + std::to_string(i) + ": expected an integer 0..255", false;
-    c[i] = static_cast<std::uint8_t>(j[i].get<int>());
+    c[i] = j[i].get<std::uint8_t>();
   }
   v = {c[0], c[1], c[2], c[3]};
   return true;

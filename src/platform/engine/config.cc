@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 #include "core/log.h"
-#include "platform/engine/scene_file.h"
+#include "platform/engine/field_codec.h"
+#include "platform/engine/json_file.h"
 
 namespace rl {
 
@@ -11,7 +12,7 @@ Config Config::Load(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return Config{};
   std::string error;
-  std::optional<nlohmann::json> doc = ReadJsonFile(file, &error);
+  std::optional<nlohmann::json> doc = ReadJsonFile(file, &error, kMaxBytes);
   if (!doc || !doc->is_object()) {
     Log::Warning("Config: " + (doc ? file.string() + ": not a JSON object" : error) +
                  "; using the defaults");
@@ -44,12 +45,12 @@ const nlohmann::json* Config::Lookup(std::string_view key) const {
 
 int Config::GetInt(std::string_view key, int def) const {
   const nlohmann::json* j = Lookup(key);
-  return j && j->is_number_integer() ? j->get<int>() : def;
+  return j && IntegerFits<int>(*j) ? j->get<int>() : def;
 }
 
 float Config::GetFloat(std::string_view key, float def) const {
   const nlohmann::json* j = Lookup(key);
-  return j && j->is_number() ? j->get<float>() : def;
+  return j && NumberFits<float>(*j) ? j->get<float>() : def;
 }
 
 bool Config::GetBool(std::string_view key, bool def) const {

@@ -1,8 +1,9 @@
 #pragma once
 // The player's configuration file, $XDG_CONFIG_HOME/ridgeline/config.json: window, audio,
 // language and the hosts of the online services. Every key is optional; a missing or wrongly
-// typed key reads as the default the caller passes, and a damaged file is logged once and
-// ignored, so a bad edit never keeps the game from starting.
+// typed key (a number out of the asked type's range too) reads as the default the caller
+// passes, and a damaged file (or one larger than kMaxBytes) is logged once and ignored, so a
+// bad edit never keeps the game from starting.
 //
 //   { "window": { "width": 1600, "height": 900, "fullscreen": false, "vsync": true },
 //     "audio": { "enabled": true, "volume": 0.8 },
@@ -11,6 +12,7 @@
 //
 // Keys are dotted paths into nested objects: GetInt("window.width", 1280).
 
+#include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,6 +22,8 @@ namespace rl {
 
 class Config {
  public:
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+
   Config() = default;
   // Reads the file; a missing file is an empty configuration, a damaged one is logged.
   static Config Load(const std::filesystem::path& file);

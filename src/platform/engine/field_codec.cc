@@ -59,6 +59,9 @@ bool ReadFloats(const Json& j, float* out, size_t min_count, size_t max_count, s
       return *e =
                  "expected " + expected() + ", item " + std::to_string(i) + " is " + JsonKind(j[i]),
              false;
+    if (!NumberFits<float>(j[i]))
+      return *e = "item " + std::to_string(i) + ": number " + j[i].dump() + " is out of range",
+             false;
     out[i] = j[i].get<float>();
   }
   *count = j.size();

@@ -14,12 +14,15 @@
 // References resolve after every object of the file exists; a runtime copy writes references
 // that leave the copied hierarchy as {"$id": n} so they keep pointing at the original target.
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/handle.h"
@@ -80,6 +83,21 @@ class SaveContext {
 };
 
 std::string JsonKind(const Json& j);
+// nlohmann converts numbers with a plain cast, which wraps an integer past the target's range
+// and is undefined for a double past a float's: a value must fit before it is read as V.
+template <class V>
+bool IntegerFits(const Json& j) {
+  if (j.is_number_unsigned()) return std::in_range<V>(j.get<std::uint64_t>());
+  return j.is_number_integer() && std::in_range<V>(j.get<std::int64_t>());
+}
+template <class V>
+bool NumberFits(const Json& j) {
+  if (!j.is_number()) return false;
+  if constexpr (std::is_same_v<V, float>) {
+    return !j.is_number_float() || std::fabs(j.get<double>()) <= double{FLT_MAX};
+  }
+  return true;
+}
 GameObject* OwnerOf(const Component* c);
 // Finds the component of the wanted kind on object: by type name after '#' if given, else the
 // first that passes accept.
@@ -105,6 +123,7 @@ struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V
   static std::string TypeName() { return "int"; }
   static bool Read(const Json& j, V& v, LoadContext&, std::string* e) {
     if (!j.is_number_integer()) return *e = "expected int, got " + JsonKind(j), false;
+    if (!IntegerFits<V>(j)) return *e = "int " + j.dump() + " is out of range", false;
     v = j.get<V>();
     return true;
   }
@@ -116,6 +135,7 @@ struct FieldCodec<V, std::enable_if_t<std::is_enum_v<V>>> {
   static std::string TypeName() { return "enum"; }
   static bool Read(const Json& j, V& v, LoadContext&, std::string* e) {
     if (!j.is_number_integer()) return *e = "expected enum value (int), got " + JsonKind(j), false;
+    if (!IntegerFits<int>(j)) return *e = "enum value " + j.dump() + " is out of range", false;
     v = static_cast<V>(j.get<int>());
     return true;
   }
@@ -127,6 +147,7 @@ struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
   static std::string TypeName() { return "float"; }
   static bool Read(const Json& j, V& v, LoadContext&, std::string* e) {
     if (!j.is_number()) return *e = "expected number, got " + JsonKind(j), false;
+    if (!NumberFits<V>(j)) return *e = "number " + j.dump() + " is out of range", false;
     v = j.get<V>();
     return true;
   }

@@ -146,7 +146,7 @@ void Input::BeginFrame(float dt) {
     const bool is_new = just_began(id);
     // Where the finger was last frame, if it was down then (a handful of fingers at most).
     const auto last =
-        std::find_if(previous_touches_.begin(), previous_touches_.end(), [id](const Touch& p) {
+        std::find_if(previous_touches_.begin(), previous_touches_.end(), [id = id](const Touch& p) {
           return p.fingerId == id && p.phase != TouchPhase::kEnded &&
                  p.phase != TouchPhase::kCanceled;
         });

@@ -36,8 +36,10 @@ bool FieldCodec<Material>::Read(const Json& j, Material& v, LoadContext& ctx, st
             return *e = "material " + prop + ": " + *e, false;
           v.SetColor(prop, c);
         } else {
-          if (!pv.is_number()) return *e = "material " + prop + ": expected number", false;
-          v.SetFloat(prop, pv.get<float>());
+          float f = 0;
+          if (!FieldCodec<float>::Read(pv, f, ctx, e))
+            return *e = "material " + prop + ": " + *e, false;
+          v.SetFloat(prop, f);
         }
       }
     } else {

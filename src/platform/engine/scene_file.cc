@@ -1,9 +1,7 @@
 #include "platform/engine/scene_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "core/log.h"
 #include "platform/engine/engine.h"
@@ -60,6 +58,14 @@ const char* const kObjectKeys[] = {"name",       "tag",      "layer", "active",
                                    "position",   "rotation", "scale", "template",
                                    "components", "children", "static"};
 
+// An entry's name as its path shows it: "?" for an entry without a usable one, which
+// BuildObject then refuses by name.
+std::string ShownName(const Json& entry) {
+  if (!entry.is_object()) return "?";
+  const auto it = entry.find("name");
+  return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string("?");
+}
+
 bool ReadVector(const Json& j, Vector3* out, std::string* e) {
   float f[3];
   size_t n;
@@ -78,7 +84,7 @@ bool Builder::ApplyObjectFields(const Json& entry, GameObject* object, const std
     const Json& l = entry["layer"];
     int layer = -1;
     if (l.is_string()) layer = LayerMask::NameToLayer(l.get<std::string>());
-    if (l.is_number_integer()) layer = l.get<int>();
+    if (l.is_number_integer() && IntegerFits<int>(l)) layer = l.get<int>();
     if (layer < 0 || layer > 31)
       return Fail(where + ": field 'layer'", "unknown layer " + l.dump());
     object->set_layer(layer);
@@ -169,7 +175,7 @@ GameObject* Builder::BuildObject(const Json& entry, Transform* parent, const std
     Namespace inner;
     const std::string sub_label = templates_.FileFor(entry["template"].get<std::string>()).string();
     Builder sub(engine_, sub_label, templates_, created_);
-    const std::string root_name = root.value("name", std::string());
+    const std::string root_name = ShownName(root);
     object = sub.BuildObject(root, parent, root_name, root_name + "[0]", "", inner, depth + 1);
     if (!object) return error_ = sub.error_, nullptr;
     if (!inner.context.ResolveAll(&why)) return Fail(where, why), nullptr;
@@ -188,8 +194,7 @@ GameObject* Builder::BuildObject(const Json& entry, Transform* parent, const std
     if (!children.is_array()) return Fail(where + ": field 'children'", "expected list"), nullptr;
     std::map<std::string, int> seen;
     for (const Json& child : children) {
-      const std::string child_name =
-          child.is_object() ? child.value("name", std::string("?")) : std::string("?");
+      const std::string child_name = ShownName(child);
       const std::string exact =
           exact_path + "/" + child_name + "[" + std::to_string(seen[child_name]++) + "]";
       if (!BuildObject(child, &object->transform(), path + "/" + child_name, exact, "", ns, depth))
@@ -200,22 +205,6 @@ GameObject* Builder::BuildObject(const Json& entry, Transform* parent, const std
 }
 
 }  // namespace
-
-std::optional<Json> ReadJsonFile(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path.string() + ": cannot be read";
-    return std::nullopt;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  Json doc = Json::parse(buffer.str(), nullptr, false);
-  if (doc.is_discarded()) {
-    *error = path.string() + ": not valid JSON";
-    return std::nullopt;
-  }
-  return doc;
-}
 
 bool SceneBuilder::Build(const Json& doc, Transform* parent, std::vector<GameObject*>* roots,
                          std::string* error) {
@@ -237,8 +226,7 @@ bool SceneBuilder::Build(const Json& doc, Transform* parent, std::vector<GameObj
   bool ok = true;
   std::map<std::string, int> seen;
   for (const Json& entry : doc["objects"]) {
-    const std::string name =
-        entry.is_object() ? entry.value("name", std::string("?")) : std::string("?");
+    const std::string name = ShownName(entry);
     const std::string exact = name + "[" + std::to_string(seen[name]++) + "]";
     GameObject* built = builder.BuildObject(entry, parent, name, exact, root_suffix_, ns, 0);
     if (!built) {

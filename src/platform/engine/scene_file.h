@@ -20,15 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/json_file.h"
+
 namespace rl {
 
-using Json = nlohmann::json;
 class Engine;
 class GameObject;
 class Transform;
-
-// Reads and parses a file; nullopt with *error ("path: why") when it cannot.
-std::optional<Json> ReadJsonFile(const std::filesystem::path& path, std::string* error);
 
 class SceneBuilder {
  public:

@@ -26,7 +26,7 @@ float WheelFrictionCurve::Peak() const {
   return std::max(extremumValue, asymptoteValue) * std::max(stiffness, 0.0f);
 }
 
-bool FieldCodec<WheelFrictionCurve>::Read(const Json& j, WheelFrictionCurve& v, LoadContext&,
+bool FieldCodec<WheelFrictionCurve>::Read(const Json& j, WheelFrictionCurve& v, LoadContext& ctx,
                                           std::string* e) {
   if (!j.is_object()) return *e = "expected friction curve object, got " + JsonKind(j), false;
   for (const auto& [key, value] : j.items()) {
@@ -37,9 +37,7 @@ bool FieldCodec<WheelFrictionCurve>::Read(const Json& j, WheelFrictionCurve& v, 
                   : key == "stiffness"      ? &v.stiffness
                                             : nullptr;
     if (!slot) return *e = "unknown friction curve key '" + key + "'", false;
-    if (!value.is_number())
-      return *e = "'" + key + "': expected number, got " + JsonKind(value), false;
-    *slot = value.get<float>();
+    if (!FieldCodec<float>::Read(value, *slot, ctx, e)) return *e = "'" + key + "': " + *e, false;
   }
   return true;
 }

@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace rl {
 namespace {
@@ -12,7 +14,56 @@ struct Transfer {
   std::string body;
   size_t cap = 0;
   bool too_large = false;
+  // The Content-Length of the answer being received; a redirect or an interim answer (100
+  // Continue) starts another header block, with a length of its own.
+  std::string content_length;
+  bool bad_length = false;
 };
+
+bool IsDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// libcurl takes the last of several Content-Length headers. Two lengths that differ (in two
+// headers or in one comma-separated list) leave the body's end unknown, which is how a
+// response smuggles a second one in, so such an answer is refused; repeats of one length are
+// the same length. A length that is not a number is refused too.
+size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  const std::string_view line(data, bytes);
+  if (line.rfind("HTTP/", 0) == 0) {
+    t->content_length.clear();
+    return bytes;
+  }
+  constexpr std::string_view kName = "content-length:";
+  if (line.size() < kName.size()) return bytes;
+  for (size_t i = 0; i < kName.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != kName[i]) return bytes;
+  }
+  std::string_view values = line.substr(kName.size());
+  for (;;) {
+    const size_t comma = values.find(',');
+    std::string_view value = TrimSpace(values.substr(0, comma));
+    while (value.size() > 1 && value.front() == '0') value.remove_prefix(1);
+    if (!IsDigits(value) || (!t->content_length.empty() && t->content_length != value)) {
+      t->bad_length = true;
+      return 0;  // curl fails the transfer with CURLE_WRITE_ERROR
+    }
+    t->content_length = std::string(value);
+    if (comma == std::string_view::npos) break;
+    values.remove_prefix(comma + 1);
+  }
+  return bytes;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -100,6 +151,8 @@ HttpResponse CurlHttpTransport::Perform(const HttpRequest& request,
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &ReadHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
   if (request.method == HttpMethod::kPostForm) {
     if (!EncodeForm(e, request.form, &form))
       return Failure(HttpResult::kRefused, "form field could not be encoded");
@@ -137,6 +190,9 @@ HttpResponse CurlHttpTransport::Perform(const HttpRequest& request,
   curl_multi_remove_handle(multi, e);
 
   if (cancelled) return Failure(HttpResult::kCancelled, "cancelled");
+  if (transfer.bad_length) {
+    return Failure(HttpResult::kNetworkError, "conflicting or malformed Content-Length headers");
+  }
   if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     return Failure(HttpResult::kTooLarge,
                    "response larger than " + std::to_string(limits_.max_body_bytes) + " bytes");

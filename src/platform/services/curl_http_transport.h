@@ -4,9 +4,10 @@
 // Every request: http and https only (redirects too, at most max_redirects, and never from
 // https down to http); certificate and host-name checks on; a connect timeout, a low-speed
 // abort (less than 1 byte/s for low_speed_seconds) and an overall deadline; a body larger than
-// max_body_bytes fails as kTooLarge instead of arriving cut short. Form fields are URL-encoded
-// by libcurl. Interrupt() wakes a transfer blocked on the network at once, so shutdown and
-// Cancel never wait for a timeout.
+// max_body_bytes fails as kTooLarge instead of arriving cut short; an answer whose
+// Content-Length headers disagree, or are not numbers, fails as kNetworkError (where its body
+// ends is unknown). Form fields are URL-encoded by libcurl. Interrupt() wakes a transfer
+// blocked on the network at once, so shutdown and Cancel never wait for a timeout.
 
 #include <cstddef>
 #include <string>

@@ -13,6 +13,7 @@
 
 #include "core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json_file.h"
 #include "platform/store/preference_store.h"
 
 namespace rl {
@@ -98,10 +99,8 @@ void LoadPart(PreferenceStore& store, std::string_view key, Parse parse) {
   const std::string text = store.GetString(key, "");
   if (text.empty()) return;
   std::string reason;
-  try {
-    if (!parse(Json::parse(text), &reason) && reason.empty()) reason = "unexpected shape";
-  } catch (const Json::exception&) {
-    reason = "not valid JSON";
+  if (const std::optional<Json> doc = ParseJson(text, &reason)) {
+    if (!parse(*doc, &reason) && reason.empty()) reason = "unexpected shape";
   }
   if (reason.empty()) return;
   std::string aside;
@@ -142,7 +141,8 @@ GameServicesSettings GameServicesSettings::FromConfig(const Config& config,
 
 GameServices::GameServices(GameServicesSettings settings) : settings_(std::move(settings)) {
   cloud_dir_ = settings_.cloud_dir.empty() ? settings_.data_dir / "cloud" : settings_.cloud_dir;
-  store_ = std::make_unique<PreferenceStore>(settings_.data_dir / "game_services.json");
+  store_ =
+      std::make_unique<PreferenceStore>(settings_.data_dir / "game_services.json", kStoreMaxBytes);
   Load();
 }
 
@@ -483,7 +483,7 @@ bool GameServices::SyncWithFolder(std::string* error) {
     *error = "cannot create the folder: " + (ec ? ec.message() : std::string("not a folder"));
     return false;
   }
-  PreferenceStore shared(cloud_file());
+  PreferenceStore shared(cloud_file(), kCloudMaxBytes);
   CloudMap remote;
   LoadPart(shared, kSharedKey, [&](const Json& doc, std::string*) {
     if (!doc.is_object()) return false;

@@ -21,10 +21,14 @@
 //
 // On disk:
 //   <data folder>/game_services.json   profile, achievements, leaderboards, the local copy of the
-//                                      cloud store (a PreferenceStore file: atomic saves, backup)
-//   <cloud folder>/cloud_store.json    the shared copy of the cloud store (same file format)
+//                                      cloud store (a PreferenceStore file: atomic saves, backup);
+//                                      at most kStoreMaxBytes
+//   <cloud folder>/cloud_store.json    the shared copy of the cloud store (same file format); at
+//                                      most kCloudMaxBytes
+// A file past its cap is damaged; a write that would pass it fails as a save does.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -91,6 +95,10 @@ struct GameServicesSettings {
 
 class GameServices : public EngineSystem {
  public:
+  // The local store holds the whole cloud copy besides the kit's own parts, hence twice the room.
+  static constexpr size_t kCloudMaxBytes = size_t{4} << 20;
+  static constexpr size_t kStoreMaxBytes = 2 * kCloudMaxBytes;
+
   using ErrorCallback = std::function<void(const std::string& error)>;  // error empty = success
   using SignInCallback = std::function<void(SignInStatus status, const std::string& error)>;
   using SignOutCallback = std::function<void(bool success, const std::string& error)>;

@@ -20,6 +20,7 @@
 
 #include "core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json_file.h"
 
 namespace rl {
 namespace {
@@ -88,41 +89,12 @@ struct ReadResult {
   std::string reason;  // why it is damaged
 };
 
-// ENOTDIR counts as missing: a file in place of the folder means there is no store file, and the
-// failure belongs to the first save, not to load.
-ReadStatus ReadWholeFile(const fs::path& path, std::string* out, std::string* reason) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::kMissing;
-    *reason = "cannot open: " + ErrnoText(errno);
-    return ReadStatus::kDamaged;
-  }
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *reason = "cannot read: " + ErrnoText(errno);
-      ::close(fd);
-      return ReadStatus::kDamaged;
-    }
-    out->append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return ReadStatus::kOk;
-}
-
 // Accepts only what Serialize writes; anything else means the file is not ours or not whole.
 // Reasons never quote keys or bytes from the file so the log line stays one clean line.
 bool Parse(const std::string& text, ReadResult* result) {
-  Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    result->reason = "not valid JSON, error at byte " + std::to_string(e.byte);
-    return false;
-  }
+  const std::optional<Json> parsed = ParseJson(text, &result->reason);
+  if (!parsed) return false;
+  const Json& root = *parsed;
   if (!root.is_object()) {
     result->reason = "not a JSON object";
     return false;
@@ -187,11 +159,23 @@ bool Parse(const std::string& text, ReadResult* result) {
   return true;
 }
 
-ReadResult ReadStoreFile(const fs::path& path) {
+// A file past the cap is damaged without being read: no store of ours grows that large. A file
+// in place of the folder reads as missing: that is the first save's failure, not damage.
+ReadResult ReadStoreFile(const fs::path& path, size_t max_bytes) {
   ReadResult result;
   std::string text;
-  result.status = ReadWholeFile(path, &text, &result.reason);
-  if (result.status == ReadStatus::kOk && !Parse(text, &result)) {
+  switch (ReadFileBounded(path, max_bytes, &text, &result.reason)) {
+    case FileRead::kMissing:
+      result.status = ReadStatus::kMissing;
+      return result;
+    case FileRead::kFailed:
+      result.status = ReadStatus::kDamaged;
+      return result;
+    case FileRead::kOk:
+      result.status = ReadStatus::kOk;
+      break;
+  }
+  if (!Parse(text, &result)) {
     result.status = ReadStatus::kDamaged;
     result.values.clear();
   }
@@ -273,15 +257,15 @@ bool SameValue(const Value& a, const Value& b) {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(fs::path file)
-    : file_(std::move(file)), backup_(file_), temp_(file_) {
+PreferenceStore::PreferenceStore(fs::path file, size_t max_bytes)
+    : file_(std::move(file)), backup_(file_), temp_(file_), max_bytes_(max_bytes) {
   backup_ += ".bak";
   temp_ += ".tmp";
   // A leftover temp file is a save that never committed; the next save would truncate it anyway.
   ::unlink(temp_.c_str());
 
-  ReadResult primary = ReadStoreFile(file_);
-  ReadResult backup = ReadStoreFile(backup_);
+  ReadResult primary = ReadStoreFile(file_, max_bytes_);
+  ReadResult backup = ReadStoreFile(backup_, max_bytes_);
   const bool primary_ok = primary.status == ReadStatus::kOk;
   const bool backup_ok = backup.status == ReadStatus::kOk;
   if (primary_ok) {
@@ -388,13 +372,29 @@ void PreferenceStore::Set(std::string_view key, Value value) {
     last_write_ok_ = true;
     return;
   }
+  std::optional<Value> previous;
   if (it == values_.end()) {
-    values_.emplace(std::string(key), std::move(value));
+    it = values_.emplace(std::string(key), std::move(value)).first;
   } else {
-    it->second = std::move(value);
+    previous = std::exchange(it->second, std::move(value));
+  }
+  // A file past the cap would be set aside as damaged at the next start, so such a write must
+  // never reach disk; the store stays as it was.
+  const std::string contents = Serialize(values_);
+  if (contents.size() > max_bytes_) {
+    if (previous) {
+      it->second = std::move(*previous);
+    } else {
+      values_.erase(it);
+    }
+    Log::Error("preferences: refused a write to " + file_.string() + ": the file would be " +
+               std::to_string(contents.size()) + " bytes, more than its " +
+               std::to_string(max_bytes_) + "-byte cap");
+    last_write_ok_ = false;
+    return;
   }
   std::string error;
-  last_write_ok_ = Save(&error);
+  last_write_ok_ = Save(contents, &error);
   dirty_ = !last_write_ok_;
   // One line per cause: a full disk fails every save until space returns, and says so once.
   if (!last_write_ok_ && error != failing_because_) {
@@ -419,15 +419,8 @@ bool PreferenceStore::SetAsidePending(std::string* error) {
   return true;
 }
 
-bool PreferenceStore::Save(std::string* error) {
+bool PreferenceStore::Save(std::string_view text, std::string* error) {
   if (!SetAsidePending(error)) return false;
-  std::string text;
-  try {
-    text = Serialize(values_);
-  } catch (const Json::exception& e) {  // unreachable while Set validates UTF-8
-    *error = e.what();
-    return false;
-  }
 
   // 1. The new contents, complete and durable, under the temporary name. The real files are not
   //    touched until this has succeeded, so a full disk leaves them as they were.

@@ -14,8 +14,12 @@
 // text is a safe key. Floats are stored as the double of the float (shortest round-trip form), so
 // they come back bit-exact; inf/-inf/nan are stored as the strings "inf", "-inf", "nan" (NaN
 // comes back as a quiet NaN). A file that is not exactly this shape (bad JSON, truncation, a
-// wrong-typed value, an int out of range, another version) counts as damaged.
+// wrong-typed value, a number out of range, another version) counts as damaged, and so does a
+// file larger than the store's cap, which is refused without being read. The cap is the
+// store's own (kDefaultMaxBytes, 4 MiB, for the player's preferences): a write that would make
+// the file larger is refused, so the store never writes a file it would not read back.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -34,11 +38,13 @@ class Engine;
 // (the game-services kit keeps its own) stand alone.
 class PreferenceStore : public EngineSystem {
  public:
-  // Loads `file`; never fails. A missing file (and backup) gives an empty store. A damaged or
-  // unreadable file is logged in one warning line and moved aside, never deleted; the backup
-  // takes over if it is good, otherwise the store starts empty. The folder must already exist;
-  // the store does not create it.
-  explicit PreferenceStore(std::filesystem::path file);
+  static constexpr size_t kDefaultMaxBytes = size_t{4} << 20;
+
+  // Loads `file`; never fails. A missing file (and backup) gives an empty store. A damaged,
+  // unreadable or oversized (past max_bytes) file is logged in one warning line and moved
+  // aside, never deleted; the backup takes over if it is good, otherwise the store starts
+  // empty. The folder must already exist; the store does not create it.
+  explicit PreferenceStore(std::filesystem::path file, size_t max_bytes = kDefaultMaxBytes);
   ~PreferenceStore() override;
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -55,8 +61,9 @@ class PreferenceStore : public EngineSystem {
   // returning. A write of the value already saved skips the disk. A save that fails (full disk,
   // missing or read-only folder) is logged in one line, leaves the good files on disk untouched
   // and keeps the new value in memory; the next successful save writes everything. Keys and
-  // string values must be valid UTF-8 (JSON cannot hold anything else): an invalid one is refused
-  // with a log line, leaves the store unchanged and counts as a failed write.
+  // string values must be valid UTF-8 (JSON cannot hold anything else), and the file they make
+  // must fit the cap: a write that breaks either is refused with a log line, leaves the store
+  // unchanged and counts as a failed write.
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
@@ -76,12 +83,13 @@ class PreferenceStore : public EngineSystem {
   using Value = std::variant<int, float, std::string>;
 
   void Set(std::string_view key, Value value);
-  bool Save(std::string* error);  // error: one-line reason on failure
+  bool Save(std::string_view text, std::string* error);  // error: one-line reason on failure
   bool SetAsidePending(std::string* error);
 
   std::filesystem::path file_;
   std::filesystem::path backup_;
   std::filesystem::path temp_;
+  size_t max_bytes_;
 
   mutable std::mutex mutex_;
   std::map<std::string, Value, std::less<>> values_;

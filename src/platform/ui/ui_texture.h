@@ -1,14 +1,16 @@
 #pragma once
-// A whole picture stretched over the widget's rectangle and tinted by color: a PNG (or any
-// format stb_image reads) from imagePath, relative to the content folder unless absolute, or
-// encoded bytes handed over at run time (a picture downloaded from a server). The bytes win
-// while set; assigning another imagePath with set_imagePath drops them.
+// A whole picture stretched over the widget's rectangle and tinted by color: a PNG from
+// imagePath, relative to the content folder unless absolute, or PNG bytes handed over at run
+// time (a picture downloaded from a server). The bytes win while set; assigning another
+// imagePath with set_imagePath drops them.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/png_image.h"
 #include "platform/ui/ui_widget.h"
 
 namespace rl {
@@ -20,9 +22,9 @@ class UITexture : public UIWidget {
   std::string imagePath;
 
   void set_imagePath(std::string path);
-  // Takes encoded image bytes (PNG, JPEG, ...). False, logged, with the old picture kept, when
-  // they are not a picture stb_image can read or exceed the size limits (32 MiB, 8192 px).
-  bool SetImageData(std::vector<std::uint8_t> encoded);
+  // Decodes PNG bytes and shows them. False, logged, with the old picture kept, when they are
+  // not a whole PNG within PngImage's caps; nothing else is ever decoded.
+  bool SetImageData(const std::vector<std::uint8_t>& encoded);
 
   // Pixel size of the current picture; 0 x 0 when there is none or it cannot be read.
   int imageWidth() const;
@@ -31,9 +33,9 @@ class UITexture : public UIWidget {
   // readable picture nothing changes.
   void MakePixelPerfect();
 
-  // For the renderer: the encoded bytes set at run time (empty if the picture is a file) and
-  // the file otherwise.
-  const std::vector<std::uint8_t>& imageData() const { return data_; }
+  // For the renderer: the picture decoded from bytes set at run time (nullptr if the picture
+  // is a file), and the file otherwise.
+  const PngImage* image() const { return image_ ? &*image_ : nullptr; }
   std::filesystem::path ResolvedImagePath() const;
 
   UIWidgetKind kind() const override { return UIWidgetKind::kTexture; }
@@ -47,7 +49,7 @@ class UITexture : public UIWidget {
  private:
   void Probe() const;
 
-  std::vector<std::uint8_t> data_;
+  std::optional<PngImage> image_;
   // Size of the picture last probed; the path is remembered so a changed field re-probes.
   mutable std::string probed_path_;
   mutable bool probed_ = false;

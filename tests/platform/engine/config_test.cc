@@ -22,6 +22,14 @@ TEST(Config, DottedKeysWithTypedDefaults) {
   EXPECT_EQ(c.GetInt("window.width.deeper", 3), 3);  // path through a number
 }
 
+TEST(Config, NumbersOutsideTheAskedTypesRangeReadAsTheDefault) {
+  Config c = Config::FromJson(nlohmann::json::parse(
+      R"({"window": {"width": 4294968576, "height": -4294966576}, "audio": {"volume": 1e39}})"));
+  EXPECT_EQ(c.GetInt("window.width", 720), 720);  // 2^32 + 1280 would wrap to 1280
+  EXPECT_EQ(c.GetInt("window.height", 720), 720);
+  EXPECT_EQ(c.GetFloat("audio.volume", 0.5f), 0.5f);
+}
+
 TEST(Config, DamagedOrMissingFileGivesDefaults) {
   const auto dir = std::filesystem::temp_directory_path() / "rl_config_test";
   std::filesystem::create_directories(dir);
@@ -30,6 +38,12 @@ TEST(Config, DamagedOrMissingFileGivesDefaults) {
   ScopedLogCapture log;
   EXPECT_EQ(Config::Load(dir / "bad.json").GetInt("window.width", 1280), 1280);
   EXPECT_TRUE(log.sink().Contains("using the defaults"));
+  {
+    std::ofstream(dir / "big.json") << R"({"window": {"width": 1600}, "pad": ")"
+                                    << std::string(Config::kMaxBytes, 'x') << R"("})";
+  }
+  EXPECT_EQ(Config::Load(dir / "big.json").GetInt("window.width", 1280), 1280);
+  EXPECT_TRUE(log.sink().Contains("big.json: larger than 1048576 bytes; using the defaults"));
   std::filesystem::remove_all(dir);
 }
 

@@ -101,6 +101,23 @@ INSTANTIATE_TEST_SUITE_P(
                       {"type": "LifecycleProbe", "target": "Good#LifecycleProbe"}]})",
                     {"field 'target': broken reference 'Good#LifecycleProbe'"}},
         RefusedFile{"MissingName", R"({"components": []})", {"field 'name': expected string"}},
+        RefusedFile{"NameGivenANumber", R"({"name": 96})", {"?: field 'name': expected string"}},
+        RefusedFile{"ChildNameGivenAList",
+                    R"({"name": "Car", "children": [{"name": ["x"]}]})",
+                    {"Car/?: field 'name': expected string"}},
+        RefusedFile{"IntPastItsRange",
+                    R"({"name": "Car", "components": [
+                      {"type": "LifecycleProbe", "count": 4294967296}]})",
+                    {"field 'count': int 4294967296 is out of range"}},
+        RefusedFile{"NumberPastTheFloatRange",
+                    R"({"name": "Car", "components": [{"type": "LifecycleProbe", "speed": 1e39}]})",
+                    {"field 'speed': number", "is out of range"}},
+        RefusedFile{"PositionPastTheFloatRange",
+                    R"({"name": "Car", "position": [0, -1e300, 0]})",
+                    {"Car: field 'position': item 1: number", "is out of range"}},
+        RefusedFile{"LayerPastTheIntRange",
+                    R"({"name": "Car", "layer": 4294967301})",
+                    {"Car: field 'layer': unknown layer 4294967301"}},
         RefusedFile{"MissingNestedTemplate",
                     R"({"name": "Car", "template": "CARS/Nope"})",
                     {"Car: field 'template':", "CARS/Nope.json: cannot be read"}}),
@@ -130,6 +147,16 @@ TEST_F(SceneFileTest, ARefusedTemplateLeavesNothingAndLogsTheFile) {
                           "field 'buddy': broken reference 'Jeep/Roof'"));
   EXPECT_TRUE(engine.objects().empty());
   EXPECT_TRUE(journal.lines.empty());
+}
+
+TEST_F(SceneFileTest, ATemplateWhoseRootNameIsNotTextIsRefusedWithItsFile) {
+  engine.templates().Put("ENGINE/Nameless", Json::parse(R"({"objects": [{"name": {"a": 1}}]})"));
+  engine.scenes().Register("Yard", Json::parse(R"({"objects": [
+    {"name": "Spot", "template": "ENGINE/Nameless"}]})"));
+  ScopedLogCapture log;
+  EXPECT_FALSE(engine.scenes().LoadNow("Yard"));
+  EXPECT_TRUE(log.sink().Contains("ENGINE/Nameless.json: ?: field 'name': expected string"));
+  EXPECT_TRUE(engine.objects().empty());
 }
 
 TEST_F(SceneFileTest, ANestedTemplateIsBuiltInPlaceWithItsOwnReferences) {

@@ -427,6 +427,27 @@ TEST_F(GameServicesTest, DamagedFilesAreMovedAsideAndTheKitCarriesOn) {
   EXPECT_EQ(GameServices(Settings("a")).AchievementProgress("ForestMap02"), 100);
 }
 
+TEST_F(GameServicesTest, ANumberNoDoubleHoldsDamagesTheFileNotTheGame) {
+  {
+    auto kit = SignedInKit("a");
+    kit->SetCloudInt64("COIN", 11);
+    kit->Synchronize();
+  }
+  // One such shared copy would otherwise stop every device that synchronises with it.
+  const std::string unreadable = R"({"version":1,"int":{},"float":{"x":1e999},"string":{}})";
+  const fs::path store = root_ / "a" / "game_services.json";
+  const fs::path shared = root_ / "cloud" / "cloud_store.json";
+  WriteBytes(store, unreadable);
+  WriteBytes(shared, unreadable);
+  auto kit = std::make_unique<GameServices>(Settings("a"));
+  EXPECT_TRUE(fs::exists(store.string() + ".damaged-1"));
+  EXPECT_TRUE(kit->IsSignedIn()) << "the backup took over";
+  kit->Synchronize();
+  EXPECT_TRUE(fs::exists(shared.string() + ".damaged-1"));
+  EXPECT_EQ(kit->GetCloudInt64("COIN"), 11);
+  EXPECT_FALSE(log_.sink().Contains("synchronisation with"));
+}
+
 TEST_F(GameServicesTest, DamagedPartOfAGoodFileIsKeptAside) {
   // A well-formed store file whose achievements text is not what the kit writes.
   WriteBytes(root_ / "a" / "game_services.json",

@@ -63,6 +63,13 @@ class TestServer {
                                          return sink.write(block.data(), block.size());
                                        });
     });
+    // Seven bytes of body, with the server's own "Content-Length: 7" and the further
+    // Content-Length headers the query asks for.
+    server_.Get("/lengths", [](const httplib::Request& req, httplib::Response& res) {
+      for (size_t i = 0; i < req.get_param_value_count("cl"); ++i)
+        res.set_header("Content-Length", req.get_param_value("cl", i));
+      res.set_content("hello!!", "text/plain");
+    });
     // Answers only once the test releases it (or after 30 s).
     server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock lock(mutex_);
@@ -216,6 +223,28 @@ TEST_F(HttpClientCurlTest, BodySizeCapFailsRatherThanTruncates) {
     ASSERT_TRUE(r) << c.path;
     EXPECT_EQ(r->result, c.expected) << c.path << ": " << r->error;
     EXPECT_EQ(r->body.size(), c.expected == HttpResult::kSuccess ? kCap : 0u) << c.path;
+  }
+}
+
+TEST_F(HttpClientCurlTest, ContentLengthsThatDisagreeOrAreNoNumbersAreRefused) {
+  struct Case {
+    const char* query;
+    HttpResult expected;
+    const char* body;
+  };
+  for (const Case& c :
+       {Case{"cl=5", HttpResult::kNetworkError, ""},
+        Case{"cl=7,%205", HttpResult::kNetworkError, ""},
+        Case{"cl=0x7", HttpResult::kNetworkError, ""}, Case{"cl=", HttpResult::kNetworkError, ""},
+        Case{"", HttpResult::kSuccess, "hello!!"},
+        Case{"cl=7&cl=007", HttpResult::kSuccess, "hello!!"},
+        Case{"cl=7,7", HttpResult::kSuccess, "hello!!"}}) {
+    result_.reset();
+    client_.Get(server_.Url(std::string("/lengths?") + c.query), Capture());
+    auto r = Await();
+    ASSERT_TRUE(r) << c.query;
+    EXPECT_EQ(r->result, c.expected) << c.query << ": " << r->error;
+    EXPECT_EQ(r->body, c.body) << c.query;
   }
 }
 

@@ -189,6 +189,21 @@ TEST_F(PreferenceStoreTest, DamagedFileIsMovedAsideAndBackupTakesOver) {
        [](const std::string&) {
          return std::string(R"({"version":2,"int":{"a":3},"float":{},"string":{}})");
        }},
+      {"number past the double range",
+       [](const std::string&) {
+         return std::string(R"({"version":1,"int":{},"float":{"x":1e999},"string":{}})");
+       }},
+      {"deeper than any store",
+       [](const std::string&) { return std::string(100000, '[') + std::string(100000, ']'); }},
+      {"larger than the cap",
+       [](const std::string&) {
+         const std::string head = R"({"version":1,"int":{},"float":{},"string":{"s":")";
+         const std::string tail = "\"}}";
+         return head +
+                std::string(PreferenceStore::kDefaultMaxBytes + 1 - head.size() - tail.size(),
+                            'x') +
+                tail;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,6 +415,30 @@ TEST_F(PreferenceStoreTest, InvalidUtf8IsRefusedWithoutChangingTheStore) {
   store.SetInt("ok", 1);
   EXPECT_TRUE(store.last_write_ok());
   EXPECT_EQ(PreferenceStore(File()).GetString("s"), "good");
+}
+
+TEST_F(PreferenceStoreTest, AWriteThatWouldPassTheCapIsRefused) {
+  constexpr size_t kCap = 1000;
+  {
+    PreferenceStore store(File(), kCap);
+    store.SetString("name", "Ada");
+    ASSERT_TRUE(store.last_write_ok());
+    ScopedLogCapture log;
+    store.SetString("name", std::string(kCap, 'x'));
+    store.SetString("other", std::string(kCap, 'y'));
+    EXPECT_FALSE(store.last_write_ok());
+    EXPECT_EQ(log.sink().Lines().size(), 2u);
+    EXPECT_TRUE(log.sink().Contains("more than its 1000-byte cap"));
+    EXPECT_EQ(store.GetString("name"), "Ada");
+    EXPECT_FALSE(store.HasKey("other"));
+    store.SetInt("small", 1);
+    EXPECT_TRUE(store.last_write_ok());
+  }
+  ScopedLogCapture log;
+  PreferenceStore store(File(), kCap);
+  EXPECT_TRUE(log.sink().Lines().empty());
+  EXPECT_EQ(store.GetString("name"), "Ada");
+  EXPECT_EQ(store.GetInt("small"), 1);
 }
 
 TEST_F(PreferenceStoreTest, TheEngineOwnsThePlayersStore) {

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/log.h"
@@ -35,14 +33,24 @@ TEST(UITextureTest, MakePixelPerfectTakesThePicturesSizeFromAFileOrFromBytes) {
   EXPECT_EQ(tex->width, 37);
   EXPECT_EQ(tex->height, 21);
 
-  // A downloaded picture replaces the file's; junk is refused and the picture kept.
-  std::ifstream in(content / "pictures/notice.png", std::ios::binary);
-  std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), {});
-  png[16 + 3] = 80;  // IHDR width, low byte: 80 x 21
+  // A downloaded picture replaces the file's; anything but PNG is refused before it is
+  // decoded, and the picture kept.
+  auto append = [](void* out, void* data, int size) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(out);
+    bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data),
+                  static_cast<std::uint8_t*>(data) + size);
+  };
+  const std::vector<unsigned char> banner(80 * 21 * 3, 90);
+  std::vector<std::uint8_t> png, jpeg;
+  ASSERT_NE(stbi_write_png_to_func(append, &png, 80, 21, 3, banner.data(), 80 * 3), 0);
+  ASSERT_NE(stbi_write_jpg_to_func(append, &jpeg, 80, 21, 3, banner.data(), 90), 0);
   {
     ScopedLogCapture log;
     EXPECT_FALSE(tex->SetImageData({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}));
-    EXPECT_TRUE(log.sink().Contains("not a readable picture"));
+    EXPECT_FALSE(tex->SetImageData(jpeg));
+    EXPECT_EQ(log.sink().Count(
+                  "UITexture notice: the image data is not a readable picture (not a PNG picture)"),
+              2);
   }
   EXPECT_EQ(tex->imageWidth(), 37);
   ASSERT_TRUE(tex->SetImageData(png));

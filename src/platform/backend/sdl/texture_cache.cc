@@ -1,10 +1,9 @@
 #include "platform/backend/sdl/texture_cache.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/log.h"
@@ -104,42 +103,35 @@ TextureInfo TextureCache::Load(const std::string& key,
   for (const auto& path : candidates) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) continue;
-    int w = 0, h = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load(path.string().c_str(), &w, &h, &channels, 4), stbi_image_free);
-    if (!pixels) {
-      Log::Warning("Texture " + path.string() + " cannot be read: " + stbi_failure_reason());
+    std::string why;
+    const std::optional<PngImage> image = PngImage::DecodeFile(path, &why);
+    if (!image) {
+      Log::Warning("Texture " + path.string() + " cannot be read: " + why);
       return entry.info;
     }
-    entry.info = Upload(pixels.get(), w, h, repeat, entry.texture, trilinear_);
+    entry.info = Upload(image->rgba().data(), image->width(), image->height(), repeat,
+                        entry.texture, trilinear_);
     return entry.info;
   }
   Log::Warning("Texture not found: " + (candidates.empty() ? key : candidates.front().string()));
   return entry.info;
 }
 
-TextureInfo TextureCache::FindEncoded(uint64_t key, const std::vector<uint8_t>& bytes) {
-  Encoded& e = encoded_[key];
+TextureInfo TextureCache::FindPicture(uint64_t key, const PngImage& image) {
+  Picture& e = pictures_[key];
   e.used = true;
-  if (e.data == bytes.data() && e.size == bytes.size()) return e.entry.info;
-  e.data = bytes.data();
-  e.size = bytes.size();
+  if (e.data == image.rgba().data() && e.size == image.rgba().size()) return e.entry.info;
+  e.data = image.rgba().data();
+  e.size = image.rgba().size();
   e.entry = Entry{};
-  int w = 0, h = 0, channels = 0;
-  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4),
-      stbi_image_free);
-  if (!pixels) {
-    Log::Warning(std::string("Picture data cannot be read: ") + stbi_failure_reason());
-    return e.entry.info;
-  }
-  e.entry.info = Upload(pixels.get(), w, h, false, e.entry.texture, trilinear_);
+  e.entry.info = Upload(image.rgba().data(), image.width(), image.height(), false, e.entry.texture,
+                        trilinear_);
   return e.entry.info;
 }
 
 void TextureCache::EndFrame() {
-  std::erase_if(encoded_, [](const auto& kv) { return !kv.second.used; });
-  for (auto& [key, e] : encoded_) e.used = false;
+  std::erase_if(pictures_, [](const auto& kv) { return !kv.second.used; });
+  for (auto& [key, e] : pictures_) e.used = false;
 }
 
 TextureInfo TextureCache::White() {

@@ -1,5 +1,5 @@
 #pragma once
-// Textures by name, loaded once from content as PNG (stb_image) and kept until the cache goes.
+// Textures by name, loaded once from content as PNG (PngImage) and kept until the cache goes.
 // A material's or sprite's name `mud` is looked up as textures/mud.png, then sprites/mud.png,
 // then as a path with its own extension, all under the content folder. A missing or broken
 // file is logged once and then reads as absent. Textures generated in code have names of
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/gl_handle.h"
+#include "platform/ui/png_image.h"
 
 namespace rl {
 
@@ -33,10 +34,10 @@ class TextureCache {
   TextureInfo FindSprite(std::string_view name);
   // A picture file by path (absolute, or relative to the working folder).
   TextureInfo FindFile(const std::filesystem::path& path);
-  // Encoded bytes (PNG, JPEG, ...) handed over at run time; `key` names the owner and
-  // `bytes` must stay unchanged while the key is in use. Uploads not asked for since the
-  // previous EndFrame are freed there.
-  TextureInfo FindEncoded(uint64_t key, const std::vector<uint8_t>& bytes);
+  // A picture decoded at run time (a downloaded one); `key` names the owner and `image` must
+  // stay unchanged while the key is in use. Uploads not asked for since the previous EndFrame
+  // are freed there.
+  TextureInfo FindPicture(uint64_t key, const PngImage& image);
   void EndFrame();
   TextureInfo White();
   // A tiling greyscale-and-tint ground texture; the terrain shader scales it by world position.
@@ -58,7 +59,7 @@ class TextureCache {
   };
   TextureInfo Load(const std::string& key, const std::vector<std::filesystem::path>& candidates,
                    bool repeat);
-  struct Encoded {
+  struct Picture {
     Entry entry;
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -67,7 +68,7 @@ class TextureCache {
 
   std::filesystem::path content_dir_;
   std::map<std::string, Entry, std::less<>> textures_;  // absent files too, as empty entries
-  std::map<uint64_t, Encoded> encoded_;
+  std::map<uint64_t, Picture> pictures_;
   Entry white_, terrain_, crate_;
   bool trilinear_ = true;
 };

@@ -172,8 +172,8 @@ void UiRenderer::Draw(const UIDrawList& list, const Matrix4x4& view_projection, 
       case UIWidgetKind::kTexture: {
         const auto& picture = static_cast<const UITexture&>(widget);
         const TextureInfo tex =
-            !picture.imageData().empty()
-                ? textures_->FindEncoded(picture.tracked_id().Packed(), picture.imageData())
+            picture.image()
+                ? textures_->FindPicture(picture.tracked_id().Packed(), *picture.image())
             : picture.imagePath.empty() ? TextureInfo{}
                                         : textures_->FindFile(picture.ResolvedImagePath());
         if (tex) AddImage(tex.id, f, 0, 0, widget.width, widget.height, item.color);
