@@ -30,7 +30,6 @@
 
 namespace rl::levels {
 
-
 nlohmann::json BuildLevelScene(const LevelRecipe& recipe);
 // BuildLevelScene(MakeLevelRecipe(level)).
 nlohmann::json LevelScene(int level);
