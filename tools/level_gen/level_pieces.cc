@@ -388,10 +388,15 @@ Json Line(const std::string& name, const std::string& type, Vector2 at, float he
 }
 
 Json Waypoints(const LevelRecipe& r) {
+  // The autopilot drives them in the order of their names, so every number has as many digits
+  // as the last one: past "WP99" comes "WP100" only if "WP10" was "WP010".
+  const size_t last = r.waypoints.empty() ? 0 : r.waypoints.size() - 1;
+  const size_t digits = std::max<size_t>(2, std::to_string(last).size());
   Json list = Json::array();
   for (size_t i = 0; i < r.waypoints.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "WP%02zu", i);
+    const std::string number = std::to_string(i);
+    const std::string name =
+        "WP" + std::string(digits - std::min(digits, number.size()), '0') + number;
     list.push_back({{"name", name}, {"tag", "Waypoint"}, {"position", At(r.waypoints[i])}});
   }
   return {{"name", "Course"}, {"children", list}};

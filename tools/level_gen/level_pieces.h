@@ -93,8 +93,9 @@ Json Bounds(const LevelRecipe& r);
 Json Box(const std::string& name, Json position, Json scale, Json colour);
 // A 20 m line across the course: the trigger with its `type` behaviour, posts, banner, stripe.
 Json Line(const std::string& name, const std::string& type, Vector2 at, float heading, Json banner);
-Json Waypoints(const LevelRecipe& r);  // "Course" with "WP00", ... tagged "Waypoint"
-Json Gates(const LevelRecipe& r);      // "Gates": two static crates each
+// "Course" with "WP00", ... tagged "Waypoint"; past a hundred, "WP000", ... so names sort in order
+Json Waypoints(const LevelRecipe& r);
+Json Gates(const LevelRecipe& r);  // "Gates": two static crates each
 Json WorldCamera(const std::string& name, Json position, Json rotation);
 // "CamKit" (auto-follow with the far camera), "Chase", "Close" and "CamSelecter".
 Json Cameras(const LevelRecipe& r);
