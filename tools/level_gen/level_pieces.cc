@@ -221,7 +221,9 @@ Json Hud(const HudReadouts& shown) {
   Json time = shown.time.is_null()
                   ? ValueLabel("Time", -480, 165, 28, Json::array({{{"type", "GUITimeView"}}}))
                   : shown.time;
-  Json damage = ValueLabel("Damage", -480, 125, 28, Json::array({shown.damage}));
+  // Without the clock the damage moves up into its row, so the column has no gap.
+  Json damage =
+      ValueLabel("Damage", -480, shown.clock ? 125 : 165, 28, Json::array({shown.damage}));
   for (Json* label : {&speed, &time, &damage}) (*label)["components"][0]["alignment"] = 0;
   Json bar = UiObject("ProgressBar", 0, 262);
   bar["components"] = Json::array({{{"type", "UIProgressBar"},
