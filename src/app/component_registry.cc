@@ -34,12 +34,14 @@
 #include "levels/gui_level_manager.h"
 #include "levels/gui_level_no_view.h"
 #include "levels/gui_time_view.h"
+#include "levels/racecourse_mode.h"
 #include "levels/scene_button.h"
 #include "levels/scene_loader.h"
 #include "levels/start_dedect.h"
 #include "levels/timer_unlock.h"
 #include "levels/try_again_button.h"
 #include "levels/world_bounds.h"
+#include "online/leaderboard_best_view.h"
 #include "online/leaderboard_gui.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/engine_sound.h"
@@ -126,6 +128,7 @@ void RegisterComponents() {
   r.Register<TimerUnlock>();
   r.Register<tryAgainButton>();
   r.Register<LeaderboardGUI>();
+  r.Register<LeaderboardBestView>();
   r.Register<ByPassOBB>();
   // Used by the start-up and main scenes.
   r.Register<AudioSource>();
@@ -159,6 +162,7 @@ void RegisterComponents() {
   r.Register<GUILevelGrid>();
   r.Register<GUIChallengeView>();
   r.Register<GUILevelManager>();
+  r.Register<RacecourseMode>();
   r.Register<WorldBounds>();
   r.Register<GUITimeView>();
   r.Register<GUIDamageTotalView>();

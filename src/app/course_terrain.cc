@@ -54,6 +54,31 @@ float CourseTerrain::ValleyAt(float x, float z) const {
   return valleyDepth * k * k * (3 - 2 * k);
 }
 
+float CourseTerrain::BankAt(float x, float z) const {
+  if (pathBank == 0 || path.size() < 3) return 0;
+  const Vector2 p{x, z};
+  const float reach = std::max(pathBankReach, 0.01f);
+  const float half = valleyWidth * 0.5f;
+  float h = 0;
+  for (size_t i = 1; i + 1 < path.size(); ++i) {
+    const Vector2 v = path[i];
+    const float d = (p - v).magnitude();
+    if (d >= reach) continue;
+    Vector2 in = v - path[i - 1], out = path[i + 1] - v;
+    if (in.sqrMagnitude() <= 0 || out.sqrMagnitude() <= 0) continue;
+    in = in / in.magnitude();
+    out = out / out.magnitude();
+    const float turn = std::acos(std::clamp(Vector2::Dot(in, out), -1.0f, 1.0f));
+    const Vector2 outside = in - out;  // points away from the inside of the bend
+    if (turn <= 0 || outside.sqrMagnitude() <= 0) continue;
+    const float across =
+        std::clamp(Vector2::Dot(p - v, outside / outside.magnitude()), -half, half);
+    const float k = 1 - d / reach;
+    h += pathBank * turn * across * k * k * (3 - 2 * k);
+  }
+  return h;
+}
+
 Vector2 CourseTerrain::PathPoint(float s, Vector2* direction) const {
   Vector2 along{0, 1};
   Vector2 at = path.empty() ? Vector2{} : path[0];
@@ -81,7 +106,7 @@ float CourseTerrain::RimAt(float x, float z, float h) const {
 }
 
 float CourseTerrain::HeightAt(float x, float z) const {
-  float h = ValleyAt(x, z) + RampAt(x, z);
+  float h = ValleyAt(x, z) + BankAt(x, z) + RampAt(x, z);
   const float r2 = bumpRadius * bumpRadius;
   for (const Vector2& b : bumps_) {
     const float d2 = (x - b.x) * (x - b.x) + (z - b.y) * (z - b.y);

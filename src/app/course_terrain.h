@@ -20,6 +20,10 @@
 //   path ramps  for each (s, height) of pathRamps, a table of the ramp's profile (rampRise,
 //               rampTop, rampFall, rampWidth, rampShoulder) with its foot s metres along the
 //               path, running along the path's direction there (place them on straight legs).
+//   banks       at every bend of the path the floor tilts across the course, rising toward the
+//               outside of the bend by pathBank (m of rise per m across, per radian the path
+//               turns there), fading out pathBankReach metres from the bend's point and held
+//               within the floor's width. pathBank 0 means flat bends.
 //   rim         the last rimWidth metres inside every edge of the height field blend from the
 //               ground above into the level height rimHeight at the edge itself, so the course
 //               ends in rising ground and the whole edge lies at one height that the horizon
@@ -61,6 +65,8 @@ class CourseTerrain : public Behaviour {
   int pathBumpCount = 0;
   float pathBumpSpread = 5;        // m to either side of the centre line
   std::vector<Vector2> pathRamps;  // (foot m along the path, height m)
+  float pathBank = 0;              // m per m across, per radian of bend
+  float pathBankReach = 30;        // m from a bend's point
   float rimHeight = 0;             // m above the terrain's origin, at the very edge
   float rimWidth = 0;              // m inside each edge
 
@@ -95,6 +101,8 @@ class CourseTerrain : public Behaviour {
         .Field("pathBumpCount", &CourseTerrain::pathBumpCount)
         .Field("pathBumpSpread", &CourseTerrain::pathBumpSpread, "m")
         .Field("pathRamps", &CourseTerrain::pathRamps, "m")
+        .Field("pathBank", &CourseTerrain::pathBank)
+        .Field("pathBankReach", &CourseTerrain::pathBankReach, "m")
         .Field("rimHeight", &CourseTerrain::rimHeight, "m")
         .Field("rimWidth", &CourseTerrain::rimWidth, "m")
         .Method("Rebuild", &CourseTerrain::Rebuild);
@@ -110,6 +118,7 @@ class CourseTerrain : public Behaviour {
   float Profile(float d, float off, float height) const;
   float RampAt(float x, float z) const;
   float ValleyAt(float x, float z) const;
+  float BankAt(float x, float z) const;
   // Blends the ground height h at (x, z) into the rim.
   float RimAt(float x, float z, float h) const;
   std::vector<Vector2> bumps_;  // world x, z of each bump

@@ -11,9 +11,12 @@ void GUIDamageTotalView::Start() {
 }
 
 void GUIDamageTotalView::Update() {
-  const GUILevelManager* flow = manager.get();
-  const long long points =
-      flow ? static_cast<long long>(flow->level_damage) * GUILevelManager::kCoinsPerDamage : 0;
+  long long points = 0;
+  if (const GUILevelManager* flow = manager.get()) {
+    points = static_cast<long long>(flow->level_damage) * GUILevelManager::kCoinsPerDamage;
+  } else if (const RacecourseMode* run = racecourse.get()) {
+    points = static_cast<long long>(run->carDamage) * RacecourseMode::kCoinsPerDamage;
+  }
   if (points == shown_) return;
   shown_ = points;
   if (UILabel* label = GetComponent<UILabel>()) label->text = title_ + " " + std::to_string(points);

@@ -180,6 +180,10 @@ TEST_F(GarageTest, ModeHandlersOpenTheirScenesAndAMissingOneLeavesTheGarageRunni
     EXPECT_EQ(SceneLoader::scenename.get(), c.scene);
     EXPECT_EQ(GameDB::MissionMode, c.mission_mode) << c.scene;
     engine_->RunFrames(10);
+    if (engine_->scenes().Exists(c.scene)) {
+      EXPECT_EQ(engine_->scenes().active().name, c.scene);
+      continue;
+    }
     // No such scene yet: the loader says so and the garage stays.
     EXPECT_TRUE(log.sink().Contains(c.scene)) << c.scene;
     EXPECT_EQ(engine_->scenes().active().name, "Main");

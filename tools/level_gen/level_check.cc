@@ -4,8 +4,11 @@
 // folder (by default this build's, where rl_level_gen wrote them), so the check covers the very
 // files the game ships.
 //
-// usage: rl_level_check [--content DIR] [--levels A-B] [--jobs N] [--frame S]
+// usage: rl_level_check [--content DIR] [--levels A-B | --maps] [--jobs N] [--frame S]
 //   --levels  first and last level to drive, inclusive (default 1-250), or one level
+//   --maps    the four racecourses and the two free-drive maps instead (race_scene.h): a
+//             racecourse must be finished within its slowest paying band, a free-drive map's
+//             tour driven round
 //   --jobs    worker processes; level i goes to worker i mod N (default: 1)
 //   --frame   game seconds per frame (default 0.02, one physics step a frame; 0.0167 runs
 //             frames as a 60 Hz display would, some with no physics step)
@@ -31,6 +34,7 @@
 #include "core/log.h"
 #include "level_gen/level_drive.h"
 #include "level_gen/level_recipe.h"
+#include "level_gen/race_scene.h"
 #include "levels/scene_loader.h"
 #include "platform/store/preference_store.h"
 
@@ -45,11 +49,26 @@ struct Options {
   int last = rl::levels::kLastLevel;
   int jobs = 1;
   float frame = 0.02f;  // s of game time per frame
+  bool maps = false;
 };
+
+// With --maps, "levels" 1..6 stand for the racecourses and then the free-drive maps.
+constexpr int kMaps = rl::levels::kRacecourses + rl::levels::kFreeDriveMaps;
+std::string MapName(int i) {
+  return i <= rl::levels::kRacecourses
+             ? rl::levels::RacecourseSceneName(i)
+             : rl::levels::FreeDriveSceneName(i - rl::levels::kRacecourses);
+}
 
 bool Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--maps") {
+      o->maps = true;
+      o->first = 1;
+      o->last = kMaps;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const std::string value = argv[++i];
     if (arg == "--content") {
@@ -68,7 +87,7 @@ bool Parse(int argc, char** argv, Options* o) {
     }
   }
   o->first = std::max(o->first, rl::levels::kFirstLevel);
-  o->last = std::min(o->last, rl::levels::kLastLevel);
+  o->last = std::min(o->last, o->maps ? kMaps : rl::levels::kLastLevel);
   return o->jobs >= 1 && o->jobs <= 64 && o->first <= o->last && o->frame > 0 && o->frame <= 0.1f;
 }
 
@@ -82,7 +101,8 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   {
     rl::Engine engine(settings);
     rl::PreferenceStore::Install(engine, data / "prefs.json");
-    run = rl::levels::DriveLevel(engine, level, 120, o.frame);
+    run = o.maps ? rl::levels::DriveMap(engine, MapName(level), 400, o.frame)
+                 : rl::levels::DriveLevel(engine, level, 120, o.frame);
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -112,6 +132,10 @@ int Work(const Options& o, int worker, int out) {
   std::error_code ec;
   fs::remove_all(folder, ec);
   return 0;
+}
+
+std::string Name(const Options& o, int level) {
+  return o.maps ? MapName(level) : rl::SceneLoader::LevelSceneName(level);
 }
 
 struct Result {
@@ -177,8 +201,8 @@ int main(int argc, char** argv) {
         r.ok = ok == 1;
         r.reason = line.substr(static_cast<size_t>(used));
         std::printf("%-7s %-4s %6.1f s game %6.2f s wall  load %4.0f ms  %s\n",
-                    rl::SceneLoader::LevelSceneName(level).c_str(), r.ok ? "ok" : "FAIL", r.game,
-                    r.wall, r.load, r.reason.c_str());
+                    Name(o, level).c_str(), r.ok ? "ok" : "FAIL", r.game, r.wall, r.load,
+                    r.reason.c_str());
         std::fflush(stdout);
         results[level] = r;
       }
@@ -208,7 +232,7 @@ int main(int argc, char** argv) {
     for (int level : failed) {
       auto it = results.find(level);
       std::printf(
-          "  %s  %s\n", rl::SceneLoader::LevelSceneName(level).c_str(),
+          "  %s  %s\n", Name(o, level).c_str(),
           it == results.end() ? "no result (the worker stopped)" : it->second.reason.c_str());
     }
   }

@@ -10,6 +10,7 @@
 #include "garage/game_db.h"
 #include "level_gen/level_scene.h"
 #include "levels/gui_level_manager.h"
+#include "levels/racecourse_mode.h"
 #include "levels/scene_loader.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
@@ -88,6 +89,92 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame)
     run.failure = std::string("the level flow did not show ") + panel;
   } else if (level < SceneLoader::MaxLevel && run.unlocked <= level) {
     run.failure = "the next level was not unlocked";
+  }
+  return run;
+}
+
+MapDrive DriveMap(Engine& engine, const std::string& scene, float max_seconds, float frame) {
+  MapDrive run;
+  ScopedLogCapture log;
+  auto* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
+  pilot->quitWhenDone = false;
+  const auto started = std::chrono::steady_clock::now();
+  const bool loaded = GameApp::OpenFirstScene(engine, scene);
+  run.load_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  if (!loaded) {
+    run.failure = "scene " + scene + " did not load";
+    return run;
+  }
+  engine.Frame(frame);
+  CarController* car = nullptr;
+  for (CarController* c : engine.FindObjectsOfType<CarController>())
+    if (!c->garageMode) car = c;
+  if (!car) {
+    run.failure = "no vehicle was spawned";
+    return run;
+  }
+  const GameObject* flow = GameObject::Find(kLevelFlow);
+  const Handle<RacecourseMode> mode(flow ? flow->GetComponent<RacecourseMode>() : nullptr);
+  const bool timed = mode.get() != nullptr;
+  const Handle<CarController> vehicle(car);
+  const int limit = static_cast<int>(max_seconds / frame);
+  int frames = 1;
+  for (; frames < limit && !pilot->done() && vehicle; ++frames) {
+    engine.Frame(frame);
+    if (!vehicle) break;
+    const Transform& t = vehicle->transform();
+    run.lowest_up = std::min(run.lowest_up, t.up().y);
+    run.highest = std::max(run.highest, t.position().y);
+    if (run.lowest_up < kUprightLimit) break;
+    // A tour has no finish: once round every way-point it is done.
+    if (!timed && pilot->waypoint_count() > 0 && pilot->next_waypoint() >= pilot->waypoint_count())
+      break;
+  }
+  run.game_seconds = static_cast<float>(frames) * frame;
+  run.finished = pilot->finished();
+  run.waypoints = pilot->waypoint_count();
+  run.reached = pilot->next_waypoint();
+  run.finish_lines = log.sink().Count("Car Finish");
+  if (flow) {
+    if (const auto* recovery = flow->GetComponent<VehicleRecovery>())
+      run.recoveries = recovery->recoveries;
+  }
+  if (const RacecourseMode* m = mode.get()) {
+    run.damage = m->carDamage;
+    run.run_seconds = m->bonusCount.load();
+    run.slowest_band = m->limit_03;
+  }
+  run.success_shown = GameObject::Find("SuccessPanel") != nullptr;
+
+  if (!vehicle) {
+    run.failure = "the vehicle was destroyed";
+  } else if (run.lowest_up < kUprightLimit) {
+    run.failure = "rolled over at " + std::to_string(run.game_seconds) + " s, before way-point " +
+                  std::to_string(run.reached);
+  } else if (run.recoveries > 0) {
+    run.failure = "the vehicle was recovered " + std::to_string(run.recoveries) + " times";
+  } else if (!timed) {
+    if (run.reached < run.waypoints)
+      run.failure = "did not get round the tour: way-point " + std::to_string(run.reached) +
+                    " of " + std::to_string(run.waypoints);
+  } else if (!run.finished) {
+    run.failure = "did not reach the finish: way-point " + std::to_string(run.reached) + " of " +
+                  std::to_string(run.waypoints);
+  } else if (run.reached + 2 < run.waypoints) {
+    // The finish line met before the course was driven: a short cut, not a finished course.
+    run.failure = "crossed the finish after way-point " + std::to_string(run.reached) + " of " +
+                  std::to_string(run.waypoints);
+  } else if (!pilot->done()) {
+    run.failure = "did not come to rest after the finish";
+  } else if (run.finish_lines != 1) {
+    run.failure = std::to_string(run.finish_lines) + " \"Car Finish\" lines";
+  } else if (!run.success_shown) {
+    run.failure = "the finish panel did not show";
+  } else if (run.run_seconds > run.slowest_band) {
+    run.failure = "the run took " + std::to_string(run.run_seconds) +
+                  " s, slower than the slowest paying band of " + std::to_string(run.slowest_band) +
+                  " s";
   }
   return run;
 }

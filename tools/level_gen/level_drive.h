@@ -40,4 +40,16 @@ inline constexpr float kUprightLimit = 0.5f;  // up.y below this counts as rolle
 
 LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 120, float frame = 0.02f);
 
+// The same proof for a racecourse or a free-drive map (race_scene.h), opened by name. A
+// racecourse passes when the vehicle finished upright without a recovery, came to rest, the
+// finish panel showed and the run's time (`run_seconds`) lies within the slowest paying band
+// (`slowest_band`); a free-drive map, which has no finish, when the autopilot got round every
+// way-point of the tour upright without a recovery.
+struct MapDrive : LevelDrive {
+  int run_seconds = 0;
+  int slowest_band = 0;
+};
+MapDrive DriveMap(Engine& engine, const std::string& scene, float max_seconds = 400,
+                  float frame = 0.02f);
+
 }  // namespace rl::levels

@@ -25,12 +25,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "level_gen/level_pieces.h"
 #include "level_gen/level_recipe.h"
 
 namespace rl::levels {
-
-inline constexpr const char* kLevelFlow = "LevelFlow";
-inline constexpr int kVehicleLayerMask = 1 << 10;  // the "Vehicle" layer of the car templates
 
 nlohmann::json BuildLevelScene(const LevelRecipe& recipe);
 // BuildLevelScene(MakeLevelRecipe(level)).
