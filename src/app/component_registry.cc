@@ -6,6 +6,7 @@
 #include "cameras/cam_select_button.h"
 #include "cameras/cam_selecter.h"
 #include "cameras/camera_race_follow.h"
+#include "cameras/gyro_camera.h"
 #include "cameras/my_follow_cam.h"
 #include "cameras/pinch_zoom.h"
 #include "garage/click_effect.h"
@@ -68,7 +69,16 @@
 #include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_sprite.h"
 #include "platform/ui/ui_texture.h"
+#include "util/back_detect.h"
+#include "util/batching_utility.h"
+#include "util/fps_read.h"
+#include "util/gr_cam_rotate.h"
+#include "util/gui_localize_combine.h"
+#include "util/pin.h"
 #include "util/platform_togle.h"
+#include "util/screen_capture_system.h"
+#include "util/switch_platform_function.h"
+#include "util/tavsel_screen_shoot.h"
 #include "vehicle/camera_shake.h"
 #include "vehicle/car_color_palet.h"
 #include "vehicle/car_components.h"
@@ -169,12 +179,23 @@ void RegisterComponents() {
   r.Register<GUIFinishDistanceView>();
   r.Register<PlatformTogle>();
   r.Register<GUILevelNoView>();
+  // Utilities: readouts, pictures, batching, the back key, platform and mission switches.
+  r.Register<FpsRead>();
+  r.Register<ScreenCaptureSystem>();
+  r.Register<TavselScreenShoot>();
+  r.Register<BatchingUtility>();
+  r.Register<BackDetect>();
+  r.Register<switchPlatformFunction>();
+  r.Register<PIN>();
+  r.Register<GUILocalizeCombine>();
+  r.Register<GRCamRotate>();
   // Driving cameras; vehicle paint, sound, rig visuals, tuning and spawning.
   r.Register<CamSelectButton>();
   r.Register<CamSelecter>();
   r.Register<CameraRaceFollow>();
   r.Register<myFollowCam>();
   r.Register<AutoCam>();
+  r.Register<gyroCamera>();
   r.Register<CarColorPalet>();
   r.Register<GUICarColorButton>();
   r.Register<CarSoundSystem>();

@@ -17,6 +17,7 @@
 #include "app/data_folder_lock.h"
 #include "core/log.h"
 #include "garage/database_spawner.h"
+#include "garage/game_db.h"
 #include "levels/scene_loader.h"
 #include "online/leaderboard_manager.h"
 #include "platform/audio/audio_system.h"
@@ -32,6 +33,8 @@
 #include "platform/services/tamper_resistant_clock.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/localization.h"
+#include "util/fps_read_key.h"
+#include "util/screenshot_key.h"
 
 namespace rl {
 
@@ -163,6 +166,8 @@ bool GameApp::OpenFirstScene(Engine& engine, const std::string& scene) {
     // The way through the menu would have chosen the level and made the database object.
     if (const int level = SceneLoader::LevelNumberOf(scene); level > 0)
       SceneLoader::_levelNo = level;
+    // The garage sets mission mode before it opens a mission map or a bonus level.
+    GameDB::MissionMode = scene.rfind("LandSpace_", 0) == 0 || scene.rfind("BonusLevel_", 0) == 0;
     DatabaseSpawner::Spawn(engine, kDatabaseTemplate);
   }
   return engine.scenes().LoadNow(scene);
@@ -289,6 +294,9 @@ int GameApp::Run() {
           AudioSystem::Install(engine, OpenALAudioBackend::CreateOrNull(engine.time_source()));
       audio.backend().SetMasterGain(config.GetFloat("audio.volume", 1.0f));
     }
+    // Every scene has the screenshot key and, on the desktop, the frame-rate readout's F3.
+    engine.AddSystem(std::make_unique<ScreenshotKey>(engine));
+    engine.AddSystem(std::make_unique<FpsReadKey>(engine));
     // After the backend, whose input it replaces.
     if (options_.autopilot) engine.AddSystem(std::make_unique<Autopilot>(engine));
     std::optional<ReplayInput> replay;

@@ -92,6 +92,26 @@ bool Application::OpenURL(std::string_view url) {
   return true;
 }
 
+bool Application::CaptureScreenshot(const std::filesystem::path& file) {
+  ApplicationState& s = State();
+  s.screenshots.push_back(file);
+  if (!s.screenshot_writer) {
+    Log::Info("Screenshot " + file.string() + " not taken: no renderer in this run");
+    return false;
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::string error;
+  if (ec) {
+    error = file.parent_path().string() + ": " + ec.message();
+  } else if (s.screenshot_writer(file, &error)) {
+    Log::Info("Screenshot " + file.string());
+    return true;
+  }
+  Log::Warning("Screenshot " + file.string() + " not written: " + error);
+  return false;
+}
+
 void Application::Quit() {
   State().quit_requested = true;
 }

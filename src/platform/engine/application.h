@@ -1,6 +1,6 @@
 #pragma once
 // What the game asks of the application around it: which platform it runs on, the data
-// folder, the frame-rate target, opening a link, quitting.
+// folder, the frame-rate target, opening a link, taking a screenshot, quitting.
 
 #include <filesystem>
 #include <functional>
@@ -33,6 +33,12 @@ struct ApplicationState {
   // the links instead, so tests can see them.
   std::function<bool(const std::string&)> url_opener;
   std::vector<std::string> opened_urls;
+  // Writes the last frame drawn as a PNG; the SDL backend installs one backed by its renderer.
+  // Without one (headless) nothing is written. Every request is recorded for tests.
+  std::function<bool(const std::filesystem::path&, std::string*)> screenshot_writer;
+  std::vector<std::filesystem::path> screenshots;
+  // Bumped by StaticBatching::Combine; the renderer rebuilds its batches when it changes.
+  int static_batch_requests = 0;
   Config config;  // the player's configuration file
 };
 
@@ -50,6 +56,9 @@ class Application {
   // Only links whose scheme is on the allow-list (http, https, market, itms-apps, mailto) open;
   // anything else is logged and refused. Returns whether the link was handed on.
   static bool OpenURL(std::string_view url);
+  // Writes the last frame drawn to `file` (PNG), making its folder first. Headless runs write
+  // nothing and log one line. False, logged, when nothing was written.
+  static bool CaptureScreenshot(const std::filesystem::path& file);
   static void Quit();
   static bool quitRequested();
   static const Config& config();

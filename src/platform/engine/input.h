@@ -77,6 +77,7 @@ enum class KeyCode {
   kF1,
   kF2,
   kF12,
+  kF3,  // after kF12: recordings store key codes by value
   kCount
 };
 

@@ -92,6 +92,7 @@ TEST_F(SdlInputTest, KeysMapToKeyCodesAndDriveTheKeyboardAxes) {
                        {SDLK_AC_BACK, KeyCode::kEscape},
                        {SDLK_KP_ENTER, KeyCode::kReturn},
                        {SDLK_LSHIFT, KeyCode::kLeftShift},
+                       {SDLK_F3, KeyCode::kF3},
                        {SDLK_F12, KeyCode::kF12},
                        {SDLK_CAPSLOCK, KeyCode::kNone}})
     EXPECT_EQ(SdlInput::MapKey(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
@@ -165,6 +166,21 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersAreAxesAndItsButtonsKeys) {
   Frame();
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0);
   EXPECT_TRUE(Input::GetKeyUp(KeyCode::kC));
+}
+
+TEST_F(SdlInputTest, BothShoulderButtonsTogetherAreTheScreenshotKey) {
+  ControllerButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+  Frame();
+  EXPECT_FALSE(Input::GetKey(KeyCode::kF12)) << "one shoulder alone is no screenshot";
+  ControllerButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+  Frame();
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kF12));
+  ControllerButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+  Frame();
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::kF12));
+  ControllerButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);  // pressed again: a second picture
+  Frame();
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kF12));
 }
 
 TEST_F(SdlInputTest, AControllerPluggedInIsOpenedAndUnpluggingItCentresTheAxes) {

@@ -123,7 +123,9 @@ void RenderSystem::GatherDrawItems() {
   std::vector<MeshRenderer*> renderers;
   for (MeshRenderer* r : engine_.FindObjectsOfType<MeshRenderer>())
     if (r->enabled() && !r->destroyed()) renderers.push_back(r);
-  if (!batcher_.built()) {
+  // BatchingUtility may mark more renderers static after the scene was first drawn.
+  if (!batcher_.built() || batch_requests_ != engine_.application().static_batch_requests) {
+    batch_requests_ = engine_.application().static_batch_requests;
     batcher_.Build(renderers);
     stats_.static_batches = static_cast<int>(batcher_.batch_count());
   }

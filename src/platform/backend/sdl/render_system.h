@@ -138,6 +138,7 @@ class RenderSystem : public EngineSystem {
 
   Material default_material_;
   bool software_ = false;
+  int batch_requests_ = 0;        // ApplicationState::static_batch_requests when last built
   std::vector<double> frame_ms_;  // recent drawing times, for drop_shadows_when_slow
   std::vector<DrawItem> items_;
 };

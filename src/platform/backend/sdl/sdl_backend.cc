@@ -30,6 +30,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(Engine& engine, const WindowOptions
     Log::Warning("Cannot open " + url + ": " + SDL_GetError());
     return false;
   };
+  engine.application().screenshot_writer =
+      [renderer = backend->renderer_](const std::filesystem::path& file, std::string* error) {
+        return renderer->SaveScreenshot(file.string(), error);
+      };
   Log::Info("Window " + std::to_string(w) + "x" + std::to_string(h) + ", " +
             backend->window_->Describe());
   return backend;
@@ -37,7 +41,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(Engine& engine, const WindowOptions
 
 SdlBackend::~SdlBackend() {
   if (input_ && engine_.input().source() == input_.get()) engine_.input().set_source(nullptr);
-  if (renderer_) engine_.application().url_opener = nullptr;
+  if (renderer_) {
+    engine_.application().url_opener = nullptr;
+    engine_.application().screenshot_writer = nullptr;
+  }
 }
 
 }  // namespace rl

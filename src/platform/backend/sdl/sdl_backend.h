@@ -1,7 +1,8 @@
 #pragma once
 // Puts an engine on the player's machine: opens the window (or an offscreen one), adds the
 // renderer as an engine system, makes SDL's devices the engine's input source and hands
-// links to the desktop's browser. Open it after the engine and destroy it before (the usual
+// links to the desktop's browser and
+// screenshot requests to the renderer. Open it after the engine and destroy it before (the usual
 // order of two locals); the renderer shares the window, so the GL context outlives it.
 
 #include <memory>
@@ -21,7 +22,7 @@ class SdlBackend {
   // size to the window's drawable size.
   static std::unique_ptr<SdlBackend> Open(Engine& engine, const WindowOptions& window,
                                           const RenderSettings& render, std::string* error);
-  // Detaches the input source and the link opener from the engine.
+  // Detaches the input source, the link opener and the screenshot writer from the engine.
   ~SdlBackend();
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;

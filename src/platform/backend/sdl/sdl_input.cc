@@ -96,6 +96,8 @@ KeyCode SdlInput::MapKey(SDL_Keycode key) {
       return KeyCode::kF1;
     case SDLK_F2:
       return KeyCode::kF2;
+    case SDLK_F3:
+      return KeyCode::kF3;
     case SDLK_F12:
       return KeyCode::kF12;
     default:
@@ -265,6 +267,7 @@ void SdlInput::Controller(const SDL_Event& e, std::vector<InputEvent>& out) {
       SDL_GameControllerClose(it->second);
       controllers_.erase(it);
       left_trigger_ = right_trigger_ = stick_x_ = 0;
+      left_shoulder_ = right_shoulder_ = false;
       out.push_back(Axis("Horizontal", 0));
       out.push_back(Axis("Vertical", 0));
       UpdateTilt(out);
@@ -291,6 +294,16 @@ void SdlInput::Controller(const SDL_Event& e, std::vector<InputEvent>& out) {
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) out.push_back(Key(down, KeyCode::kEscape));
       // Back (select) recovers a stranded vehicle, as R does on the keyboard.
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) out.push_back(Key(down, KeyCode::kR));
+      // Both shoulder buttons together take a screenshot, as F12 does: no single button is
+      // spared for it, and the pair is not pressed by accident while driving.
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER ||
+          e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) {
+        const bool was = left_shoulder_ && right_shoulder_;
+        (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER ? left_shoulder_
+                                                                : right_shoulder_) = down;
+        const bool now = left_shoulder_ && right_shoulder_;
+        if (now != was) out.push_back(Key(now, KeyCode::kF12));
+      }
       return;
     }
     default:

@@ -5,7 +5,7 @@
 // exactly like real ones.
 //
 //  keyboard   keys map to KeyCode by symbol (letters, digits, arrows, space, return, escape,
-//             backspace, tab, left shift and control, F1, F2, F12); auto-repeat is ignored;
+//             backspace, tab, left shift and control, F1, F2, F3, F12); auto-repeat is ignored;
 //             the phone back button is escape. The engine derives "Horizontal"/"Vertical"
 //             from the arrows and WASD.
 //  mouse      position in drawable pixels from the bottom-left; buttons 0 left, 1 right,
@@ -16,8 +16,8 @@
 //             finger goes down, kept until it lifts; positions in drawable pixels.
 //  gamepads   hot-plugged game controllers. Left stick x -> axis "Horizontal"; right trigger
 //             minus left trigger -> axis "Vertical"; Y -> key C (next camera); B -> escape
-//             (back); Back (select) -> key R (recover the vehicle). Unplugging one returns both
-//             axes to 0.
+//             (back); Back (select) -> key R (recover the vehicle); both shoulder buttons held
+//             together -> F12 (screenshot). Unplugging one returns both axes to 0.
 //  tilt       there is no accelerometer on a desktop, so on the device platforms a stand-in
 //             feeds acceleration: the left stick's x, or else the keys Left/A and Right/D,
 //             which tilt the "device" 45 degrees to that side. The reading is
@@ -68,6 +68,7 @@ class SdlInput : public InputSource {
   bool mouse_finger_ = false;            // the mouse holds finger 0 (device platforms)
   float left_trigger_ = 0, right_trigger_ = 0;
   float stick_x_ = 0;
+  bool left_shoulder_ = false, right_shoulder_ = false;
   bool tilt_left_ = false, tilt_right_ = false;
   float last_tilt_ = 0;
 };
