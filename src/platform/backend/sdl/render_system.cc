@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "core/log.h"
 #include "platform/backend/sdl/sdl_window.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/mesh_renderer.h"
+#include "platform/engine/model_cache.h"
 #include "platform/ui/ui_system.h"
 
 namespace rl {
@@ -90,10 +92,10 @@ bool RenderSystem::Init(std::string* error) {
   sky_ = ShaderProgram::Build("sky", src::kSkyVertex, src::kSkyFragment, error);
   if (!sky_) return false;
   if (!ui_.Init(&textures_, engine_.settings().content_dir, error)) return false;
-  lit_uniforms_ = {lit_->Location("uModel"),      lit_->Location("uNormalMatrix"),
-                   lit_->Location("uBaseColor"),  lit_->Location("uEmission"),
-                   lit_->Location("uSmoothness"), lit_->Location("uLit"),
-                   lit_->Location("uShadows"),    lit_->Location("uUvTransform")};
+  lit_uniforms_ = {
+      lit_->Location("uModel"),    lit_->Location("uNormalMatrix"), lit_->Location("uBaseColor"),
+      lit_->Location("uEmission"), lit_->Location("uSmoothness"),   lit_->Location("uMetallic"),
+      lit_->Location("uLit"),      lit_->Location("uShadows"),      lit_->Location("uUvTransform")};
   depth_model_ = depth_->Location("uModel");
   lit_->Use();
   lit_->Set("uTexture", 0);
@@ -141,7 +143,20 @@ void RenderSystem::GatherDrawItems() {
     item.receive_shadows = r->receiveShadows;
     item.mirrored = IsMirrored(item.model);
     item.world_bounds = TransformBounds(mesh->bounds(), item.model);
-    items_.push_back(item);
+    const std::vector<MeshData::Submesh>* submeshes =
+        r->primitive == PrimitiveMesh::kNone && r->mesh ? &r->mesh->submeshes : nullptr;
+    if (!submeshes || submeshes->empty()) {
+      items_.push_back(item);
+      continue;
+    }
+    // A material the renderer lacks falls back to its last one.
+    for (size_t i = 0; i < submeshes->size(); ++i) {
+      item.first = (*submeshes)[i].first;
+      item.count = (*submeshes)[i].count;
+      if (!r->materials.empty())
+        item.material = &r->materials[std::min(i, r->materials.size() - 1)];
+      items_.push_back(item);
+    }
   }
   terrain_.AppendDrawItems(engine_, items_);
 }
@@ -335,9 +350,12 @@ void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool sha
     glUniform1f(u.smoothness, m.HasProperty("_Smoothness")
                                   ? std::clamp(m.GetFloat("_Smoothness"), 0.0f, 1.0f)
                                   : 0.0f);
+    glUniform1f(u.metallic, m.HasProperty("_Metallic")
+                                ? std::clamp(m.GetFloat("_Metallic"), 0.0f, 1.0f)
+                                : 0.0f);
     glUniform1i(u.lit, IsUnlit(m) ? 0 : 1);
     glUniform1i(u.shadows, shadows_on && item->receive_shadows ? 1 : 0);
-    const TextureInfo tex = m.texture.empty() ? TextureInfo{} : textures_.Find(m.texture);
+    const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
     glBindTexture(GL_TEXTURE_2D, tex ? tex.id : white);
     // Meshes are wound clockwise seen from the front (left-handed axes); a mirrored model
     // turns that around.
@@ -352,6 +370,16 @@ void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool sha
         static_cast<int>(std::min(item->count, item->mesh->index_count() - item->first) / 3);
   }
   glBindVertexArray(0);
+}
+
+TextureInfo RenderSystem::Texture(const std::string& name) {
+  if (name.rfind("model:", 0) != 0) return textures_.Find(name);
+  // A model's pictures are decoded from the bytes its file held, by the same decoder as every
+  // other picture handed over at run time; the top bit keeps their keys apart from objects'.
+  const std::vector<uint8_t>* bytes = engine_.models().Image(name);
+  if (!bytes) return {};
+  const uint64_t key = std::hash<std::string>{}(name) | (uint64_t{1} << 63);
+  return textures_.FindEncoded(key, *bytes);
 }
 
 bool RenderSystem::RenderShadows(const Camera& camera,

@@ -104,7 +104,8 @@ class RenderSystem : public EngineSystem {
 
  private:
   struct LitUniforms {
-    GLint model, normal_matrix, base_color, emission, smoothness, lit, shadows, uv_transform;
+    GLint model, normal_matrix, base_color, emission, smoothness, metallic, lit, shadows,
+        uv_transform;
   };
   struct Viewport {
     int x, y, width, height;
@@ -115,6 +116,8 @@ class RenderSystem : public EngineSystem {
   Viewport ViewportOf(const Camera& camera) const;
   bool RenderShadows(const Camera& camera, const std::vector<const DrawItem*>& casters);
   void DrawSky(const Matrix4x4& view_projection);
+  // A material's texture: a content name, or a picture inside a model file.
+  TextureInfo Texture(const std::string& name);
   void DrawItems(const std::vector<const DrawItem*>& items, bool shadows_on);
   void DrawShadowCasters(const std::vector<const DrawItem*>& casters);
 

@@ -50,6 +50,7 @@ in vec4 vShadowPos;
 uniform vec4 uBaseColor;
 uniform vec3 uEmission;
 uniform float uSmoothness;
+uniform float uMetallic;  // 0 dielectric .. 1 metal: dark diffuse, reflections in its own colour
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uLit;
@@ -89,11 +90,18 @@ void main() {
     float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
     float sun = uShadows == 1 && ndl > -0.3 ? SunVisibility(ndl) : 1.0;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    color = albedo.rgb * (ambient + uSunColor * diffuse * sun);
+    color = albedo.rgb * (ambient + uSunColor * diffuse * sun) * (1.0 - 0.7 * uMetallic);
+    vec3 view = normalize(uCameraPos - vWorldPos);
+    if (uMetallic > 0.0) {
+      // No environment map: a metal mirrors the sky above it and the ground below.
+      vec3 r = reflect(-view, n);
+      color += uMetallic * albedo.rgb * mix(uGroundAmbient, uSkyAmbient, r.y * 0.5 + 0.5);
+    }
     if (uSmoothness > 0.0) {
-      vec3 halfway = normalize(normalize(uCameraPos - vWorldPos) + uSunDir);
+      vec3 halfway = normalize(view + uSunDir);
       float highlight = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * step(0.0, ndl);
-      color += uSunColor * (uSmoothness * highlight * sun * 0.5);
+      vec3 tint = mix(vec3(1.0), albedo.rgb, uMetallic);
+      color += uSunColor * tint * (uSmoothness * highlight * sun * 0.5);
     }
   }
   color += uEmission;
