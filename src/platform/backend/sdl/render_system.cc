@@ -436,6 +436,7 @@ void RenderSystem::DrawSky(const Matrix4x4& view_projection) {
   sky_->Set("uGroundHaze", Rgb(settings_.ground_haze));
   sky_->Set("uSunDir", settings_.toward_sun);
   sky_->Set("uSunColor", Rgb(settings_.sun_color));
+  sky_->Set("uCloudCover", std::clamp(settings_.cloud_cover, 0.0f, 1.0f));
   // At depth 1: drawn only where the depth buffer is still clear.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -48,6 +48,8 @@ struct RenderSettings {
   Color ground_haze{0.50f, 0.53f, 0.52f, 1};  // below the horizon, seen past the map's edge
   Color sky_ambient{0.40f, 0.46f, 0.56f, 1};
   Color ground_ambient{0.26f, 0.23f, 0.19f, 1};
+  // 0 clear .. 1 overcast: the share of the sky the cloud layer covers.
+  float cloud_cover = 0.45f;
   // 1/m: fog is 1 - exp(-d * density), and complete at the camera's far plane.
   float fog_density = 0.002f;
   bool shadows = true;

@@ -147,7 +147,17 @@ uniform vec3 uHorizon;
 uniform vec3 uGroundHaze;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform float uCloudCover;
 out vec4 fragColor;
+float Hash(vec2 p) {
+  return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+}
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x),
+             f.y);
+}
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
@@ -157,6 +167,15 @@ void main() {
                       : mix(uHorizon, uGroundHaze, clamp(-h * 6.0, 0.0, 1.0));
   float s = max(dot(dir, uSunDir), 0.0);
   sky += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 24.0) * 0.12);
+  if (h > 0.0 && uCloudCover > 0.0) {
+    // One flat cloud layer seen in perspective: two octaves of noise, thinning towards the
+    // horizon where the layer would blur into haze; lit from the sun's side.
+    vec2 p = dir.xz / (h + 0.08) * 1.6;
+    float n = Noise(p) * 0.65 + Noise(p * 2.7 + 5.3) * 0.35;
+    float c = smoothstep(1.0 - uCloudCover, 1.15 - uCloudCover * 0.7, n) * smoothstep(0.0, 0.25, h);
+    vec3 cloud = mix(uHorizon * 0.9, vec3(1.0), 0.55 + 0.45 * s) * (0.75 + 0.25 * uSunColor);
+    sky = mix(sky, cloud, c * 0.9);
+  }
   fragColor = vec4(sky, 1.0);
 }
 )";
