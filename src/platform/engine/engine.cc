@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/log.h"
+#include "platform/engine/model_cache.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/scene_file.h"
 #include "platform/engine/scene_manager.h"
@@ -24,6 +25,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
   application_.screen_height = settings_.screen_height;
   scenes_ = std::make_unique<SceneManager>(*this, settings_.content_dir / "scenes");
   templates_ = std::make_unique<TemplateCache>(settings_.content_dir / "templates");
+  models_ = std::make_unique<ModelCache>(settings_.content_dir);
   previous_current_ = g_current;
   g_current = this;
 }

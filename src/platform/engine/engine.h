@@ -38,6 +38,7 @@ namespace rl {
 
 class SceneManager;
 class TemplateCache;
+class ModelCache;
 
 struct EngineSettings {
   float fixed_delta = 0.02f;
@@ -129,6 +130,7 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
   SceneManager& scenes() { return *scenes_; }
   TemplateCache& templates() { return *templates_; }
+  ModelCache& models() { return *models_; }
   ApplicationState& application() { return application_; }
   const EngineSettings& settings() const { return settings_; }
 
@@ -177,6 +179,7 @@ class Engine {
   ApplicationState application_;
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<TemplateCache> templates_;
+  std::unique_ptr<ModelCache> models_;
   struct SystemEntry {
     std::type_index type;
     std::unique_ptr<EngineSystem> system;

@@ -1,5 +1,8 @@
 #include "platform/engine/mesh_renderer.h"
 
+#include "platform/engine/engine.h"
+#include "platform/engine/model_cache.h"
+
 namespace rl {
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
@@ -7,7 +10,27 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
       .Field("materials", &MeshRenderer::materials)
       .Field("castShadows", &MeshRenderer::castShadows)
       .Field("receiveShadows", &MeshRenderer::receiveShadows)
-      .Field("isStatic", &MeshRenderer::isStatic);
+      .Field("isStatic", &MeshRenderer::isStatic)
+      .Field("model", &MeshRenderer::model)
+      .Field("node", &MeshRenderer::node)
+      .AfterRead(&MeshRenderer::AfterRead);
+}
+
+bool MeshRenderer::UseModel(ModelCache& models, bool take_materials) {
+  const ModelNode* found = model.empty() ? nullptr : models.FindNode(model, node);
+  if (!found) return false;
+  primitive = PrimitiveMesh::kNone;
+  mesh = found->mesh;
+  if (take_materials) materials = found->materials;
+  return true;
+}
+
+void MeshRenderer::AfterRead(const Json& entry, Engine& engine) {
+  if (model.empty()) return;
+  const bool own_materials = entry.contains("materials");
+  if (UseModel(engine.models(), !own_materials) || own_materials) return;
+  // A visible stand-in for the missing model rather than a plain white one.
+  material().set_color(Color{0.8f, 0.1f, 0.7f, 1});
 }
 
 }  // namespace rl

@@ -1,5 +1,6 @@
 #pragma once
-// Draws a mesh with the object's transform: a built-in primitive or a mesh made in code.
+// Draws a mesh with the object's transform: a built-in primitive, a mesh made in code, or a
+// node of a model file.
 
 #include <memory>
 #include <vector>
@@ -11,6 +12,8 @@
 
 namespace rl {
 
+class ModelCache;
+
 struct MeshData {
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
@@ -19,6 +22,12 @@ struct MeshData {
   // Triangles, wound so that Cross(b - a, c - a) points out of the front face (clockwise seen
   // from the front on the left-handed axes); the renderer does not draw back faces.
   std::vector<uint32_t> indices;
+  // Index ranges drawn with the renderer's materials of the same position (a model's several
+  // materials on one mesh); none: the whole mesh with the first material.
+  struct Submesh {
+    uint32_t first = 0, count = 0;
+  };
+  std::vector<Submesh> submeshes;
   uint64_t revision = 0;  // bump after editing so the renderer re-uploads
 };
 
@@ -36,8 +45,18 @@ class MeshRenderer : public Component {
   std::vector<Material> materials{Material{}};
   bool castShadows = true;
   bool receiveShadows = true;
+  // A model file under the content folder and the node of it this object shows. Resolved as the
+  // renderer is read from a scene or template: the node's mesh, and its materials unless the
+  // entry lists its own. A file or node that cannot be had leaves the primitive (a box by
+  // default) as a placeholder.
+  std::string model;
+  std::string node;
   // Marked static: the renderer may merge it with others of the same material once built.
   bool isStatic = false;
+
+  // Takes the node's mesh (and its materials when take_materials); false when there is none.
+  bool UseModel(ModelCache& models, bool take_materials);
+  void AfterRead(const Json& entry, Engine& engine);
 
   // The first material; a renderer whose file gave none gets a plain white one.
   Material& material() {

@@ -78,6 +78,8 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  // Called once a scene or template entry's fields are all read (copies are read that way too).
+  std::function<void(Component&, const Json& entry, Engine&)> after_read;
   const FieldInfo* FindField(std::string_view field) const;
   const MethodInfo* FindMethod(std::string_view method) const;
 };
@@ -113,6 +115,14 @@ class TypeBuilder {
     info_->methods.push_back(
         {std::move(name), [method](Component& c) { (static_cast<T&>(c).*method)(0.0f); },
          [method](Component& c, float v) { (static_cast<T&>(c).*method)(v); }});
+    return *this;
+  }
+
+  // A step that needs the whole entry read first (resolving files the fields name).
+  TypeBuilder& AfterRead(void (T::*hook)(const Json&, Engine&)) {
+    info_->after_read = [hook](Component& c, const Json& entry, Engine& engine) {
+      (static_cast<T&>(c).*hook)(entry, engine);
+    };
     return *this;
   }
 

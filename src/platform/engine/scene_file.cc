@@ -144,6 +144,7 @@ bool Builder::AddComponents(const Json& list, GameObject* object, const std::str
       std::string why;
       if (!field->read(*component, value, ns.context, &why)) return Fail(ns.context.location, why);
     }
+    if (info->after_read) info->after_read(*component, c, engine_);
     if (c.contains("enabled")) component->set_enabled(c["enabled"].get<bool>());
   }
   return true;

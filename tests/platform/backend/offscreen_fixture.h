@@ -75,6 +75,7 @@ class OffscreenFixture : public ::testing::Test {
     RenderSettings s;
     s.msaa_samples = 0;  // exact edges, so a pixel next to an object is not a blend
     s.fog_density = 0;   // exact colours at any distance; the fog test turns it on
+    s.cloud_cover = 0;   // a plain sky gradient; the cloud test turns them on
     return s;
   }
   virtual RuntimePlatform Platform() const { return RuntimePlatform::kDesktop; }

@@ -102,6 +102,36 @@ TEST_F(RenderTest, TheSkyIsBrightAtTheHorizonAndDeeperBlueOverhead) {
   EXPECT_GT(horizon.r + horizon.g, top.r + top.g) << horizon << " vs " << top;
 }
 
+TEST_F(RenderTest, CloudsWhitenTheSkyByTheirCoverAndLeaveTheHorizonBandClear) {
+  Camera* cam = MakeCamera();
+  cam->clearFlags = CameraClearFlags::kSkybox;
+  cam->transform().set_eulerAngles({-30, 0, 0});
+  const auto whiteness = [&] {
+    long sum = 0;  // how far the upper half is from pure sky blue: red rises in clouds
+    for (int y = 0; y < kHeight / 2; y += 4)
+      for (int x = 0; x < kWidth; x += 4) sum += At(x, y).r;
+    return sum;
+  };
+  Draw();
+  const long clear = whiteness();
+  renderer().settings().cloud_cover = 0.5f;
+  Draw();
+  const long half = whiteness();
+  renderer().settings().cloud_cover = 1.0f;
+  Draw();
+  const long overcast = whiteness();
+  EXPECT_LT(clear, half) << clear << " vs " << half;
+  EXPECT_LT(half, overcast) << half << " vs " << overcast;
+  EXPECT_LT(clear * 1.25, overcast) << clear << " vs " << overcast;
+  // Down at the horizon the layer has faded out: the same colour as without clouds.
+  cam->transform().set_eulerAngles({0, 0, 0});
+  Draw();
+  const Rgb band = AtWorld(*cam, {0, 1, 100});
+  renderer().settings().cloud_cover = 0;
+  Draw();
+  EXPECT_TRUE(AtWorld(*cam, {0, 1, 100}).Near(band, 2)) << band;
+}
+
 TEST_F(RenderTest, TheSunLightsFacesTowardItAndShadowsTheGroundBehindABox) {
   renderer().settings().toward_sun = Vector3{-1, 1, 0}.normalized();  // high, from the left
   Camera* cam = MakeCamera({0, 6, -10});

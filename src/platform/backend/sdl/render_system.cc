@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "core/log.h"
 #include "platform/backend/sdl/sdl_window.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/mesh_renderer.h"
+#include "platform/engine/model_cache.h"
 #include "platform/ui/ui_system.h"
 
 namespace rl {
@@ -90,10 +92,10 @@ bool RenderSystem::Init(std::string* error) {
   sky_ = ShaderProgram::Build("sky", src::kSkyVertex, src::kSkyFragment, error);
   if (!sky_) return false;
   if (!ui_.Init(&textures_, engine_.settings().content_dir, error)) return false;
-  lit_uniforms_ = {lit_->Location("uModel"),      lit_->Location("uNormalMatrix"),
-                   lit_->Location("uBaseColor"),  lit_->Location("uEmission"),
-                   lit_->Location("uSmoothness"), lit_->Location("uLit"),
-                   lit_->Location("uShadows"),    lit_->Location("uUvTransform")};
+  lit_uniforms_ = {
+      lit_->Location("uModel"),    lit_->Location("uNormalMatrix"), lit_->Location("uBaseColor"),
+      lit_->Location("uEmission"), lit_->Location("uSmoothness"),   lit_->Location("uMetallic"),
+      lit_->Location("uLit"),      lit_->Location("uShadows"),      lit_->Location("uUvTransform")};
   depth_model_ = depth_->Location("uModel");
   lit_->Use();
   lit_->Set("uTexture", 0);
@@ -143,7 +145,20 @@ void RenderSystem::GatherDrawItems() {
     item.receive_shadows = r->receiveShadows;
     item.mirrored = IsMirrored(item.model);
     item.world_bounds = TransformBounds(mesh->bounds(), item.model);
-    items_.push_back(item);
+    const std::vector<MeshData::Submesh>* submeshes =
+        r->primitive == PrimitiveMesh::kNone && r->mesh ? &r->mesh->submeshes : nullptr;
+    if (!submeshes || submeshes->empty()) {
+      items_.push_back(item);
+      continue;
+    }
+    // A material the renderer lacks falls back to its last one.
+    for (size_t i = 0; i < submeshes->size(); ++i) {
+      item.first = (*submeshes)[i].first;
+      item.count = (*submeshes)[i].count;
+      if (!r->materials.empty())
+        item.material = &r->materials[std::min(i, r->materials.size() - 1)];
+      items_.push_back(item);
+    }
   }
   terrain_.AppendDrawItems(engine_, items_);
 }
@@ -337,9 +352,12 @@ void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool sha
     glUniform1f(u.smoothness, m.HasProperty("_Smoothness")
                                   ? std::clamp(m.GetFloat("_Smoothness"), 0.0f, 1.0f)
                                   : 0.0f);
+    glUniform1f(u.metallic, m.HasProperty("_Metallic")
+                                ? std::clamp(m.GetFloat("_Metallic"), 0.0f, 1.0f)
+                                : 0.0f);
     glUniform1i(u.lit, IsUnlit(m) ? 0 : 1);
     glUniform1i(u.shadows, shadows_on && item->receive_shadows ? 1 : 0);
-    const TextureInfo tex = m.texture.empty() ? TextureInfo{} : textures_.Find(m.texture);
+    const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
     glBindTexture(GL_TEXTURE_2D, tex ? tex.id : white);
     // Meshes are wound clockwise seen from the front (left-handed axes); a mirrored model
     // turns that around.
@@ -354,6 +372,23 @@ void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool sha
         static_cast<int>(std::min(item->count, item->mesh->index_count() - item->first) / 3);
   }
   glBindVertexArray(0);
+}
+
+TextureInfo RenderSystem::Texture(const std::string& name) {
+  if (name.rfind("model:", 0) != 0) return textures_.Find(name);
+  // A model's pictures are decoded from the bytes its file held, by the same decoder as every
+  // other picture handed over at run time; the top bit keeps their keys apart from objects'.
+  auto it = model_pictures_.find(name);
+  if (it == model_pictures_.end()) {
+    const std::vector<uint8_t>* bytes = engine_.models().Image(name);
+    if (!bytes) return {};
+    std::string why;
+    it = model_pictures_.emplace(name, PngImage::Decode(*bytes, &why)).first;
+    if (!it->second) Log::Warning("Model picture " + name + " cannot be shown: " + why);
+  }
+  if (!it->second) return {};
+  const uint64_t key = std::hash<std::string>{}(name) | (uint64_t{1} << 63);
+  return textures_.FindPicture(key, *it->second);
 }
 
 bool RenderSystem::RenderShadows(const Camera& camera,
@@ -410,6 +445,7 @@ void RenderSystem::DrawSky(const Matrix4x4& view_projection) {
   sky_->Set("uGroundHaze", Rgb(settings_.ground_haze));
   sky_->Set("uSunDir", settings_.toward_sun);
   sky_->Set("uSunColor", Rgb(settings_.sun_color));
+  sky_->Set("uCloudCover", std::clamp(settings_.cloud_cover, 0.0f, 1.0f));
   // At depth 1: drawn only where the depth buffer is still clear.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -17,7 +17,9 @@
 // lighting. The terrain of the physics world, when there is one, draws as a mesh with
 // a generated ground texture.
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "platform/backend/sdl/texture_cache.h"
 #include "platform/backend/sdl/ui_renderer.h"
 #include "platform/engine/engine_system.h"
+#include "platform/ui/png_image.h"
 
 namespace rl {
 
@@ -48,6 +51,8 @@ struct RenderSettings {
   Color ground_haze{0.50f, 0.53f, 0.52f, 1};  // below the horizon, seen past the map's edge
   Color sky_ambient{0.40f, 0.46f, 0.56f, 1};
   Color ground_ambient{0.26f, 0.23f, 0.19f, 1};
+  // 0 clear .. 1 overcast: the share of the sky the cloud layer covers.
+  float cloud_cover = 0.45f;
   // 1/m: fog is 1 - exp(-d * density), and complete at the camera's far plane.
   float fog_density = 0.002f;
   bool shadows = true;
@@ -104,7 +109,8 @@ class RenderSystem : public EngineSystem {
 
  private:
   struct LitUniforms {
-    GLint model, normal_matrix, base_color, emission, smoothness, lit, shadows, uv_transform;
+    GLint model, normal_matrix, base_color, emission, smoothness, metallic, lit, shadows,
+        uv_transform;
   };
   struct Viewport {
     int x, y, width, height;
@@ -115,6 +121,8 @@ class RenderSystem : public EngineSystem {
   Viewport ViewportOf(const Camera& camera) const;
   bool RenderShadows(const Camera& camera, const std::vector<const DrawItem*>& casters);
   void DrawSky(const Matrix4x4& view_projection);
+  // A material's texture: a content name, or a picture inside a model file.
+  TextureInfo Texture(const std::string& name);
   void DrawItems(const std::vector<const DrawItem*>& items, bool shadows_on);
   void DrawShadowCasters(const std::vector<const DrawItem*>& casters);
 
@@ -127,6 +135,8 @@ class RenderSystem : public EngineSystem {
   ShadowMap shadow_map_;
   MeshCache meshes_;
   TextureCache textures_;
+  // A model's pictures, decoded once from the bytes its file held (nullopt: refused, logged).
+  std::map<std::string, std::optional<PngImage>, std::less<>> model_pictures_;
   StaticBatcher batcher_;
   UiRenderer ui_;
   TerrainRenderer terrain_;

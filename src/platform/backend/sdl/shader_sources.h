@@ -50,6 +50,7 @@ in vec4 vShadowPos;
 uniform vec4 uBaseColor;
 uniform vec3 uEmission;
 uniform float uSmoothness;
+uniform float uMetallic;  // 0 dielectric .. 1 metal: dark diffuse, reflections in its own colour
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uLit;
@@ -89,11 +90,18 @@ void main() {
     float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
     float sun = uShadows == 1 && ndl > -0.3 ? SunVisibility(ndl) : 1.0;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    color = albedo.rgb * (ambient + uSunColor * diffuse * sun);
+    color = albedo.rgb * (ambient + uSunColor * diffuse * sun) * (1.0 - 0.7 * uMetallic);
+    vec3 view = normalize(uCameraPos - vWorldPos);
+    if (uMetallic > 0.0) {
+      // No environment map: a metal mirrors the sky above it and the ground below.
+      vec3 r = reflect(-view, n);
+      color += uMetallic * albedo.rgb * mix(uGroundAmbient, uSkyAmbient, r.y * 0.5 + 0.5);
+    }
     if (uSmoothness > 0.0) {
-      vec3 halfway = normalize(normalize(uCameraPos - vWorldPos) + uSunDir);
+      vec3 halfway = normalize(view + uSunDir);
       float highlight = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * step(0.0, ndl);
-      color += uSunColor * (uSmoothness * highlight * sun * 0.5);
+      vec3 tint = mix(vec3(1.0), albedo.rgb, uMetallic);
+      color += uSunColor * tint * (uSmoothness * highlight * sun * 0.5);
     }
   }
   color += uEmission;
@@ -139,7 +147,17 @@ uniform vec3 uHorizon;
 uniform vec3 uGroundHaze;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform float uCloudCover;
 out vec4 fragColor;
+float Hash(vec2 p) {
+  return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+}
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x),
+             f.y);
+}
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
@@ -149,6 +167,15 @@ void main() {
                       : mix(uHorizon, uGroundHaze, clamp(-h * 6.0, 0.0, 1.0));
   float s = max(dot(dir, uSunDir), 0.0);
   sky += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 24.0) * 0.12);
+  if (h > 0.0 && uCloudCover > 0.0) {
+    // One flat cloud layer seen in perspective: two octaves of noise, thinning towards the
+    // horizon where the layer would blur into haze; lit from the sun's side.
+    vec2 p = dir.xz / (h + 0.08) * 1.6;
+    float n = Noise(p) * 0.65 + Noise(p * 2.7 + 5.3) * 0.35;
+    float c = smoothstep(1.0 - uCloudCover, 1.15 - uCloudCover * 0.7, n) * smoothstep(0.0, 0.25, h);
+    vec3 cloud = mix(uHorizon * 0.9, vec3(1.0), 0.55 + 0.45 * s) * (0.75 + 0.25 * uSunColor);
+    sky = mix(sky, cloud, c * 0.9);
+  }
   fragColor = vec4(sky, 1.0);
 }
 )";

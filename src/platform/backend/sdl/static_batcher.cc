@@ -48,7 +48,8 @@ void StaticBatcher::Build(const std::vector<MeshRenderer*>& renderers) {
       if (primitives[p].indices.empty()) primitives[p] = PrimitiveMeshes::Build(r->primitive);
       mesh = &primitives[p];
     }
-    if (!mesh || mesh->indices.empty()) continue;
+    // A mesh of several materials is drawn by its own submeshes.
+    if (!mesh || mesh->indices.empty() || mesh->submeshes.size() > 1) continue;
     const Vector3 pos = r->transform().position();
     const RegionKey key{r->gameObject()->layer(), r->castShadows, r->receiveShadows,
                         static_cast<int>(std::floor(pos.x / kRegionSize)),

@@ -1,0 +1,44 @@
+#pragma once
+// Vehicle models made from a short description: a body extruded from a side profile with
+// rounded edges and cut wheel arches, a glasshouse with glass panes, lights, bumpers, bars or a
+// rack, a ladder chassis, lugged tyres on rims, and the rig parts the suspension, axle and shaft
+// visuals stretch. Nodes (all on the game's axes, metres unless said):
+//   "Body"        body, glass, lights, bumpers, chassis; its first material is "Paint", the one
+//                 the palette recolours
+//   "Wheel_L", "Wheel_R"  a wheel of radius 1 about the X axis (the wheel visual is scaled by
+//                 the wheel radius), rim facing -X or +X
+//   "Coil"        a coil spring filling a 1 m wide, 2 m tall cylinder (the primitive's space)
+//   "AxleTube"    a tube along X filling the unit box; "Shaft" a drive shaft along Z in the unit
+//                 box; "DiffHousing" a differential filling the unit sphere; "Gearbox" the unit box
+
+#include <string>
+#include <vector>
+
+#include "core/vector.h"
+#include "gltf_writer.h"
+
+namespace rl::model_gen {
+
+struct VehicleDescription {
+  std::string name;  // the template's name; the file is <name>.glb
+  // Side outline of the lower body, (z, y) from the rear bottom corner round the top to the
+  // front bottom; the wheel arches are cut from its bottom edge.
+  std::vector<Vector2> hull;
+  // Side outline of the cabin above the belt line, (z, y), in the same order.
+  std::vector<Vector2> cabin;
+  float width = 1.74f;        // body width
+  float cabin_inset = 0.06f;  // the cabin's sides sit this far inside the body's
+  float edge_radius = 0.06f;  // rounding of the body's side edges
+  float wheel_z_front = 1.35f, wheel_z_rear = -1.35f, axle_y = -0.2f;
+  float wheel_radius = 0.4f, tyre_width = 0.26f, track = 1.7f;
+  float arch_clearance = 0.07f;  // arch radius beyond the tyre
+  Color paint{0.55f, 0.12f, 0.08f, 1};
+  bool roll_bar = false, roof_rack = false, bull_bar = false, spare_wheel = false, snorkel = false;
+  int lugs = 18;  // tread blocks round the tyre
+};
+
+// Builds the model; false when it cannot be written to path.
+bool WriteVehicle(const VehicleDescription& d, const std::string& path);
+gltf::ModelBuilder BuildVehicle(const VehicleDescription& d);
+
+}  // namespace rl::model_gen
