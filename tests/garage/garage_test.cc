@@ -15,6 +15,7 @@
 #include "levels/scene_loader.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_panel.h"
+#include "vehicle/car_damage.h"
 
 namespace rl::testing {
 namespace {
@@ -71,7 +72,8 @@ TEST_F(GarageTest, AFirstStartShowsTheFirstVehicleReadyToDriveWithTheStartingCoi
   EXPECT_TRUE(Ui("GameGui/Page_01/Start")->activeSelf());
   EXPECT_FALSE(Ui("GameGui/Page_01/Purchase")->activeSelf());
   EXPECT_EQ(Ui("GameGui/Page_01/Coins/Label")->GetComponent<UILabel>()->text, "65,000");
-  EXPECT_EQ(Ui("GameGui/Page_01/LevelBonus")->GetComponent<UILabel>()->text, "+250");
+  EXPECT_EQ(Ui("GameGui/Page_01/LevelBonus")->GetComponent<UILabel>()->text,
+            "+" + std::to_string(car->GetComponent<CarDamage>()->LevelBonus));
   // Every other vehicle of the line-up waits off the stand, each with its own name and price.
   for (size_t i = 1; i < garage->carList.size(); ++i) {
     EXPECT_FALSE(garage->carList[i].car->activeSelf());

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "garage/game_db.h"
@@ -338,4 +339,39 @@ INSTANTIATE_TEST_SUITE_P(Sample, LevelDriveTest,
                          });
 
 }  // namespace
+// Every vehicle of the garage's line-up through levels from the start, middle and end of the
+// series: the autopilot finishes each upright with no recovery, and the level pays the vehicle's
+// own bonus.
+class LineUpLevelTest : public LevelSceneTest,
+                        public ::testing::WithParamInterface<std::tuple<int, const char*>> {};
+
+TEST_P(LineUpLevelTest, TheAutopilotFinishesTheLevelWithThisVehicle) {
+  const auto [n, car] = GetParam();
+  Register(n);
+  MakeDatabase();
+  SceneLoader::active_car = car;
+  const levels::LevelDrive run = levels::DriveLevel(engine(), n, 120, 1.0f / 60);
+  ASSERT_TRUE(run.ok()) << run.failure;
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.recoveries, 0);
+  EXPECT_GT(run.lowest_up, levels::kUprightLimit);
+  std::ifstream in(fs::path(RL_CONTENT_DIR) / "templates" / "CARS" / (std::string(car) + ".json"));
+  const nlohmann::json vehicle = nlohmann::json::parse(in);
+  int bonus = -1;
+  for (const auto& c : vehicle["objects"][0]["components"])
+    if (c["type"] == "CarDamage") bonus = c["LevelBonus"];
+  EXPECT_EQ(engine().Find(levels::kLevelFlow)->GetComponent<LevelCarLoader>()->currentCarLevelBonus,
+            bonus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, LineUpLevelTest,
+                         ::testing::Combine(::testing::Values(1, 50, 120, 249),
+                                            ::testing::Values("Trail_Buggy", "Jeep_03",
+                                                              "Ridge_Runner", "Rally_Raid",
+                                                              "Timber_Wolf", "Rock_Crawler")),
+                         [](const auto& info) {
+                           return SceneLoader::LevelSceneName(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param);
+                         });
+
 }  // namespace rl::testing

@@ -39,7 +39,8 @@ TEST_F(SceneButtonTest, TheMenuLeadsToTheTestCourseWhosePausePanelLeadsBack) {
   }
   ASSERT_TRUE(ArriveAt("DriveTest"));
   Step();  // the course spawns its vehicle as it starts
-  ASSERT_NE(engine().Find("Jeep_03"), nullptr);
+  ASSERT_NE(engine().Find(SceneLoader::active_car.get()), nullptr)
+      << "the vehicle the garage showed";
 
   // The back key pauses the course; the pause panel's Menu leads back.
   input_.KeyDown(KeyCode::kEscape);
