@@ -71,15 +71,15 @@ std::vector<uint8_t> ModelBuilder::Glb() const {
     t.source = static_cast<int>(m.images.size()) - 1;
     m.textures.push_back(t);
   }
-  for (const MaterialSpec& spec : materials_) {
+  for (const MaterialSpec& material : materials_) {
     tinygltf::Material g;
-    g.name = spec.name;
-    g.pbrMetallicRoughness.baseColorFactor = Rgba(spec.base);
-    g.pbrMetallicRoughness.metallicFactor = spec.metallic;
-    g.pbrMetallicRoughness.roughnessFactor = spec.roughness;
-    g.emissiveFactor = {spec.emission.r, spec.emission.g, spec.emission.b};
-    if (spec.image >= 0) g.pbrMetallicRoughness.baseColorTexture.index = spec.image;
-    if (spec.base.a < 1) g.alphaMode = "BLEND";
+    g.name = material.name;
+    g.pbrMetallicRoughness.baseColorFactor = Rgba(material.base);
+    g.pbrMetallicRoughness.metallicFactor = material.metallic;
+    g.pbrMetallicRoughness.roughnessFactor = material.roughness;
+    g.emissiveFactor = {material.emission.r, material.emission.g, material.emission.b};
+    if (material.image >= 0) g.pbrMetallicRoughness.baseColorTexture.index = material.image;
+    if (material.base.a < 1) g.alphaMode = "BLEND";
     m.materials.push_back(g);
   }
   tinygltf::Scene scene;
