@@ -35,6 +35,7 @@
 #include "levels/gui_level_manager.h"
 #include "levels/gui_level_no_view.h"
 #include "levels/gui_time_view.h"
+#include "levels/race_checkpoint.h"
 #include "levels/racecourse_mode.h"
 #include "levels/scene_button.h"
 #include "levels/scene_loader.h"
@@ -167,6 +168,7 @@ void RegisterComponents() {
   r.Register<VehicleRecovery>();
   r.Register<StartDedect>();
   r.Register<FinishDedect>();
+  r.Register<RaceCheckpoint>();
   // Challenge levels: the menu page's buttons and progress, the in-level flow and number.
   r.Register<GUILevelButton>();
   r.Register<GUILevelGrid>();

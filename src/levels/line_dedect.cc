@@ -21,7 +21,9 @@ void LineDedect::OnEnable() {
 
 void LineDedect::OnTriggerEnter(Collider& other) {
   const GameObject* entering = other.gameObject();
-  if (!entering || eventon || entering->layer() != layermask_to_layer(mask)) return;
+  if (!entering || eventon || !isActiveAndEnabled() ||
+      entering->layer() != layermask_to_layer(mask))
+    return;
   eventon = true;
   Fire();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the start and the finish line share: an invisible trigger volume that fires once, the
-// first time a collider of the player vehicle's layer enters it.
+// What the start line, the finish line and the racecourse checkpoints share: an invisible trigger
+// volume that fires once, the first time a collider of the player vehicle's layer enters it.
 //
 // `mask` names the vehicle's layer. Only its highest set bit counts, and the entering collider's
 // object must be on exactly that layer (equality, not membership). A mask that is zero or has
@@ -9,6 +9,11 @@
 // Armed (`eventon` false) each time the object is enabled; the first qualifying entry sets
 // `eventon` and calls Fire, so a vehicle of several colliders, a second pass or a stop inside the
 // volume fires nothing more. Trigger callbacks come from the physics step on the main thread.
+//
+// The physics delivers entries to disabled components too, so a disabled line ignores them: that
+// is how a racecourse keeps its finish line shut until the last checkpoint. An entry is reported
+// once per stay, so a vehicle already inside when the line is enabled does not fire it; it has to
+// leave and come back.
 
 #include <cstdint>
 

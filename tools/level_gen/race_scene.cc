@@ -14,6 +14,7 @@ namespace rl::levels {
 namespace {
 
 constexpr const char* kRaceFlow = "LevelFlow#RacecourseMode";
+constexpr const char* kFinishLine = "FinishLine#FinishDedect";
 constexpr float kTau = 6.28318531f;
 constexpr float kBehindSpawn = 15;  // m of course behind the spawn point
 constexpr float kStartAt = 10;      // m from the spawn point to the start line
@@ -345,24 +346,49 @@ Json RaceUiRoot(const RaceRecipe& rr) {
           {"children", std::move(children)}};
 }
 
-Json Arch(const std::string& name, Vector2 at, float heading, float width) {
+// An arch over the course with its checkpoint trigger. The trigger reaches over the shoulders and
+// well above and below the arch, so a vehicle off the line, airborne over a crest or down in a
+// splash still passes it; it cannot be met from anywhere else, the next arch being 300 m on.
+Json Arch(const std::string& name, Vector2 at, float heading, float width, float reach,
+          Json checkpoint) {
   const Json post = Rgba(0.35f, 0.24f, 0.14f, 1), banner = Rgba(0.95f, 0.55f, 0.1f, 1);
   const float side = width * 0.5f + 1;
   return {
       {"name", name},
       {"position", At(at)},
       {"rotation", Yaw(heading)},
+      {"components", Json::array({{{"type", "BoxCollider"},
+                                   {"isTrigger", true},
+                                   {"center", Vec(0, 2, 0)},
+                                   {"size", Vec(Num(reach), 12, 2)}},
+                                  std::move(checkpoint)})},
       {"children", Json::array({Box("PostL", Vec(-side, 3, 0), Vec(0.4f, 6, 0.4f), post),
                                 Box("PostR", Vec(side, 3, 0), Vec(0.4f, 6, 0.4f), post),
                                 Box("Banner", Vec(0, 6, 0), Vec(2 * side, 0.7f, 0.2f), banner)})}};
 }
 
+std::string CheckpointName(size_t i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Checkpoint%02zu", i + 1);
+  return name;
+}
+
+// The arches in driving order, each arming the next and the last arming the finish line; only the
+// first starts armed.
 Json Checkpoints(const RaceRecipe& rr) {
+  const LevelRecipe& r = rr.course;
   Json list = Json::array();
   for (size_t i = 0; i < rr.checkpoints.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Checkpoint%02zu", i + 1);
-    list.push_back(Arch(name, rr.checkpoints[i], rr.checkpointHeadings[i], rr.course.valleyWidth));
+    const bool last = i + 1 == rr.checkpoints.size();
+    const Json checkpoint = {
+        {"type", "RaceCheckpoint"},
+        {"enabled", i == 0},
+        {"mask", kVehicleLayerMask},
+        {"index", i + 1},
+        {"next", last ? std::string(kFinishLine)
+                      : "Checkpoints/" + CheckpointName(i + 1) + "#RaceCheckpoint"}};
+    list.push_back(Arch(CheckpointName(i), rr.checkpoints[i], rr.checkpointHeadings[i],
+                        r.valleyWidth, r.valleyWidth + 2 * r.valleyShoulder, checkpoint));
   }
   return {{"name", "Checkpoints"}, {"children", list}};
 }
@@ -472,8 +498,11 @@ Json BuildRaceScene(const RaceRecipe& rr) {
   if (rr.timed) {
     objects.push_back(
         Line("StartLine", "StartDedect", r.startLine, r.startHeading, Rgba(0.1f, 0.45f, 0.85f, 1)));
-    objects.push_back(Line("FinishLine", "FinishDedect", r.finishLine, r.finishHeading,
-                           Rgba(0.85f, 0.15f, 0.1f, 1)));
+    Json finish = Line("FinishLine", "FinishDedect", r.finishLine, r.finishHeading,
+                       Rgba(0.85f, 0.15f, 0.1f, 1));
+    // Shut until the last checkpoint opens it.
+    if (!rr.checkpoints.empty()) finish["components"][1]["enabled"] = false;
+    objects.push_back(std::move(finish));
     objects.push_back(Checkpoints(rr));
   } else {
     objects.push_back(LogPiles(rr));
