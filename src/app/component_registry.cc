@@ -58,6 +58,7 @@
 #include "platform/physics/sphere_collider.h"
 #include "platform/physics/terrain_collider.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/ui/menu_focus.h"
 #include "platform/ui/tween_alpha.h"
 #include "platform/ui/tween_position.h"
 #include "platform/ui/ui_anchor.h"
@@ -134,6 +135,7 @@ void RegisterComponents() {
   r.Register<TuningPaidControl>();
   r.Register<GUICoinLabel>();
   r.Register<GUIBackKey>();
+  r.Register<MenuFocus>();
   r.Register<SceneLoader>();
   r.Register<SceneButton>();
   r.Register<TimerUnlock>();

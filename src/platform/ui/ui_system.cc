@@ -177,6 +177,17 @@ void UISystem::Release(int finger, Vector2 screen) {
   if (Pick(screen) == pressed) SendClick(pressed);
 }
 
+void UISystem::Tap(GameObject* object) {
+  if (!object || object->destroyed() || !object->activeInHierarchy()) return;
+  const Handle<GameObject> handle(object);
+  const Vector3 p = object->transform().position();
+  ForEachTouchHandler(object, [&](UITouchHandler& h) { h.OnPress(true, p); });
+  ForEachTouchHandler(handle.get(), [&](UITouchHandler& h) { h.OnPress(false, p); });
+  object = handle.get();  // the press handlers may have destroyed it
+  if (!object || object->destroyed() || !object->activeInHierarchy()) return;
+  SendClick(object);
+}
+
 void UISystem::RouteTouches() {
   // The frame's touches stay as they are until the next frame begins, whatever handlers do.
   const std::vector<Touch>& touches = engine_.input().frame_touches();

@@ -65,6 +65,9 @@ class UISystem : public EngineSystem {
 
   // The object under a screen point (pixels, bottom-left origin) through the UI camera.
   GameObject* Pick(Vector2 screen) const;
+  // A tap on object without a finger, as a keyboard or pad press makes one: OnPress(true), then
+  // OnPress(false), then the click, to its handlers just as a finger lifting over it sends them.
+  void Tap(GameObject* object);
   // The UI camera of this frame, or nullptr.
   const Camera* uiCamera() const;
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 #include "offscreen_fixture.h"
 #include "platform/engine/application.h"
 
@@ -166,6 +168,22 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersAreAxesAndItsButtonsKeys) {
   Frame();
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0);
   EXPECT_TRUE(Input::GetKeyUp(KeyCode::kC));
+
+  // The D-pad and A walk and press the menus.
+  const std::pair<SDL_GameControllerButton, KeyCode> menu_keys[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::kLeftArrow},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::kRightArrow},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::kUpArrow},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::kDownArrow},
+      {SDL_CONTROLLER_BUTTON_A, KeyCode::kReturn}};
+  for (const auto& [button, key] : menu_keys) {
+    ControllerButton(button, true);
+    Frame();
+    EXPECT_TRUE(Input::GetKeyDown(key)) << button;
+    ControllerButton(button, false);
+    Frame();
+    EXPECT_TRUE(Input::GetKeyUp(key)) << button;
+  }
 }
 
 TEST_F(SdlInputTest, BothShoulderButtonsTogetherAreTheScreenshotKey) {

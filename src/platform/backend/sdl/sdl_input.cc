@@ -290,6 +290,26 @@ void SdlInput::Controller(const SDL_Event& e, std::vector<InputEvent>& out) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      // The D-pad and A walk and press the menus as the arrows and Return do (see MenuFocus).
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+          out.push_back(Key(down, KeyCode::kLeftArrow));
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          out.push_back(Key(down, KeyCode::kRightArrow));
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+          out.push_back(Key(down, KeyCode::kUpArrow));
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          out.push_back(Key(down, KeyCode::kDownArrow));
+          break;
+        case SDL_CONTROLLER_BUTTON_A:
+          out.push_back(Key(down, KeyCode::kReturn));
+          break;
+        default:
+          break;
+      }
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) out.push_back(Key(down, KeyCode::kC));
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) out.push_back(Key(down, KeyCode::kEscape));
       // Back (select) recovers a stranded vehicle, as R does on the keyboard.
