@@ -132,7 +132,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   return true;
 }
 
-WindowChoice ChooseWindow(const CommandLine& options, const Config& config) {
+WindowChoice ChooseWindow(const CommandLine& options, const Config& config,
+                          const StoredWindowMode& stored) {
   WindowChoice out;
   const bool read_config = !options.headless;
   const auto size = [&](const std::optional<int>& given, const char* key, int def) {
@@ -146,12 +147,14 @@ WindowChoice ChooseWindow(const CommandLine& options, const Config& config) {
   };
   out.width = size(options.width, "window.width", out.width);
   out.height = size(options.height, "window.height", out.height);
-  const auto flag = [&](const std::optional<bool>& given, const char* key, bool def) {
+  const auto flag = [&](const std::optional<bool>& given, const std::optional<bool>& chosen,
+                        const char* key, bool def) {
     if (given) return *given;
-    return read_config ? config.GetBool(key, def) : def;
+    if (!read_config) return def;
+    return chosen ? *chosen : config.GetBool(key, def);
   };
-  out.fullscreen = flag(options.fullscreen, "window.fullscreen", out.fullscreen);
-  out.vsync = flag(options.vsync, "window.vsync", out.vsync);
+  out.fullscreen = flag(options.fullscreen, stored.fullscreen, "window.fullscreen", out.fullscreen);
+  out.vsync = flag(options.vsync, stored.vsync, "window.vsync", out.vsync);
   return out;
 }
 

@@ -42,8 +42,11 @@ struct CommandLine {
   bool hash = false;
 };
 
-// The window a run opens: the command line first, then the configuration file's "window.width",
+// The window a run opens: the command line first, then for fullscreen and vsync what the player
+// chose on the settings page (`stored`), then the configuration file's "window.width",
 // "window.height", "window.fullscreen" and "window.vsync", then 1280 x 720, windowed, vsync on.
+// The settings page keeps its choice in the preference store rather than rewriting the player's
+// file, so a hand-edited config.json stays as written and remains the fallback.
 // A size in the file outside 16..16384 pixels is logged and ignored. A headless run reads only
 // the command line, so its screen does not depend on who runs it.
 struct WindowChoice {
@@ -52,7 +55,12 @@ struct WindowChoice {
   bool fullscreen = false;
   bool vsync = true;
 };
-WindowChoice ChooseWindow(const CommandLine& options, const Config& config);
+struct StoredWindowMode {  // unset: never chosen
+  std::optional<bool> fullscreen;
+  std::optional<bool> vsync;
+};
+WindowChoice ChooseWindow(const CommandLine& options, const Config& config,
+                          const StoredWindowMode& stored = {});
 
 // Parses argv; false with *error naming the bad argument.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);

@@ -18,6 +18,8 @@
 #include "core/log.h"
 #include "garage/database_spawner.h"
 #include "garage/game_db.h"
+#include "garage/gui_setting.h"
+#include "garage/preference_keys.h"
 #include "levels/scene_loader.h"
 #include "online/leaderboard_manager.h"
 #include "platform/audio/audio_system.h"
@@ -258,6 +260,15 @@ int GameApp::Run() {
     if (const std::string language = config.GetString("language", ""); !language.empty())
       Localization::SetLanguage(language);
     PreferenceStore::Install(engine, data_dir / "prefs.json");
+    {
+      // The settings page's window choice needs the preferences; the size was chosen above.
+      StoredWindowMode stored;
+      if (const int f = PreferenceKeys::FULLSCREEN.Get(); f >= 0) stored.fullscreen = f == 1;
+      if (const int v = PreferenceKeys::VSYNC.Get(); v >= 0) stored.vsync = v == 1;
+      const WindowChoice mode = ChooseWindow(options_, config, stored);
+      chosen.fullscreen = mode.fullscreen;
+      chosen.vsync = mode.vsync;
+    }
     // Timed unlocks count on this clock; its reference lives in the preferences installed above.
     TamperResistantClock::Install(engine, host_clocks);
     // Sign-in, achievements, leaderboards and the cloud copy, kept locally (see GameServices).
@@ -292,7 +303,7 @@ int GameApp::Run() {
     if (!options_.headless && config.GetBool("audio.enabled", true)) {
       AudioSystem& audio =
           AudioSystem::Install(engine, OpenALAudioBackend::CreateOrNull(engine.time_source()));
-      audio.backend().SetMasterGain(config.GetFloat("audio.volume", 1.0f));
+      GUISetting::ApplyStoredVolumes(audio, config.GetFloat("audio.volume", 1.0f));
     }
     // Every scene has the screenshot key and, on the desktop, the frame-rate readout's F3.
     engine.AddSystem(std::make_unique<ScreenshotKey>(engine));

@@ -1,7 +1,11 @@
 #include "garage/gui_setting.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/log.h"
 #include "garage/preference_keys.h"
+#include "platform/engine/application.h"
 
 namespace rl {
 namespace {
@@ -10,9 +14,19 @@ void Show(const Handle<GameObject>& object, bool shown) {
   if (GameObject* o = object.get()) o->SetActive(shown);
 }
 
+float Volume(float v) {
+  return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+void ShowValue(const Handle<UISlider>& slider, float value) {
+  // Straight into the field: showing the stored value is no change to store again.
+  if (UISlider* s = slider.get()) s->value = Volume(value);
+}
+
 }  // namespace
 
 void GUISetting::Start() {
+  LoadDesktopData();
   GameObject* database = GameObject::Find("DATABASE");
   DB = database ? database->GetComponent<GameDB>() : nullptr;
   if (!DB) return;
@@ -79,6 +93,62 @@ void GUISetting::LoadSoundData() {
   sfx = db->_GetSFX();
   Show(sfx_border, sfx);
   Show(music_border, music);
+}
+
+AudioSystem* GUISetting::Audio() {
+  Engine* engine = gameObject() ? gameObject()->engine() : nullptr;
+  return engine ? &AudioSystem::Ensure(*engine) : nullptr;
+}
+
+void GUISetting::ApplyStoredVolumes(AudioSystem& audio, float config_master) {
+  audio.backend().SetMasterGain(Volume(PreferenceKeys::MASTERVOL.Get(Volume(config_master))));
+  audio.SetGroupGain(SoundGroup::kMusic, PreferenceKeys::MUSICVOL.Get());
+  audio.SetGroupGain(SoundGroup::kEffects, PreferenceKeys::SFXVOL.Get());
+}
+
+void GUISetting::SetMasterVolume(float volume) {
+  PreferenceKeys::MASTERVOL.Set(Volume(volume));
+  if (AudioSystem* audio = Audio()) audio->backend().SetMasterGain(Volume(volume));
+}
+
+void GUISetting::SetMusicVolume(float volume) {
+  PreferenceKeys::MUSICVOL.Set(Volume(volume));
+  if (AudioSystem* audio = Audio()) audio->SetGroupGain(SoundGroup::kMusic, volume);
+}
+
+void GUISetting::SetEffectsVolume(float volume) {
+  PreferenceKeys::SFXVOL.Set(Volume(volume));
+  if (AudioSystem* audio = Audio()) audio->SetGroupGain(SoundGroup::kEffects, volume);
+}
+
+void GUISetting::ClickFullscreen() {
+  const bool on = !Application::fullScreen();
+  Application::SetWindowMode(on, Application::vSync());
+  PreferenceKeys::FULLSCREEN.Set(on ? 1 : 0);
+  Show(fullscreen_border, on);
+}
+
+void GUISetting::ClickVsync() {
+  const bool on = !Application::vSync();
+  Application::SetWindowMode(Application::fullScreen(), on);
+  PreferenceKeys::VSYNC.Set(on ? 1 : 0);
+  Show(vsync_border, on);
+}
+
+void GUISetting::ClickScreenTilt() {
+  const bool on = PreferenceKeys::SCREENTILT.Get() != 1;
+  PreferenceKeys::SCREENTILT.Set(on ? 1 : 0);
+  Show(tilt_border, on);
+}
+
+void GUISetting::LoadDesktopData() {
+  const float config_master = Volume(Application::config().GetFloat("audio.volume", 1.0f));
+  ShowValue(masterSlider, PreferenceKeys::MASTERVOL.Get(config_master));
+  ShowValue(musicSlider, PreferenceKeys::MUSICVOL.Get());
+  ShowValue(effectsSlider, PreferenceKeys::SFXVOL.Get());
+  Show(fullscreen_border, Application::fullScreen());
+  Show(vsync_border, Application::vSync());
+  Show(tilt_border, PreferenceKeys::SCREENTILT.Get() == 1);
 }
 
 }  // namespace rl

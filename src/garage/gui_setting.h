@@ -11,12 +11,19 @@
 //
 // Start finds the GameDB on "DATABASE" and shows the stored choices; without it the page only
 // shows and hides its window.
+//
+// The desktop half of the page keeps its choices in the preference store and applies them at
+// once: the master, music and effects volume sliders ("MASTERVOL", "MUSICVOL", "SFXVOL"), the
+// fullscreen and vsync switches ("FULLSCREEN", "VSYNC"; the next start opens the window so), and
+// the tilt camera's roll compensation ("SCREENTILT", read by gyroCamera when a level starts).
 
 #include "core/handle.h"
 #include "garage/game_db.h"
+#include "platform/audio/audio_system.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/reflection.h"
+#include "platform/ui/ui_slider.h"
 
 namespace rl {
 
@@ -34,6 +41,12 @@ class GUISetting : public Behaviour {
   Handle<GameObject> music_border;  // shown while music is on
   bool music = false;               // the page's copy of the switches, loaded at Start
   bool sfx = false;
+  Handle<UISlider> masterSlider;  // each calls its Set...Volume on change
+  Handle<UISlider> musicSlider;
+  Handle<UISlider> effectsSlider;
+  Handle<GameObject> fullscreen_border;  // shown while fullscreen is on
+  Handle<GameObject> vsync_border;       // shown while vsync is on
+  Handle<GameObject> tilt_border;        // shown while "SCREENTILT" is 1
 
   void OpenSetting();
   void CloseSetting();
@@ -45,6 +58,17 @@ class GUISetting : public Behaviour {
   // Shows the frame of the stored "Control" (0, 1, 2); any other value leaves the frames alone.
   void LoadSettingData();
   void LoadSoundData();
+  void SetMasterVolume(float volume);
+  void SetMusicVolume(float volume);
+  void SetEffectsVolume(float volume);
+  void ClickFullscreen();
+  void ClickVsync();
+  void ClickScreenTilt();
+  // Sliders and switch marks from the stored values and the window's mode.
+  void LoadDesktopData();
+
+  // The stored volumes onto the audio system; the master volume falls back to `config_master`.
+  static void ApplyStoredVolumes(AudioSystem& audio, float config_master);
 
   void Start() override;
 
@@ -55,6 +79,12 @@ class GUISetting : public Behaviour {
         .Field("border_style03", &GUISetting::border_style03)
         .Field("sfx_border", &GUISetting::sfx_border)
         .Field("music_border", &GUISetting::music_border)
+        .Field("masterSlider", &GUISetting::masterSlider)
+        .Field("musicSlider", &GUISetting::musicSlider)
+        .Field("effectsSlider", &GUISetting::effectsSlider)
+        .Field("fullscreen_border", &GUISetting::fullscreen_border)
+        .Field("vsync_border", &GUISetting::vsync_border)
+        .Field("tilt_border", &GUISetting::tilt_border)
         .Method("OpenSetting", &GUISetting::OpenSetting)
         .Method("CloseSetting", &GUISetting::CloseSetting)
         .Method("ClickStyle_01", &GUISetting::ClickStyle_01)
@@ -63,12 +93,19 @@ class GUISetting : public Behaviour {
         .Method("ClickSFX", &GUISetting::ClickSFX)
         .Method("ClickMusic", &GUISetting::ClickMusic)
         .Method("LoadSettingData", &GUISetting::LoadSettingData)
-        .Method("LoadSoundData", &GUISetting::LoadSoundData);
+        .Method("LoadSoundData", &GUISetting::LoadSoundData)
+        .Method("SetMasterVolume", &GUISetting::SetMasterVolume)
+        .Method("SetMusicVolume", &GUISetting::SetMusicVolume)
+        .Method("SetEffectsVolume", &GUISetting::SetEffectsVolume)
+        .Method("ClickFullscreen", &GUISetting::ClickFullscreen)
+        .Method("ClickVsync", &GUISetting::ClickVsync)
+        .Method("ClickScreenTilt", &GUISetting::ClickScreenTilt);
   }
 
  private:
   // frame 1..3: shows that frame only.
   void ShowStyleFrame(int frame);
+  AudioSystem* Audio();
   void ChooseStyle(int frame, int db_control, int pref_control, const char* log_line);
 };
 

@@ -95,11 +95,20 @@ struct PreferenceKeys {
   static constexpr IntPreference OC{"OC", 0};                  // rating prompt counter
   static constexpr IntPreference RTUS{"RTUS", 0};              // 1 once the rating reward is taken
   static constexpr IntPreference UPDTv2{"UPDTv2", 2};          // update check runs when it reads 2
+  // Window mode from the settings page: 1 on, 0 off, -1 never chosen (config.json decides).
+  // The command line still wins over both.
+  static constexpr IntPreference FULLSCREEN{"FULLSCREEN", -1};
+  static constexpr IntPreference VSYNC{"VSYNC", -1};
   // Body colour index per paintable vehicle object: name + "_BaseColor", default the vehicle's
   // defaultColorIndex.
   static constexpr IntPreferenceFamily BaseColor{"_BaseColor"};
 
-  // Floats. Garage orbit camera, degrees; defaults from the camera's defaultAngle (x, y).
+  // Floats. Volumes 0..1 from the settings page; the master volume defaults to config.json's
+  // "audio.volume".
+  static constexpr FloatPreferenceSceneDefault MASTERVOL{"MASTERVOL"};
+  static constexpr FloatPreference MUSICVOL{"MUSICVOL", 1.0f};
+  static constexpr FloatPreference SFXVOL{"SFXVOL", 1.0f};
+  // Garage orbit camera, degrees; defaults from the camera's defaultAngle (x, y).
   static constexpr FloatPreferenceSceneDefault XAIX{"XAIX"};
   static constexpr FloatPreferenceSceneDefault YAIX{"YAIX"};
   static constexpr FloatPreference DISTANCE{"DISTANCE", 0.0f};  // orbit zoom distance

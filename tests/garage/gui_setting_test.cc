@@ -3,6 +3,8 @@
 #include "core/log.h"
 #include "garage/game_db_fixture.h"
 #include "garage/preference_keys.h"
+#include "platform/audio/audio_system.h"
+#include "platform/engine/application.h"
 
 namespace rl::testing {
 namespace {
@@ -106,6 +108,50 @@ TEST_F(GUISettingTest, StoredStyleOutsideTheRangeLeavesTheFramesAlone) {
   db->_SetControlType(7);
   GUISetting* gui = MakePage();
   EXPECT_EQ(Frames(*gui), "111");
+}
+
+TEST_F(GUISettingTest, DesktopChoicesApplyAtOnceAndAreKept) {
+  MakeDB();
+  GUISetting* gui = MakePage();
+  AudioSystem& audio = AudioSystem::Ensure(*engine_);
+  struct Case {
+    void (GUISetting::*set)(float);
+    const char* key;
+    SoundGroup group;
+    float given, kept;
+  };
+  const std::vector<Case> cases = {
+      {&GUISetting::SetMusicVolume, "MUSICVOL", SoundGroup::kMusic, 0.25f, 0.25f},
+      {&GUISetting::SetEffectsVolume, "SFXVOL", SoundGroup::kEffects, 1.5f, 1.0f},
+      {&GUISetting::SetEffectsVolume, "SFXVOL", SoundGroup::kEffects, -2.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    (gui->*c.set)(c.given);
+    EXPECT_FLOAT_EQ(prefs().GetFloat(c.key, -1), c.kept);
+    EXPECT_FLOAT_EQ(audio.groupGain(c.group), c.kept);
+  }
+  gui->SetMasterVolume(0.5f);
+  EXPECT_FLOAT_EQ(prefs().GetFloat("MASTERVOL", -1), 0.5f);
+
+  const bool fullscreen = Application::fullScreen();
+  gui->ClickFullscreen();
+  EXPECT_EQ(Application::fullScreen(), !fullscreen);
+  EXPECT_EQ(prefs().GetInt("FULLSCREEN", -1), fullscreen ? 0 : 1);
+  gui->ClickVsync();
+  EXPECT_EQ(prefs().GetInt("VSYNC", -1), Application::vSync() ? 1 : 0);
+  EXPECT_TRUE(gui->tilt_border.get() == nullptr);
+  gui->ClickScreenTilt();
+  EXPECT_EQ(PreferenceKeys::SCREENTILT.Get(), 0);
+  gui->ClickScreenTilt();
+  EXPECT_EQ(PreferenceKeys::SCREENTILT.Get(), 1);
+
+  // A fresh audio system (the next start) gets the stored volumes back.
+  audio.SetGroupGain(SoundGroup::kMusic, 1);
+  audio.SetGroupGain(SoundGroup::kEffects, 1);
+  GUISetting::ApplyStoredVolumes(audio, 1.0f);
+  EXPECT_FLOAT_EQ(audio.groupGain(SoundGroup::kMusic), 0.25f);
+  EXPECT_FLOAT_EQ(audio.groupGain(SoundGroup::kEffects), 0.0f);
 }
 
 }  // namespace

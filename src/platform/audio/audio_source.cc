@@ -33,7 +33,8 @@ void AudioSource::Sync() {
   if (!backend_) {
     Engine* engine = gameObject() ? gameObject()->engine() : nullptr;
     if (!engine) return;
-    backend_ = &AudioSystem::Ensure(*engine).backend();
+    system_ = &AudioSystem::Ensure(*engine);
+    backend_ = &system_->backend();
     voice_ = backend_->CreateVoice();
     applied_loop_ = !loop;  // force the first push
   }
@@ -45,7 +46,8 @@ void AudioSource::Sync() {
     backend_->SetLooping(voice_, loop);
     applied_loop_ = loop;
   }
-  const float gain = mute ? 0.0f : (std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f));
+  const float own = mute ? 0.0f : (std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f));
+  const float gain = own * system_->groupGain(music ? SoundGroup::kMusic : SoundGroup::kEffects);
   if (gain != applied_gain_) {
     backend_->SetGain(voice_, gain);
     applied_gain_ = gain;

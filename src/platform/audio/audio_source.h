@@ -7,7 +7,9 @@
 //   Stop()      back to the start; the clip stays.
 //   isPlaying() a non-looping clip stops by itself at its end.
 //   playOnAwake plays whenever the source becomes enabled and active; disabling it stops it.
-// volume 0..1 and mute give the gain; pitch is the playback rate (2 = an octave up).
+// volume 0..1 and mute give the gain, times the player's volume of the source's group (music
+// for a music player, effects otherwise; see AudioSystem::groupGain); pitch is the playback rate (2
+// = an octave up).
 
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_clip.h"
@@ -15,6 +17,8 @@
 #include "platform/engine/reflection.h"
 
 namespace rl {
+
+class AudioSystem;
 
 class AudioSource : public Component {
  public:
@@ -28,6 +32,7 @@ class AudioSource : public Component {
   float volume = 1;  // 0..1
   float pitch = 1;
   bool mute = false;
+  bool music = false;  // follows the music volume instead of the effects volume
 
   void Play();
   void Stop();
@@ -54,6 +59,7 @@ class AudioSource : public Component {
         .Field("volume", &AudioSource::volume, "0..1")
         .Field("pitch", &AudioSource::pitch)
         .Field("mute", &AudioSource::mute)
+        .Field("music", &AudioSource::music)
         .Method("Play", &AudioSource::Play)
         .Method("Stop", &AudioSource::Stop);
   }
@@ -62,7 +68,8 @@ class AudioSource : public Component {
   // Creates the voice on first use and pushes every field that changed since the last push.
   void Sync();
 
-  AudioBackend* backend_ = nullptr;  // the engine's; it outlives every component
+  AudioSystem* system_ = nullptr;    // the engine's; it outlives every component
+  AudioBackend* backend_ = nullptr;  // system_'s
   AudioVoice voice_ = 0;
   std::uint64_t applied_clip_ = 0;  // AudioClip::id of the clip the voice has; 0 none
   bool applied_loop_ = false;

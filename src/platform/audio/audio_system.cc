@@ -41,4 +41,13 @@ AudioClipPtr AudioSystem::LoadClip(std::string_view content_path, std::string* e
   return clip;
 }
 
+float AudioSystem::groupGain(SoundGroup group) const {
+  return group == SoundGroup::kMusic ? music_gain_ : effects_gain_;
+}
+
+void AudioSystem::SetGroupGain(SoundGroup group, float gain) {
+  const float g = std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f);
+  (group == SoundGroup::kMusic ? music_gain_ : effects_gain_) = g;
+}
+
 }  // namespace rl

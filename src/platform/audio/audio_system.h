@@ -18,6 +18,9 @@ namespace rl {
 
 class Engine;
 
+// The player's two volume groups: music players and everything else.
+enum class SoundGroup { kEffects, kMusic };
+
 class AudioSystem : public EngineSystem {
  public:
   AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
@@ -30,6 +33,10 @@ class AudioSystem : public EngineSystem {
 
   AudioBackend& backend() { return *backend_; }
 
+  // Linear amplitude of a group, 0..1, multiplying each sound's own volume; 1 until set.
+  float groupGain(SoundGroup group) const;
+  void SetGroupGain(SoundGroup group, float gain);
+
   // A WAV by its path inside the content folder ("sounds/engine_idle.wav"); kept for the
   // engine's life. nullptr with *error for an absolute path, a path leaving the folder with
   // "..", or an unreadable file.
@@ -40,6 +47,8 @@ class AudioSystem : public EngineSystem {
  private:
   Engine& engine_;
   std::unique_ptr<AudioBackend> backend_;
+  float effects_gain_ = 1;
+  float music_gain_ = 1;
   std::map<std::string, AudioClipPtr, std::less<>> clips_;
 };
 

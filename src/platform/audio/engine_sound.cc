@@ -64,6 +64,7 @@ void EngineSound::Apply() {
   if (!backend_) return;
   const auto cl = clips();
   applied_ = Mix(currentRpm);
+  const float effects = system_->groupGain(SoundGroup::kEffects);
   for (int i = 0; i < kLayers; ++i) {
     const AudioClipPtr& clip = *cl[i];
     const std::uint64_t id = clip ? clip->id() : 0;
@@ -74,7 +75,7 @@ void EngineSound::Apply() {
       voice_clips_[i] = id;
       if (clip) backend_->Play(voices_[i]);
     }
-    backend_->SetGain(voices_[i], applied_[i].gain);
+    backend_->SetGain(voices_[i], applied_[i].gain * effects);
     backend_->SetPitch(voices_[i], applied_[i].pitch);
   }
 }
@@ -83,17 +84,19 @@ void EngineSound::OnEnable() {
   if (!backend_) {
     Engine* engine = gameObject()->engine();
     if (!engine) return;
-    backend_ = &AudioSystem::Ensure(*engine).backend();
+    system_ = &AudioSystem::Ensure(*engine);
+    backend_ = &system_->backend();
     for (AudioVoice& v : voices_) v = backend_->CreateVoice();
   }
   // Restarted from the loops' starts: set the mix first so the first samples are right.
   voice_clips_.fill(0);
   const auto cl = clips();
   applied_ = Mix(currentRpm);
+  const float effects = system_->groupGain(SoundGroup::kEffects);
   for (int i = 0; i < kLayers; ++i) {
     backend_->SetClip(voices_[i], *cl[i]);
     backend_->SetLooping(voices_[i], true);
-    backend_->SetGain(voices_[i], applied_[i].gain);
+    backend_->SetGain(voices_[i], applied_[i].gain * effects);
     backend_->SetPitch(voices_[i], applied_[i].pitch);
     voice_clips_[i] = *cl[i] ? (*cl[i])->id() : 0;
     if (*cl[i]) backend_->Play(voices_[i]);

@@ -13,7 +13,8 @@
 //         stays as loud as either loop); all others 0.
 //         Below the lowest layer's rpm that layer alone plays at R / r_0, so an engine winding
 //         down towards 0 rpm fades to silence; above the highest, that layer alone at 1.
-//   every gain is then multiplied by volume (0..1).
+//   every gain is then multiplied by volume (0..1); the backend gets it times the effects
+//   volume (AudioSystem::groupGain).
 // With the defaults (900, 2500, 4500, 6500 rpm; pitch 0.5..2) 900 rpm is the idle loop at its
 // own pitch and 7000 rpm the high loop at 1.08x.
 
@@ -25,6 +26,8 @@
 #include "platform/engine/reflection.h"
 
 namespace rl {
+
+class AudioSystem;
 
 class EngineSound : public Component {
  public:
@@ -77,6 +80,7 @@ class EngineSound : public Component {
   std::array<float, kLayers> referenceRpms() const { return {idleRpm, lowRpm, midRpm, highRpm}; }
   void Apply();
 
+  AudioSystem* system_ = nullptr;  // the engine's; it outlives every component
   AudioBackend* backend_ = nullptr;
   std::array<AudioVoice, kLayers> voices_{};
   std::array<std::uint64_t, kLayers> voice_clips_{};  // AudioClip::id each voice holds

@@ -92,6 +92,23 @@ bool Application::OpenURL(std::string_view url) {
   return true;
 }
 
+const Config& Application::config() {
+  return State().config;
+}
+
+bool Application::fullScreen() {
+  return State().fullscreen;
+}
+bool Application::vSync() {
+  return State().vsync;
+}
+void Application::SetWindowMode(bool fullscreen, bool vsync) {
+  ApplicationState& s = State();
+  s.fullscreen = fullscreen;
+  s.vsync = vsync;
+  if (s.window_mode_setter) s.window_mode_setter(fullscreen, vsync);
+}
+
 bool Application::CaptureScreenshot(const std::filesystem::path& file) {
   ApplicationState& s = State();
   s.screenshots.push_back(file);

@@ -37,6 +37,11 @@ struct ApplicationState {
   // Without one (headless) nothing is written. Every request is recorded for tests.
   std::function<bool(const std::filesystem::path&, std::string*)> screenshot_writer;
   std::vector<std::filesystem::path> screenshots;
+  // The window's mode as last chosen; the SDL backend installs the setter that applies a
+  // change to its window. Headless runs only keep the values.
+  bool fullscreen = false;
+  bool vsync = true;
+  std::function<void(bool fullscreen, bool vsync)> window_mode_setter;
   // Bumped by StaticBatching::Combine; the renderer rebuilds its batches when it changes.
   int static_batch_requests = 0;
   Config config;  // the player's configuration file
@@ -59,6 +64,10 @@ class Application {
   // Writes the last frame drawn to `file` (PNG), making its folder first. Headless runs write
   // nothing and log one line. False, logged, when nothing was written.
   static bool CaptureScreenshot(const std::filesystem::path& file);
+  // Switches the window between fullscreen and windowed, and swap waiting on or off, at once.
+  static bool fullScreen();
+  static bool vSync();
+  static void SetWindowMode(bool fullscreen, bool vsync);
   static void Quit();
   static bool quitRequested();
   static const Config& config();

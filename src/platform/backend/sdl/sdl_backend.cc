@@ -30,6 +30,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(Engine& engine, const WindowOptions
     Log::Warning("Cannot open " + url + ": " + SDL_GetError());
     return false;
   };
+  engine.application().fullscreen = window.fullscreen;
+  engine.application().vsync = window.vsync;
+  engine.application().window_mode_setter = [sdl = backend->window_.get()](bool fullscreen,
+                                                                           bool vsync) {
+    sdl->SetFullscreen(fullscreen);
+    sdl->SetVsync(vsync);
+  };
   engine.application().screenshot_writer =
       [renderer = backend->renderer_](const std::filesystem::path& file, std::string* error) {
         return renderer->SaveScreenshot(file.string(), error);
@@ -44,6 +51,7 @@ SdlBackend::~SdlBackend() {
   if (renderer_) {
     engine_.application().url_opener = nullptr;
     engine_.application().screenshot_writer = nullptr;
+    engine_.application().window_mode_setter = nullptr;
   }
 }
 

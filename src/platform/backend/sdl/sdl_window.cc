@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/log.h"
+
 namespace rl {
 namespace {
 
@@ -78,12 +80,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
   }
   if (!w->context_) return nullptr;
   SDL_GL_MakeCurrent(w->window_, w->context_);
-  // Adaptive sync first (late frames tear instead of halving the rate), then plain vsync.
-  if (options.vsync) {
-    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-  } else {
-    SDL_GL_SetSwapInterval(0);
-  }
+  w->SetVsync(options.vsync);
   error->clear();
   return w;
 }
@@ -104,6 +101,22 @@ void SdlWindow::WindowSize(int* width, int* height) const {
 
 bool SdlWindow::vsync() const {
   return SDL_GL_GetSwapInterval() != 0;
+}
+
+bool SdlWindow::SetFullscreen(bool fullscreen) {
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    return true;
+  Log::Warning(std::string("Cannot change fullscreen: ") + SDL_GetError());
+  return false;
+}
+
+void SdlWindow::SetVsync(bool vsync) {
+  // Adaptive sync first (late frames tear instead of halving the rate), then plain vsync.
+  if (!vsync) {
+    SDL_GL_SetSwapInterval(0);
+  } else if (SDL_GL_SetSwapInterval(-1) != 0) {
+    SDL_GL_SetSwapInterval(1);
+  }
 }
 
 void SdlWindow::Swap() {

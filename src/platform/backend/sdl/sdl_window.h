@@ -50,6 +50,9 @@ class SdlWindow {
   bool gles() const { return gles_; }
   // Whether a swap waits for the display's refresh.
   bool vsync() const;
+  // Desktop-resolution fullscreen or back to the window; false, logged, when SDL refuses.
+  bool SetFullscreen(bool fullscreen);
+  void SetVsync(bool vsync);
   // "OpenGL 4.5 (Core Profile) Mesa ... on llvmpipe", for the log.
   std::string Describe() const;
 
