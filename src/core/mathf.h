@@ -79,6 +79,12 @@ double RoundHalfEven(double f);
 
 // Integer conversions saturate at the int range; NaN gives 0.
 int RoundToInt(float f);  // halves to even, as RoundHalfEven
+// v clamped to the int range: coin sums and differences saturate instead of wrapping.
+inline int SaturateToInt(int64_t v) {
+  return v < std::numeric_limits<int>::min()   ? std::numeric_limits<int>::min()
+         : v > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                               : static_cast<int>(v);
+}
 int FloorToInt(float f);
 int CeilToInt(float f);
 

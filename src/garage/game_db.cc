@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/log.h"
+#include "core/mathf.h"
 #include "garage/native_message.h"
 #include "garage/preference_keys.h"
 #include "platform/engine/application.h"
@@ -63,11 +64,6 @@ const ColumnValues kLevelsV2Row = {{"Id", "0"}, {"MaxLevel", "1"}};
 
 // Legacy progress: flags Level_1..Level_49 count; Level_50 was never consulted.
 constexpr int kLegacyFlagsCounted = 49;
-
-int Saturate(int64_t v) {
-  return static_cast<int>(
-      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 }  // namespace
 
@@ -418,14 +414,14 @@ void GameDB::_AddCoin(int coin) {
   // Never on the snapshot alone: one taken while the file could not be read says 0, and a
   // reward written on top of that would replace the player's real balance.
   if (const std::optional<int> balance = StoredBalance(coin))
-    _SetCoin(Saturate(int64_t{coin} + *balance));
+    _SetCoin(mathf::SaturateToInt(int64_t{coin} + *balance));
 }
 
 void GameDB::_PurchaseCoin(int coin) {
   const std::optional<int> balance = StoredBalance(-coin);
   if (!balance) return;
   Log::Info(std::to_string(*balance) + " - " + std::to_string(coin));
-  _SetCoin(Saturate(int64_t{*balance} - coin));
+  _SetCoin(mathf::SaturateToInt(int64_t{*balance} - coin));
 }
 
 int GameDB::_GetCloudCoin() const {
@@ -603,7 +599,7 @@ void GameDB::_UpCloudVersion() {
     return;
   }
   if (PreferenceKeys::CL_OK.Get() != 0)
-    PreferenceKeys::C_V.Set(Saturate(int64_t{PreferenceKeys::C_V.Get()} + 1));
+    PreferenceKeys::C_V.Set(mathf::SaturateToInt(int64_t{PreferenceKeys::C_V.Get()} + 1));
 }
 
 }  // namespace rl

@@ -26,11 +26,6 @@ void SetText(const Handle<UILabel>& label, const std::string& text) {
   if (UILabel* l = label.get()) l->text = text;
 }
 
-int ClampToInt(int64_t v) {
-  return static_cast<int>(
-      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 }  // namespace
 
 void GUILevelManager::Start() {
@@ -64,11 +59,11 @@ void GUILevelManager::Update() {
 }
 
 void GUILevelManager::CarDamage__OnDamage(float damage) {
-  level_damage = ClampToInt(int64_t{level_damage} + mathf::RoundToInt(damage));
+  level_damage = mathf::SaturateToInt(int64_t{level_damage} + mathf::RoundToInt(damage));
 }
 
 void GUILevelManager::VehicleRecovery__OnRecover(int coins) {
-  level_recovery_cost = ClampToInt(int64_t{level_recovery_cost} + coins);
+  level_recovery_cost = mathf::SaturateToInt(int64_t{level_recovery_cost} + coins);
 }
 
 int GUILevelManager::Bonus() const {
@@ -104,7 +99,7 @@ void GUILevelManager::FinishDedect__OnFinishLine() {
   if (levelNo <= kLastChallengeReport) ArchievementManager::Challenge_Set(levelNo);
 
   const int64_t penalty = int64_t{level_damage} * kCoinsPerDamage;
-  const int total = ClampToInt(int64_t{bonus} - penalty - level_recovery_cost);
+  const int total = mathf::SaturateToInt(int64_t{bonus} - penalty - level_recovery_cost);
   if (GameDB* db = DB.get()) {
     // The unlock and the reward are one booking: a run killed between them must not keep one.
     GameDB::Batch booking(*db);

@@ -27,11 +27,6 @@ void SetText(const Handle<UILabel>& label, const std::string& text) {
   if (UILabel* l = label.get()) l->text = text;
 }
 
-int ClampToInt(int64_t v) {
-  return static_cast<int>(
-      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 std::string Fill(std::string text, const std::string& a, const std::string& b) {
   for (const auto& [mark, value] : {std::pair{"{0}", a}, std::pair{"{1}", b}}) {
     const std::string m = mark;
@@ -156,7 +151,7 @@ void RacecourseMode::ClickMain() {
 }
 
 void RacecourseMode::CarDamage__OnDamage(float damage) {
-  carDamage = ClampToInt(int64_t{carDamage} + mathf::RoundToInt(damage));
+  carDamage = mathf::SaturateToInt(int64_t{carDamage} + mathf::RoundToInt(damage));
 }
 
 void RacecourseMode::VehicleRecovery__OnRecover(int seconds) {
@@ -189,7 +184,7 @@ void RacecourseMode::FinishDedect__OnFinishLine() {
 
   const int64_t penalty = int64_t{carDamage} * kCoinsPerDamage;
   const int bonus = getBonus();
-  const int total = ClampToInt(int64_t{bonus} - penalty);
+  const int total = mathf::SaturateToInt(int64_t{bonus} - penalty);
   SetText(damageLB, "-" + std::to_string(penalty));
   SetText(bonusLB, "+" + std::to_string(bonus));
   SetText(totalLB, std::to_string(total));

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "app/autopilot.h"
 #include "app/game_app.h"
@@ -19,12 +22,24 @@
 
 namespace rl::levels {
 
-LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame) {
-  LevelDrive run;
-  ScopedLogCapture log;
+namespace {
+
+// What every drive does: opens `scene` as a run's first scene, lets the autopilot drive the
+// spawned vehicle until it rests, rolls over, is gone, `stop` says so or the time is up, and
+// fills the fields every drive shares. A run that cannot be driven (no scene, no vehicle) comes
+// back with its failure set and no autopilot.
+struct Driven {
+  Autopilot* pilot = nullptr;
+  Handle<CarController> vehicle;
+  const GameObject* flow = nullptr;
+};
+
+Driven Drive(Engine& engine, const std::string& scene, float max_seconds, float frame,
+             const std::function<bool(const Autopilot&, const Driven&)>& stop,
+             ScopedLogCapture& log, LevelDrive& run) {
+  Driven out;
   auto* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
   pilot->quitWhenDone = false;
-  const std::string scene = SceneLoader::LevelSceneName(level);
   const auto started = std::chrono::steady_clock::now();
   const bool loaded = GameApp::OpenFirstScene(engine, scene);
   run.load_ms =
@@ -32,59 +47,81 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame)
   if (!loaded) {
     run.failure = "scene " + scene + " did not load";
     for (const std::string& line : log.sink().Lines()) run.failure += "; " + line;
-    return run;
+    return out;
   }
   engine.Frame(frame);
-  CarController* car = nullptr;
   for (CarController* c : engine.FindObjectsOfType<CarController>())
-    if (!c->garageMode) car = c;
-  if (!car) {
+    if (!c->garageMode) out.vehicle = c;
+  if (!out.vehicle) {
     run.failure = "no vehicle was spawned";
-    return run;
+    return out;
   }
-  const Handle<CarController> vehicle(car);
+  out.flow = GameObject::Find(kLevelFlow);
   const int limit = static_cast<int>(max_seconds / frame);
   int frames = 1;
-  for (; frames < limit && !pilot->done() && vehicle; ++frames) {
+  for (; frames < limit && !pilot->done() && out.vehicle; ++frames) {
     engine.Frame(frame);
-    if (!vehicle) break;
-    const Transform& t = vehicle->transform();
+    if (!out.vehicle) break;
+    const Transform& t = out.vehicle->transform();
     run.lowest_up = std::min(run.lowest_up, t.up().y);
     run.highest = std::max(run.highest, t.position().y);
-    if (run.lowest_up < kUprightLimit) break;
+    if (run.lowest_up < kUprightLimit || stop(*pilot, out)) break;
   }
   run.game_seconds = static_cast<float>(frames) * frame;
   run.finished = pilot->finished();
   run.waypoints = pilot->waypoint_count();
   run.reached = pilot->next_waypoint();
   run.finish_lines = log.sink().Count("Car Finish");
-  if (const GameObject* flow = GameObject::Find(kLevelFlow)) {
-    if (const auto* manager = flow->GetComponent<GUILevelManager>())
-      run.damage = manager->level_damage;
-    if (const auto* recovery = flow->GetComponent<VehicleRecovery>())
+  if (out.flow)
+    if (const auto* recovery = out.flow->GetComponent<VehicleRecovery>())
       run.recoveries = recovery->recoveries;
-  }
+  out.pilot = pilot;
+  return out;
+}
+
+// The failures every drive shares, in their order; "" when none.
+std::string SharedFailure(const Driven& d, const LevelDrive& run) {
+  if (!d.vehicle) return "the vehicle was destroyed";
+  if (run.lowest_up < kUprightLimit)
+    return "rolled over at " + std::to_string(run.game_seconds) + " s, before way-point " +
+           std::to_string(run.reached);
+  return "";
+}
+
+std::string RecoveredFailure(const LevelDrive& run) {
+  // A clean drive never strands the vehicle, so it must never be put back.
+  return "the vehicle was recovered " + std::to_string(run.recoveries) + " times";
+}
+
+}  // namespace
+
+LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame) {
+  LevelDrive run;
+  ScopedLogCapture log;
+  const Driven d = Drive(
+      engine, SceneLoader::LevelSceneName(level), max_seconds, frame,
+      [](const Autopilot&, const Driven&) { return false; }, log, run);
+  if (!d.pilot) return run;
+  if (d.flow)
+    if (const auto* manager = d.flow->GetComponent<GUILevelManager>())
+      run.damage = manager->level_damage;
   if (const GameObject* database = GameObject::Find("DATABASE"))
     if (auto* db = database->GetComponent<GameDB>()) run.unlocked = db->_GetMaxLevel_V2();
   const char* panel = level == SceneLoader::MaxLevel ? "FullyCompleted" : "SuccessPanel";
   run.success_shown = GameObject::Find(panel) != nullptr;  // active objects only
 
-  if (!vehicle) {
-    run.failure = "the vehicle was destroyed";
-  } else if (run.lowest_up < kUprightLimit) {
-    run.failure = "rolled over at " + std::to_string(run.game_seconds) + " s, before way-point " +
-                  std::to_string(run.reached);
+  if (std::string shared = SharedFailure(d, run); !shared.empty()) {
+    run.failure = std::move(shared);
   } else if (!run.finished) {
     run.failure = "did not reach the finish: way-point " + std::to_string(run.reached) + " of " +
                   std::to_string(run.waypoints) + " after " + std::to_string(run.game_seconds) +
                   " s";
-  } else if (!pilot->done()) {
+  } else if (!d.pilot->done()) {
     run.failure = "did not come to rest after the finish";
   } else if (run.finish_lines != 1) {
     run.failure = std::to_string(run.finish_lines) + " \"Car Finish\" lines";
   } else if (run.recoveries > 0) {
-    // A clean drive never strands the vehicle, so it must never be put back.
-    run.failure = "the vehicle was recovered " + std::to_string(run.recoveries) + " times";
+    run.failure = RecoveredFailure(run);
   } else if (!run.success_shown) {
     run.failure = std::string("the level flow did not show ") + panel;
   } else if (level < SceneLoader::MaxLevel && run.unlocked <= level) {
@@ -96,65 +133,31 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame)
 MapDrive DriveMap(Engine& engine, const std::string& scene, float max_seconds, float frame) {
   MapDrive run;
   ScopedLogCapture log;
-  auto* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
-  pilot->quitWhenDone = false;
-  const auto started = std::chrono::steady_clock::now();
-  const bool loaded = GameApp::OpenFirstScene(engine, scene);
-  run.load_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  if (!loaded) {
-    run.failure = "scene " + scene + " did not load";
-    return run;
-  }
-  engine.Frame(frame);
-  CarController* car = nullptr;
-  for (CarController* c : engine.FindObjectsOfType<CarController>())
-    if (!c->garageMode) car = c;
-  if (!car) {
-    run.failure = "no vehicle was spawned";
-    return run;
-  }
-  const GameObject* flow = GameObject::Find(kLevelFlow);
-  const Handle<RacecourseMode> mode(flow ? flow->GetComponent<RacecourseMode>() : nullptr);
-  const bool timed = mode.get() != nullptr;
-  const Handle<CarController> vehicle(car);
-  const int limit = static_cast<int>(max_seconds / frame);
-  int frames = 1;
-  for (; frames < limit && !pilot->done() && vehicle; ++frames) {
-    engine.Frame(frame);
-    if (!vehicle) break;
-    const Transform& t = vehicle->transform();
-    run.lowest_up = std::min(run.lowest_up, t.up().y);
-    run.highest = std::max(run.highest, t.position().y);
-    if (run.lowest_up < kUprightLimit) break;
-    // A tour has no finish: once round every way-point it is done.
-    if (!timed && pilot->waypoint_count() > 0 && pilot->next_waypoint() >= pilot->waypoint_count())
-      break;
-  }
-  run.game_seconds = static_cast<float>(frames) * frame;
-  run.finished = pilot->finished();
-  run.waypoints = pilot->waypoint_count();
-  run.reached = pilot->next_waypoint();
-  run.finish_lines = log.sink().Count("Car Finish");
-  if (flow) {
-    if (const auto* recovery = flow->GetComponent<VehicleRecovery>())
-      run.recoveries = recovery->recoveries;
-  }
-  if (const RacecourseMode* m = mode.get()) {
+  const auto mode_of = [](const Driven& d) {
+    return d.flow ? d.flow->GetComponent<RacecourseMode>() : nullptr;
+  };
+  // A tour has no finish: once round every way-point it is done.
+  const Driven d = Drive(
+      engine, scene, max_seconds, frame,
+      [&](const Autopilot& pilot, const Driven& drive) {
+        return !mode_of(drive) && pilot.waypoint_count() > 0 &&
+               pilot.next_waypoint() >= pilot.waypoint_count();
+      },
+      log, run);
+  if (!d.pilot) return run;
+  const RacecourseMode* mode = mode_of(d);
+  if (const RacecourseMode* m = mode) {
     run.damage = m->carDamage;
     run.run_seconds = m->bonusCount.load();
     run.slowest_band = m->limit_03;
   }
   run.success_shown = GameObject::Find("SuccessPanel") != nullptr;
 
-  if (!vehicle) {
-    run.failure = "the vehicle was destroyed";
-  } else if (run.lowest_up < kUprightLimit) {
-    run.failure = "rolled over at " + std::to_string(run.game_seconds) + " s, before way-point " +
-                  std::to_string(run.reached);
+  if (std::string shared = SharedFailure(d, run); !shared.empty()) {
+    run.failure = std::move(shared);
   } else if (run.recoveries > 0) {
-    run.failure = "the vehicle was recovered " + std::to_string(run.recoveries) + " times";
-  } else if (!timed) {
+    run.failure = RecoveredFailure(run);
+  } else if (!mode) {
     if (run.reached < run.waypoints)
       run.failure = "did not get round the tour: way-point " + std::to_string(run.reached) +
                     " of " + std::to_string(run.waypoints);
@@ -165,7 +168,7 @@ MapDrive DriveMap(Engine& engine, const std::string& scene, float max_seconds, f
     // The finish line met before the course was driven: a short cut, not a finished course.
     run.failure = "crossed the finish after way-point " + std::to_string(run.reached) + " of " +
                   std::to_string(run.waypoints);
-  } else if (!pilot->done()) {
+  } else if (!d.pilot->done()) {
     run.failure = "did not come to rest after the finish";
   } else if (run.finish_lines != 1) {
     run.failure = std::to_string(run.finish_lines) + " \"Car Finish\" lines";
