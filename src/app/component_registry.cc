@@ -36,6 +36,7 @@
 #include "levels/gui_level_no_view.h"
 #include "levels/gui_time_view.h"
 #include "levels/race_checkpoint.h"
+#include "levels/race_ghost.h"
 #include "levels/racecourse_mode.h"
 #include "levels/scene_button.h"
 #include "levels/scene_loader.h"
@@ -171,6 +172,7 @@ void RegisterComponents() {
   r.Register<StartDedect>();
   r.Register<FinishDedect>();
   r.Register<RaceCheckpoint>();
+  r.Register<RaceGhost>();
   // Challenge levels: the menu page's buttons and progress, the in-level flow and number.
   r.Register<GUILevelButton>();
   r.Register<GUILevelGrid>();

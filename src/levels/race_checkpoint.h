@@ -7,8 +7,10 @@
 // checkpoint count for nothing, and one already inside when it is enabled counts only after
 // leaving and coming back (LineDedect). Logs "Checkpoint N" when passed.
 //
-// `index` counts from 1 along the course, for split times.
+// `index` counts from 1 along the course, for split times: passing an arch raises
+// RaceCheckpoint._OnCheckpoint(index) (RaceGhost shows the split against the best run).
 
+#include "core/game_event.h"
 #include "core/handle.h"
 #include "levels/line_dedect.h"
 
@@ -17,6 +19,8 @@ namespace rl {
 class RaceCheckpoint : public LineDedect {
  public:
   RL_COMPONENT(RaceCheckpoint)
+
+  static inline GameEvent<RaceCheckpoint, int> _OnCheckpoint{"RaceCheckpoint._OnCheckpoint"};
 
   int index = 0;           // 1 for the first arch after the start
   Handle<Behaviour> next;  // enabled when this one is passed

@@ -328,6 +328,8 @@ Json RaceUiRoot(const RaceRecipe& rr) {
                                DamagePopup(), RecoverNotice(), PausePanel(flow)});
   if (rr.timed) {
     children.push_back(BandsBoard());
+    // The ghost's split against the best run ("+1.3 s").
+    children.push_back(ValueLabel("Split", 0, 120, 36));
     const std::string* boards[] = {
         &LeaderboardManager::LD_Forest_Map_01, &LeaderboardManager::LD_Forest_Map_02,
         &LeaderboardManager::LD_Forest_Map_03, &LeaderboardManager::LD_Forest_Map_04};
@@ -485,6 +487,7 @@ Json BuildRaceScene(const RaceRecipe& rr) {
                                   {"bonus_01", rr.bonuses[0]},
                                   {"bonus_02", rr.bonuses[1]},
                                   {"bonus_03", rr.bonuses[2]}});
+    flow["components"].push_back({{"type", "RaceGhost"}, {"splitLB", ui + "Split"}});
     flow["components"].push_back(Recovery(r, kRecoverySeconds, "RECOVERED_SECONDS"));
   } else {
     flow["components"].push_back({{"type", "GUILevelManager"},

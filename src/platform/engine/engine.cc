@@ -449,8 +449,16 @@ std::uint64_t Engine::StateHash() const {
   h.Add(application_.paused);
   h.Add(application_.screen_width);
   h.Add(application_.screen_height);
-  h.Add(static_cast<std::uint64_t>(objects_.size()));
+  const auto pictured = [](const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+      if (t->gameObject()->visual_only()) return true;
+    return false;
+  };
+  std::uint64_t hashed = 0;
+  for (const auto& o : objects_) hashed += pictured(*o) ? 0 : 1;
+  h.Add(hashed);
   for (const auto& o : objects_) {
+    if (pictured(*o)) continue;
     h.Add(o->name_);
     h.Add(o->tag_);
     h.Add(o->layer_);

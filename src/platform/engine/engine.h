@@ -138,7 +138,8 @@ class Engine {
   // backlog, the pause state and screen size; every live object in creation order (name, tag,
   // layer, active flag, world position and rotation, scale, its components' types and enabled
   // flags); then what each system adds through EngineSystem::HashState, in the order they were
-  // added. Two runs that agree on it agree bit for bit on all of that. Print it with
+  // added. Objects marked visual_only, and those below them, are left out. Two runs that agree
+  // on it agree bit for bit on all of that. Print it with
   // StateHasher::Hex.
   std::uint64_t StateHash() const;
 

@@ -44,6 +44,10 @@ class GameObject : public Tracked {
   void SetActive(bool active);
   bool destroyed() const { return destroying_; }
   bool dont_destroy_on_load() const { return persistent_; }
+  // A picture only (a ghost of a past run): it and everything below it stay out of
+  // Engine::StateHash, so a run hashes the same whether or not it was drawn.
+  bool visual_only() const { return visual_only_; }
+  void set_visual_only(bool v) { visual_only_ = v; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -120,6 +124,7 @@ class GameObject : public Tracked {
   bool active_self_ = true;
   bool destroying_ = false;
   bool persistent_ = false;
+  bool visual_only_ = false;
   Transform transform_{this};
   std::vector<std::unique_ptr<Component>> components_;
 };

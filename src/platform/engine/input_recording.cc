@@ -1,15 +1,11 @@
 #include "platform/engine/input_recording.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 
+#include "platform/engine/atomic_file.h"
+#include "platform/engine/byte_codec.h"
 #include "platform/engine/state_hasher.h"
 
 namespace rl {
@@ -34,83 +30,6 @@ bool IsPointer(Type t) {
          t == Type::kTouchCancel;
 }
 
-class Writer {
- public:
-  std::string bytes;
-  void U8(std::uint8_t v) { bytes.push_back(static_cast<char>(v)); }
-  void Fixed(std::uint64_t v, int size) {
-    for (int i = 0; i < size; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  void U16(int v) { Fixed(static_cast<std::uint16_t>(v), 2); }
-  void I32(int v) { Fixed(static_cast<std::uint32_t>(v), 4); }
-  void F32(float v) { Fixed(std::bit_cast<std::uint32_t>(v), 4); }
-  void Varint(std::uint64_t v) {
-    for (; v >= 0x80; v >>= 7) U8(static_cast<std::uint8_t>(v | 0x80));
-    U8(static_cast<std::uint8_t>(v));
-  }
-  void String(std::string_view s) {
-    Varint(s.size());
-    bytes.append(s);
-  }
-};
-
-// Reads from an untrusted buffer: every read is bounds-checked, and the first failure sticks
-// with its message, so a parse can run to its end and check once.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
-  size_t left() const { return bytes_.size() - pos_; }
-  void Fail(std::string why) {
-    if (ok()) error_ = std::move(why);
-  }
-
-  std::uint64_t Fixed(int size) {
-    if (!ok() || left() < static_cast<size_t>(size)) return Fail(Truncated()), 0;
-    std::uint64_t v = 0;
-    for (int i = 0; i < size; ++i)
-      v |= std::uint64_t{static_cast<unsigned char>(bytes_[pos_++])} << (8 * i);
-    return v;
-  }
-  std::uint8_t U8() { return static_cast<std::uint8_t>(Fixed(1)); }
-  int U16() { return static_cast<int>(Fixed(2)); }
-  int I32() { return static_cast<int>(static_cast<std::uint32_t>(Fixed(4))); }
-  float F32(const char* what) {
-    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(Fixed(4)));
-    if (ok() && !std::isfinite(v)) Fail(std::string(what) + " is not a finite number");
-    return ok() ? v : 0.0f;
-  }
-  // A count or length of things still to come, each at least min_size bytes: it can never
-  // ask for more than the rest of the buffer holds.
-  size_t Count(const char* what, size_t min_size) {
-    std::uint64_t v = 0;
-    for (int shift = 0;; shift += 7) {
-      if (shift > 28) return Fail(std::string(what) + " is malformed"), 0;
-      const std::uint8_t b = U8();
-      if (!ok()) return 0;
-      v |= std::uint64_t{b & 0x7fu} << shift;
-      if (!(b & 0x80)) break;
-    }
-    if (v > left() / min_size) return Fail(std::string(what) + " runs past the end"), 0;
-    return static_cast<size_t>(v);
-  }
-  std::string String(const char* what, size_t max_bytes) {
-    const size_t n = Count(what, 1);
-    if (!ok()) return {};
-    if (n > max_bytes) return Fail(std::string(what) + " is too long"), std::string();
-    std::string s(bytes_.substr(pos_, n));
-    pos_ += n;
-    return s;
-  }
-
- private:
-  std::string Truncated() const { return "ends early at byte " + std::to_string(pos_); }
-  std::string_view bytes_;
-  size_t pos_ = 0;
-  std::string error_;
-};
-
 bool ScreenInRange(int w, int h) {
   return w >= kMinScreen && w <= kMaxScreen && h >= kMinScreen && h <= kMaxScreen;
 }
@@ -120,7 +39,7 @@ bool Finite(const InputEvent& e) {
          std::isfinite(e.value.y) && std::isfinite(e.value.z);
 }
 
-void WriteEvent(Writer& w, const InputEvent& e) {
+void WriteEvent(ByteWriter& w, const InputEvent& e) {
   w.U8(static_cast<std::uint8_t>(e.type));
   switch (e.type) {
     case Type::kKeyDown:
@@ -159,7 +78,7 @@ void WriteEvent(Writer& w, const InputEvent& e) {
   }
 }
 
-InputEvent ReadEvent(Reader& r) {
+InputEvent ReadEvent(ByteReader& r) {
   InputEvent e;
   const std::uint8_t type = r.U8();
   if (r.ok() && type >= kTypeCount) r.Fail("an event has unknown type " + std::to_string(type));
@@ -193,10 +112,6 @@ InputEvent ReadEvent(Reader& r) {
   return e;
 }
 
-std::string Errno(const char* what, const std::filesystem::path& file) {
-  return file.string() + ": cannot " + what + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 bool InputRecording::IsStorableSceneName(std::string_view name) {
@@ -213,7 +128,7 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
   if (!ScreenInRange(screen_width, screen_height))
     return *error = "screen size out of range", false;
   if (!(fixed_step > 0 && fixed_step <= 0.1f)) return *error = "fixed step out of range", false;
-  Writer w;
+  ByteWriter w;
   w.bytes.append(kMagic);
   w.U16(kFormatVersion);
   w.String(game_version);
@@ -262,7 +177,7 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
 bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::string* error) {
   if (bytes.substr(0, kMagic.size()) != kMagic)
     return *error = "not a Ridgeline input recording", false;
-  Reader version_reader(bytes.substr(kMagic.size()));
+  ByteReader version_reader(bytes.substr(kMagic.size()));
   const int version = version_reader.U16();
   if (!version_reader.ok()) return *error = "damaged: it ends inside its header", false;
   if (version != kFormatVersion)
@@ -271,11 +186,11 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::st
            false;
   if (bytes.size() < kMagic.size() + 2 + 8) return *error = "damaged: too short", false;
   const std::string_view body = bytes.substr(0, bytes.size() - 8);
-  Reader sum_reader(bytes.substr(body.size()));
+  ByteReader sum_reader(bytes.substr(body.size()));
   if (sum_reader.Fixed(8) != Checksum(body))
     return *error = "damaged or incomplete: its checksum does not match", false;
 
-  Reader r(body.substr(kMagic.size() + 2));
+  ByteReader r(body.substr(kMagic.size() + 2));
   InputRecording rec;
   rec.game_version = r.String("the game version", kMaxNameBytes);
   rec.scene = r.String("the scene name", kMaxNameBytes);
@@ -333,51 +248,13 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::st
 bool InputRecording::Save(const std::filesystem::path& file, std::string* error) const {
   std::string bytes;
   if (!Encode(&bytes, error)) return *error = file.string() + ": " + *error, false;
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return *error = Errno("create", temp), false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = Errno("write", temp);
-      ok = false;
-    } else {
-      done += static_cast<size_t>(n);
-    }
-  }
-  if (ok && ::fsync(fd) != 0) *error = Errno("sync", temp), ok = false;
-  if (::close(fd) != 0 && ok) *error = Errno("close", temp), ok = false;
-  if (ok && std::rename(temp.c_str(), file.c_str()) != 0)
-    *error = Errno("rename", temp), ok = false;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  std::filesystem::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  return AtomicFile::Write(file, bytes, error);
 }
 
 bool InputRecording::Load(const std::filesystem::path& file, InputRecording* out,
                           std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return *error = file.string() + ": cannot open: " + std::strerror(errno), false;
   std::string bytes;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<size_t>(in.gcount()));
-    if (bytes.size() > kMaxFileBytes)
-      return *error = file.string() + ": too large for an input recording", false;
-  }
-  if (in.bad()) return *error = file.string() + ": cannot read", false;
+  if (!AtomicFile::Read(file, kMaxFileBytes, &bytes, error)) return false;
   if (!Decode(bytes, out, error)) return *error = file.string() + ": " + *error, false;
   return true;
 }

@@ -16,9 +16,16 @@ struct Range {
   int count;
 };
 // Printable ASCII, Latin-1 and Latin Extended-A (Turkish), then typographic marks, the
-// currency signs a shop might show and the four arrows that name the arrow keys.
-constexpr std::array<Range, 7> kRanges = {
-    {{0x20, 95}, {0xA0, 96}, {0x100, 128}, {0x2013, 2}, {0x2018, 16}, {0x20AC, 15}, {0x2190, 4}}};
+// currency signs a shop might show, the four arrows that name the arrow keys and the minus
+// sign of a split time.
+constexpr std::array<Range, 8> kRanges = {{{0x20, 95},
+                                           {0xA0, 96},
+                                           {0x100, 128},
+                                           {0x2013, 2},
+                                           {0x2018, 16},
+                                           {0x20AC, 15},
+                                           {0x2190, 4},
+                                           {0x2212, 1}}};
 
 int TotalGlyphs() {
   int n = 0;
