@@ -5,6 +5,7 @@
 namespace rl {
 
 void StartDedect::Fire() {
+  if (Behaviour* armed = next.get()) armed->set_enabled(true);
   _OnStartLine.Raise();
   Log::Info("OnStart");
 }

@@ -17,6 +17,7 @@
 #include "level_gen/race_scene.h"
 #include "levels/finish_dedect.h"
 #include "levels/racecourse_mode.h"
+#include "levels/start_dedect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/physics/rigidbody.h"
 #include "vehicle/car_controller.h"
@@ -89,12 +90,27 @@ TEST_F(RaceCheckpointTest, TheScenesArchesAreChainedInCourseOrderToAShutFinish) 
   for (size_t i = 0; i < all.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(all[i]->index, static_cast<int>(i) + 1);
-    EXPECT_EQ(all[i]->enabled(), i == 0);
+    EXPECT_FALSE(all[i]->enabled());
     const Behaviour* next =
         i + 1 < all.size() ? static_cast<Behaviour*>(all[i + 1]) : static_cast<Behaviour*>(finish_);
     EXPECT_EQ(all[i]->next.get(), next);
   }
   EXPECT_FALSE(finish_->enabled());
+  EXPECT_EQ(GameObject::Find("StartLine")->GetComponent<StartDedect>()->next.get(), all[0]);
+}
+
+TEST_F(RaceCheckpointTest, ACourseDrivenRoundTheStartLineNeverFinishes) {
+  const std::vector<RaceCheckpoint*> all = Sorted();
+  for (const RaceCheckpoint* c : all) Visit(c);
+  Visit(finish_);
+  EXPECT_EQ(log_.sink().Count("Checkpoint 1"), 0);
+  ExpectNotFinished();
+  // The start line opens the first arch, and the course runs as usual from there.
+  Visit(GameObject::Find("StartLine"));
+  EXPECT_TRUE(all[0]->enabled());
+  for (const RaceCheckpoint* c : all) Visit(c);
+  Visit(finish_);
+  ExpectFinishedAndPaid();
 }
 
 TEST_F(RaceCheckpointTest, StraightFromStartToFinishNeitherFinishesNorPays) {

@@ -375,8 +375,8 @@ std::string CheckpointName(size_t i) {
   return name;
 }
 
-// The arches in driving order, each arming the next and the last arming the finish line; only the
-// first starts armed.
+// The arches in driving order, each arming the next and the last arming the finish line; the start
+// line arms the first, so all start shut.
 Json Checkpoints(const RaceRecipe& rr) {
   const LevelRecipe& r = rr.course;
   Json list = Json::array();
@@ -384,7 +384,7 @@ Json Checkpoints(const RaceRecipe& rr) {
     const bool last = i + 1 == rr.checkpoints.size();
     const Json checkpoint = {
         {"type", "RaceCheckpoint"},
-        {"enabled", i == 0},
+        {"enabled", false},
         {"mask", kVehicleLayerMask},
         {"index", i + 1},
         {"next", last ? std::string(kFinishLine)
@@ -499,8 +499,11 @@ Json BuildRaceScene(const RaceRecipe& rr) {
   }
   objects.push_back(std::move(flow));
   if (rr.timed) {
-    objects.push_back(
-        Line("StartLine", "StartDedect", r.startLine, r.startHeading, Rgba(0.1f, 0.45f, 0.85f, 1)));
+    Json start =
+        Line("StartLine", "StartDedect", r.startLine, r.startHeading, Rgba(0.1f, 0.45f, 0.85f, 1));
+    if (!rr.checkpoints.empty())
+      start["components"][1]["next"] = "Checkpoints/" + CheckpointName(0) + "#RaceCheckpoint";
+    objects.push_back(std::move(start));
     Json finish = Line("FinishLine", "FinishDedect", r.finishLine, r.finishHeading,
                        Rgba(0.85f, 0.15f, 0.1f, 1));
     // Shut until the last checkpoint opens it.

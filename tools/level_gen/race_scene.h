@@ -6,13 +6,14 @@
 // A racecourse is a point-to-point forest course of 1.5 to 4 km round a wobbling loop: a valley
 // floor for the driving line, banked bends, crests, water splashes (a dip with a water surface),
 // a checkpoint arch every few hundred metres, the start line 10 m past the spawn point and the
-// finish line 25 m before the course ends. The arches must be passed in order: each arms the next
-// and the last arms the finish line, which starts disabled (RaceCheckpoint). Its flow object
-// "LevelFlow" carries LevelCarLoader, RacecourseMode (scoreType by map, the time bands below),
-// RaceGhost (the best run's ghost and the splits on "UI Root/Split") and VehicleRecovery (a
-// recovery costs kRecoverySeconds seconds). The time bands come from the course's length: a run
-// averaging kBandSpeeds[0] m/s beats the first, the careful autopilot (cruising at 14 m/s,
-// slowing for bends) stays well inside the third.
+// finish line 25 m before the course ends. The arches must be passed in order: the start line
+// arms the first (StartDedect.next), each arms the next and the last arms the finish line; all
+// start disabled (RaceCheckpoint). Its flow object "LevelFlow" carries LevelCarLoader,
+// RacecourseMode (scoreType by map, the time bands below), RaceGhost (the best run's ghost and
+// the splits on "UI Root/Split") and VehicleRecovery (a recovery costs kRecoverySeconds
+// seconds). The time bands come from the course's length: a run averaging kBandSpeeds[0] m/s
+// beats the first, the careful autopilot (cruising at 14 m/s, slowing for bends) stays well
+// inside the third.
 //
 // A free-drive map is at least 1 km on a side: a loop of track through hills, a river the track
 // fords twice, gates and log piles to play on, no timer. Its flow is GUILevelManager, for the
