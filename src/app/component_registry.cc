@@ -43,6 +43,7 @@
 #include "levels/start_dedect.h"
 #include "levels/timer_unlock.h"
 #include "levels/try_again_button.h"
+#include "levels/water_zone.h"
 #include "levels/world_bounds.h"
 #include "online/leaderboard_best_view.h"
 #include "online/leaderboard_gui.h"
@@ -173,6 +174,7 @@ void RegisterComponents() {
   r.Register<FinishDedect>();
   r.Register<RaceCheckpoint>();
   r.Register<RaceGhost>();
+  r.Register<WaterZone>();
   // Challenge levels: the menu page's buttons and progress, the in-level flow and number.
   r.Register<GUILevelButton>();
   r.Register<GUILevelGrid>();

@@ -395,7 +395,8 @@ Json Checkpoints(const RaceRecipe& rr) {
   return {{"name", "Checkpoints"}, {"children", list}};
 }
 
-// Water over the dips and along the river: drawn only, so the vehicle drives through it.
+// Water over the dips and along the river: no collider, so the vehicle drives through it, and a
+// WaterZone that drags it while it does.
 Json Water(const RaceRecipe& rr) {
   const Json colour = Rgba(0.16f, 0.36f, 0.5f, 0.75f);
   Json list = Json::array();
@@ -404,13 +405,16 @@ Json Water(const RaceRecipe& rr) {
     Json water = Box("Splash" + std::to_string(i + 1), At(w.centre, w.surface),
                      Vec(w.width, 0.05f, w.length), colour);
     water["rotation"] = Yaw(w.heading);
+    water["components"].push_back({{"type", "WaterZone"}});
     list.push_back(std::move(water));
   }
   if (rr.riverDepth > 0) {
     const LevelRecipe& r = rr.course;
     const float z0 = r.playArea.y, z1 = r.playArea.w;
-    list.push_back(Box("River", Vec(rr.riverX, Num(-rr.riverDepth * 0.55f), (z0 + z1) * 0.5f),
-                       Vec(r.rampWidth + r.rampShoulder, 0.05f, z1 - z0), colour));
+    Json river = Box("River", Vec(rr.riverX, Num(-rr.riverDepth * 0.55f), (z0 + z1) * 0.5f),
+                     Vec(r.rampWidth + r.rampShoulder, 0.05f, z1 - z0), colour);
+    river["components"].push_back({{"type", "WaterZone"}});
+    list.push_back(std::move(river));
   }
   return {{"name", "Water"}, {"children", list}};
 }
