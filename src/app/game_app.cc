@@ -76,6 +76,19 @@ bool HasSavedProgress(const std::filesystem::path& data_dir) {
 
 bool GameApp::Matches(const InputRecording& recording, std::string* error) const {
   const std::string file = options_.replay;
+  // Another build or another scene file would play the same input differently.
+  if (recording.game_version != Application::version())
+    return *error = file + " was recorded by Ridgeline " + recording.game_version +
+                    "; this is Ridgeline " + Application::version(),
+           false;
+  const std::filesystem::path content = options_.content_dir.empty()
+                                            ? DefaultContentDir()
+                                            : std::filesystem::path(options_.content_dir);
+  if (recording.scene_digest != 0 &&
+      InputRecording::SceneDigest(content, recording.scene) != recording.scene_digest)
+    return *error = file + " was recorded on another version of scene '" + recording.scene +
+                    "', which has changed since",
+           false;
   if (!options_.scene.empty() && options_.scene != recording.scene)
     return *error = file + " was recorded on scene '" + recording.scene + "', not '" +
                     options_.scene + "'",

@@ -135,6 +135,8 @@ TEST_F(ReplayTest, AnotherProcessReplaysTheRecordingToTheSameHash) {
   ASSERT_TRUE(InputRecording::Load(recording_, &recording, &error)) << error;
   EXPECT_EQ(recording.scene, "T1_05");
   EXPECT_GT(recording.frames.size(), 300u);
+  EXPECT_EQ(recording.scene_digest, InputRecording::SceneDigest(RL_BUILD_CONTENT_DIR, "T1_05"));
+  EXPECT_NE(recording.scene_digest, 0u) << "the scene's file was read";
   const std::string log = Read(data / "ridgeline.log");
   EXPECT_NE(log.find("Replay of " + recording_.string() + " ended after " +
                      std::to_string(recording.frames.size()) + " frames"),
@@ -181,6 +183,20 @@ TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLineBeforeTheRun) {
   const fs::path truncated = dir_ / "truncated.rlinput";
   std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   const std::string file = recording_.string();
+  // The same run as if made by another build, or on a scene file that has changed since.
+  const auto altered = [&](const char* name, auto change) {
+    InputRecording recording;
+    std::string error;
+    EXPECT_TRUE(InputRecording::Load(recording_, &recording, &error)) << error;
+    change(recording);
+    const fs::path path = dir_ / name;
+    EXPECT_TRUE(recording.Save(path, &error)) << error;
+    return path.string();
+  };
+  const std::string other_build =
+      altered("other_build.rlinput", [](InputRecording& r) { r.game_version = "9.9.9"; });
+  const std::string other_scene =
+      altered("other_scene.rlinput", [](InputRecording& r) { r.scene_digest ^= 1; });
   struct Case {
     std::vector<std::string> args;
     std::string expected;
@@ -192,6 +208,8 @@ TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLineBeforeTheRun) {
       {{"--replay", file, "--platform", "android"}, "was recorded with --platform desktop"},
       {{"--replay", file, "--fixed-step", "0.01"}, "was recorded with --fixed-step 0.02\n"},
       {{"--replay", file, "--height", "1080"}, "was recorded on a 1280x720 screen"},
+      {{"--replay", other_build}, "was recorded by Ridgeline 9.9.9; this is Ridgeline "},
+      {{"--replay", other_scene}, "on another version of scene 'T1_05', which has changed since"},
       // Not after the whole run, when the recording would be lost.
       {{"--scene", "T1_05", "--record", (dir_ / "no-such-folder" / "run.rlinput").string()},
        "cannot record to"},

@@ -12,6 +12,8 @@ InputRecorder::InputRecorder(Engine& engine, std::string scene)
       paused_(engine.application().paused) {
   recording_.game_version = Application::version();
   recording_.scene = std::move(scene);
+  recording_.scene_digest =
+      InputRecording::SceneDigest(engine.settings().content_dir, recording_.scene);
   recording_.platform = engine.application().platform;
   recording_.fixed_step = engine.time().fixed_delta;
   recording_.screen_width = screen_width_;

@@ -137,6 +137,7 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
   w.F32(fixed_step);
   w.U16(screen_width);
   w.U16(screen_height);
+  w.Fixed(scene_digest, 8);
   if (frames.size() > kMaxFrames) return *error = "too many frames", false;
   size_t total_events = 0;
   for (const RecordedFrame& f : frames) total_events += f.events.size();
@@ -206,6 +207,7 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::st
   rec.screen_height = r.U16();
   if (r.ok() && !ScreenInRange(rec.screen_width, rec.screen_height))
     r.Fail("the screen size is out of range");
+  rec.scene_digest = r.Fixed(8);
   // Two bytes is the smallest frame (flags, no events).
   const size_t frame_count = r.Count("the frame count", 2);
   if (r.ok() && frame_count > kMaxFrames) r.Fail("more frames than a recording may hold");
@@ -249,6 +251,16 @@ bool InputRecording::Save(const std::filesystem::path& file, std::string* error)
   std::string bytes;
   if (!Encode(&bytes, error)) return *error = file.string() + ": " + *error, false;
   return AtomicFile::Write(file, bytes, error);
+}
+
+std::uint64_t InputRecording::SceneDigest(const std::filesystem::path& content_dir,
+                                          std::string_view scene) {
+  if (!IsStorableSceneName(scene)) return 0;
+  std::string bytes, error;
+  if (!AtomicFile::Read(content_dir / "scenes" / (std::string(scene) + ".json"), kMaxFileBytes,
+                        &bytes, &error))
+    return 0;
+  return Checksum(bytes);
 }
 
 bool InputRecording::Load(const std::filesystem::path& file, InputRecording* out,

@@ -5,11 +5,11 @@
 // settings by the same build, it gives the same Engine::StateHash; replays, ghosts and
 // regression runs stand on that. InputRecorder makes one, ReplayInput plays one back.
 //
-// File format, version 1. Numbers are little-endian; a varint is unsigned LEB128 of at most 5
+// File format, version 2. Numbers are little-endian; a varint is unsigned LEB128 of at most 5
 // bytes; a string is a varint byte count and that many bytes; f32 is an IEEE float's bits.
 //   "RLINPUT\n"  u16 version
 //   string game version, string scene, u8 platform (0 desktop, 1 android, 2 ios),
-//   f32 fixed step, u16 screen width, u16 screen height
+//   f32 fixed step, u16 screen width, u16 screen height, u64 scene digest
 //   varint frame count, then per frame:
 //     u8 flags (1: a delta follows, else the previous frame's, 1/60 s before the first;
 //               2: a screen size follows; 4: a pause state follows)
@@ -48,7 +48,7 @@ struct RecordedFrame {
 };
 
 struct InputRecording {
-  static constexpr std::uint16_t kFormatVersion = 1;
+  static constexpr std::uint16_t kFormatVersion = 2;
   // What one recording may hold: about 19 hours at 60 frames a second, and a few events a
   // frame on average. The caps keep a hostile file from asking for gigabytes.
   static constexpr size_t kMaxFrames = size_t{1} << 22;
@@ -62,6 +62,9 @@ struct InputRecording {
   float fixed_step = 0.02f;
   int screen_width = 1280;
   int screen_height = 720;
+  // SceneDigest of the scene's file when it was recorded; 0 when not known (a scene made in
+  // code). A replay on a scene file that has changed since would not play the same.
+  std::uint64_t scene_digest = 0;
   std::vector<RecordedFrame> frames;
 
   // The file's bytes; false with *error when something cannot be stored (a name too long, a
@@ -74,6 +77,10 @@ struct InputRecording {
   // old file or the new one. Errors name the file.
   bool Save(const std::filesystem::path& file, std::string* error) const;
   static bool Load(const std::filesystem::path& file, InputRecording* out, std::string* error);
+
+  // FNV-1a of the bytes of <content_dir>/scenes/<scene>.json; 0 when it cannot be read.
+  static std::uint64_t SceneDigest(const std::filesystem::path& content_dir,
+                                   std::string_view scene);
 
   // Scene names a file may carry: 1 to 64 letters, digits, '_', '-' or spaces.
   static bool IsStorableSceneName(std::string_view name);

@@ -62,6 +62,7 @@ InputRecording Sample() {
   r.fixed_step = 0.0125f;
   r.screen_width = 1920;
   r.screen_height = 1080;
+  r.scene_digest = 0x0123456789abcdefull;
   r.frames.resize(4);
   r.frames[0].events = EveryKind();
   r.frames[1].delta = 0.021f;
@@ -97,6 +98,7 @@ void ExpectSameEvents(const std::vector<InputEvent>& a, const std::vector<InputE
 void ExpectSame(const InputRecording& a, const InputRecording& b) {
   EXPECT_EQ(a.game_version, b.game_version);
   EXPECT_EQ(a.scene, b.scene);
+  EXPECT_EQ(a.scene_digest, b.scene_digest);
   EXPECT_EQ(a.platform, b.platform);
   EXPECT_EQ(Bits(a.fixed_step), Bits(b.fixed_step));
   EXPECT_EQ(a.screen_width, b.screen_width);
@@ -180,8 +182,8 @@ TEST(InputRecordingTest, WhatAFileCannotHoldIsNotWritten) {
 }
 
 // One frame holding one event, so the bytes' layout is known: magic and version (10 bytes), the
-// game version (10, 11) and scene name (12, 13), the platform (14), fixed step and screen size,
-// then from 23 the frame count, the frame's flags, its event count and the event.
+// game version (10, 11) and scene name (12, 13), the platform (14), fixed step, screen size and
+// scene digest, then from 31 the frame count, the frame's flags, its event count and the event.
 InputRecording OneEvent(InputEvent e) {
   InputRecording r;
   r.game_version = "v";
@@ -190,7 +192,7 @@ InputRecording OneEvent(InputEvent e) {
   r.frames[0].events.push_back(std::move(e));
   return r;
 }
-constexpr size_t kFrameCount = 23, kFlags = 24, kEventCount = 25, kEventType = 26;
+constexpr size_t kFrameCount = 31, kFlags = 32, kEventCount = 33, kEventType = 34;
 
 TEST(InputRecordingTest, DamagedForeignAndCraftedFilesAreRefusedWithTheReason) {
   const InputEvent key = Event(Type::kKeyDown, KeyCode::kA, 0, {}, {});
@@ -208,10 +210,10 @@ TEST(InputRecordingTest, DamagedForeignAndCraftedFilesAreRefusedWithTheReason) {
        "not a Ridgeline input recording"},
       {"another format version", key,
        [](std::string b) {
-         b = Put(b, 8, static_cast<char>(2));
+         b = Put(b, 8, static_cast<char>(3));
          return b;
        },
-       "format version 2; this build reads version 1"},
+       "format version 3; this build reads version 2"},
       {"cut inside the header", key, [](std::string b) { return b.substr(0, 9); },
        "ends inside its header"},
       {"truncated", key, [](std::string b) { return b.substr(0, b.size() - 3); },
