@@ -287,6 +287,10 @@ Json LoaderOverlay() {
   return o;
 }
 
+Json MessageNotice() {
+  return {{"name", "Message"}, {"template", "UI/NativeMessage"}};
+}
+
 Json SceneLoaderObject() {
   return {{"name", "SceneLoader"},
           {"components", Json::array({{{"type", "SceneLoader"},

@@ -80,6 +80,8 @@ Json Hud(const HudReadouts& shown);
 Json DamagePopup();
 Json RecoverNotice();
 Json LoaderOverlay();
+// The short notice (NativeMessage) every scene can show its messages on.
+Json MessageNotice();
 Json SceneLoaderObject();
 
 // --- World ------------------------------------------------------------------------------------
