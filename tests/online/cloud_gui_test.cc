@@ -15,6 +15,7 @@
 #include "garage/native_message.h"
 #include "garage/preference_keys.h"
 #include "levels/scene_loader.h"
+#include "online/archievement_manager.h"
 #include "online/cloud_api.h"
 #include "online/cloud_popup.h"
 #include "online/leaderboard_gui.h"
@@ -165,6 +166,26 @@ TEST_F(CloudGuiTest, TheGarageButtonsSignInFirstAndThenOpenTheirView) {
   const auto* body = Ui("ServicesView/Panel/Box/Body")->GetComponent<UILabel>();
   EXPECT_EQ(title->text, Localization::Get("LD_Forest_Map_02"));
   EXPECT_NE(body->text.find("81sc"), std::string::npos) << body->text;
+}
+
+TEST_F(CloudGuiTest, OnAndroidTheAchievementsButtonSignsInAndShowsTheProgress) {
+  settings_.platform = RuntimePlatform::kAndroid;
+  StartGame();
+  engine_->FindObjectOfType<Garage>()->ClickShowArchievement();
+  engine_->RunFrames(3, kFrame);
+  ASSERT_TRUE(cloud_->loginStatus);
+  ASSERT_TRUE(Shown("ServicesView/Panel"));
+  const auto* body = Ui("ServicesView/Panel/Box/Body")->GetComponent<UILabel>();
+  const std::string opened = Localization::Get("ACH_ForestMap02") + "  100%";
+  EXPECT_EQ(body->text.find(opened), std::string::npos);
+
+  Ui("ServicesView/Panel")->SetActive(false);
+  ArchievementManager::OpenedForest_Map02();
+  engine_->RunFrames(2, kFrame);
+  engine_->FindObjectOfType<Garage>()->ClickShowArchievement();  // signed in: the view at once
+  engine_->RunFrames(2, kFrame);
+  ASSERT_TRUE(Shown("ServicesView/Panel"));
+  EXPECT_NE(body->text.find(opened), std::string::npos) << body->text;
 }
 
 TEST_F(CloudGuiTest, TheCloudPanelsMergeRefreshesCoinsAndOwnedVehicles) {
