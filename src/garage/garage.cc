@@ -164,12 +164,21 @@ void Garage::InitPriceButtons(int car_index) {
   if (!ValidIndex(car_index) || !cDB) return;
   const std::string name = CarName(car_index);
   GUIPurchaseButton* buy = purchaseButton.get();
-  // A vehicle at price 0 is the starter: a new player drives it without buying anything.
-  const bool owned =
-      carList[static_cast<size_t>(car_index)].price == 0 || cDB->_isPurchaseCar(name);
+  const bool owned = isOwned(name);
   if (buy) buy->gameObject()->SetActive(!owned);
   if (GameObject* start = startButton.get()) start->SetActive(owned);
   if (!owned && buy) buy->SetActiveCar(name, carList[static_cast<size_t>(car_index)].price);
+}
+
+bool Garage::isOwned(const std::string& car_name) const {
+  for (const carObjGroup& entry : carList) {
+    const GameObject* car = entry.car.get();
+    if (!car || car->name() != car_name) continue;
+    // A vehicle at price 0 is the starter: a new player drives it without buying anything.
+    if (entry.price == 0) return true;
+    break;
+  }
+  return cDB && cDB->_isPurchaseCar(car_name);
 }
 
 void Garage::ShowLevelBonus(int car_index) {

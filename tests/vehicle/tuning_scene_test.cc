@@ -6,8 +6,12 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "garage/game_db.h"
 #include "garage/game_db_fixture.h"
+#include "garage/garage.h"
+#include "garage/gui_purchase_dialog.h"
 #include "garage/native_message.h"
+#include "garage/tuning_paid_control.h"
 #include "levels/scene_loader.h"
 #include "platform/engine/input.h"
 #include "platform/engine/scene_manager.h"
@@ -120,6 +124,33 @@ TEST_F(TuningSceneTest, DefaultsAreStoredAtOnceWithoutSave) {
 
   OpenTuning("Rock_Crawler");
   EXPECT_FLOAT_EQ(Slider("SpringLength").value, tuning_->MDefault.springLength);
+}
+
+TEST_F(TuningSceneTest, TheStartersTuningIsBoughtInTheGarageAndOpensTheStand) {
+  Restart();
+  ASSERT_TRUE(engine_->scenes().LoadNow("Main"));
+  engine_->RunFrames(45, kFrame);
+  Garage* garage = engine_->FindObjectOfType<Garage>();
+  ASSERT_NE(garage, nullptr);
+  ASSERT_EQ(garage->carList[0].price, 0) << "the line-up starts with the free starter";
+  const std::string starter = SceneLoader::active_car.get();
+  auto* lock = engine_->FindObjectOfType<TuningPaidControl>();
+  ASSERT_NE(lock, nullptr);
+  const int coins = GameDB::instance->_GetCoin();
+
+  lock->ClickBuyTuning();  // owned without a purchase row: still the player's to tune
+  ASSERT_TRUE(GUIPurchaseDialog::AnyOpen());
+  GUIPurchaseDialog::instance->ClickConfirm();
+  engine_->RunFrames(20, kFrame);
+  EXPECT_EQ(GameDB::instance->_GetCoin(), coins - lock->price);
+  EXPECT_TRUE(GameDB::instance->_isPurchaseScene(starter));
+
+  garage->ClickTuning();
+  engine_->RunFrames(30, kFrame);
+  ASSERT_EQ(engine_->scenes().active().name, "Tuning");
+  ASSERT_NE(GUITuning::instance.get(), nullptr);
+  EXPECT_TRUE(GUITuning::instance->enableTuning);
+  EXPECT_NE(engine_->Find(starter), nullptr);
 }
 
 TEST_F(TuningSceneTest, KeysAloneMoveASliderAndSave) {
