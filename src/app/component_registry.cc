@@ -45,8 +45,12 @@
 #include "levels/try_again_button.h"
 #include "levels/water_zone.h"
 #include "levels/world_bounds.h"
+#include "online/cloud_gui.h"
+#include "online/cloud_popup.h"
+#include "online/game_services_view.h"
 #include "online/leaderboard_best_view.h"
 #include "online/leaderboard_gui.h"
+#include "online/switch_logout.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/engine_sound.h"
 #include "platform/engine/camera.h"
@@ -144,6 +148,10 @@ void RegisterComponents() {
   r.Register<tryAgainButton>();
   r.Register<LeaderboardGUI>();
   r.Register<LeaderboardBestView>();
+  r.Register<CloudGUI>();
+  r.Register<CloudPopup>();
+  r.Register<switchLogout>();
+  r.Register<GameServicesView>();
   r.Register<ByPassOBB>();
   // Used by the start-up and main scenes.
   r.Register<AudioSource>();

@@ -10,9 +10,9 @@
 #include "levels/scene_loader.h"
 #include "online/archievement_manager.h"
 #include "online/cloud_api.h"
+#include "online/cloud_gui.h"
 #include "online/leaderboard_gui.h"
 #include "platform/engine/engine.h"
-#include "platform/services/game_services.h"
 #include "platform/ui/ui_panel.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/car_damage.h"
@@ -164,12 +164,21 @@ void Garage::InitPriceButtons(int car_index) {
   if (!ValidIndex(car_index) || !cDB) return;
   const std::string name = CarName(car_index);
   GUIPurchaseButton* buy = purchaseButton.get();
-  // A vehicle at price 0 is the starter: a new player drives it without buying anything.
-  const bool owned =
-      carList[static_cast<size_t>(car_index)].price == 0 || cDB->_isPurchaseCar(name);
+  const bool owned = isOwned(name);
   if (buy) buy->gameObject()->SetActive(!owned);
   if (GameObject* start = startButton.get()) start->SetActive(owned);
   if (!owned && buy) buy->SetActiveCar(name, carList[static_cast<size_t>(car_index)].price);
+}
+
+bool Garage::isOwned(const std::string& car_name) const {
+  for (const carObjGroup& entry : carList) {
+    const GameObject* car = entry.car.get();
+    if (!car || car->name() != car_name) continue;
+    // A vehicle at price 0 is the starter: a new player drives it without buying anything.
+    if (entry.price == 0) return true;
+    break;
+  }
+  return cDB && cDB->_isPurchaseCar(car_name);
 }
 
 void Garage::ShowLevelBonus(int car_index) {
@@ -332,32 +341,21 @@ void Garage::ClickRealMaps_04() {
   SceneLoader::OpenLevelName("Terrain_Real_Racecourse_4");
 }
 
-// Until the sign-in panel exists the kit is asked directly: signed in, the view opens; signed
-// out, signing in comes first and the view opens once it succeeds.
+// Both need a signed-in player: the cloud button signs in first and opens the view after.
 void Garage::ClickShowArchievement() {
-  GameServices* kit = GameServices::Find();
-  if (!kit) return;
-  if (kit->IsSignedIn()) {
+  CloudGUI* cloud = CloudGUI::instance.get();
+  if (!cloud) return;
+  if (cloud->loginStatus)
     ArchievementManager::ShowAchievementsUI();
-    return;
-  }
-  kit->SignIn([](SignInStatus status, const std::string&) {
-    if (status == SignInStatus::kSignedIn) ArchievementManager::ShowAchievementsUI();
-  });
+  else
+    cloud->ExternalLogin_Archievement();
 }
 
 void Garage::ClickShowLeaderboard() {
-  GameServices* kit = GameServices::Find();
-  auto open = [] {
-    if (LeaderboardGUI* board = LeaderboardGUI::instance.get()) board->OpenLeaderBoardGUI();
-  };
-  if (!kit || kit->IsSignedIn()) {
-    open();
-    return;
-  }
-  kit->SignIn([open](SignInStatus status, const std::string&) {
-    if (status == SignInStatus::kSignedIn) open();
-  });
+  CloudGUI* cloud = CloudGUI::instance.get();
+  if (!cloud) return;
+  if (!cloud->loginStatus) return cloud->ExternalLogin_Leaderboard();
+  if (LeaderboardGUI* board = LeaderboardGUI::instance.get()) board->OpenLeaderBoardGUI();
 }
 
 }  // namespace rl

@@ -83,6 +83,8 @@ class Garage : public Behaviour {
   void clickNext();
   void clickBack();
   void OnNewCarPurchase();
+  // The vehicle of the line-up named car_name is the player's: bought, or the price-0 starter.
+  bool isOwned(const std::string& car_name) const;
   void CloudAPI__OnRefreshCloud();
 
   void ClickPlayGame();

@@ -1,6 +1,8 @@
 #include "garage/gui_exit_system.h"
 
+#include "garage/gui_back_key.h"
 #include "platform/engine/application.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/input.h"
 
 namespace rl {
@@ -13,6 +15,10 @@ void GUIExitSystem::Update() {
   const GameObject* confirm = PageConfirmPopup.get();
   if (confirm && confirm->activeInHierarchy()) return;
   if (!Input::GetKeyDown(KeyCode::kEscape)) return;
+  // A panel open over the main page (the cloud panel, a leaderboard) takes the key with its own
+  // back button.
+  for (const GUIBackKey* back : gameObject()->engine()->FindObjectsOfType<GUIBackKey>())
+    if (back->enabled()) return;
   const UIPanel* menu = mainPanel.get();
   if (menu && menu->alpha == 1.0f) OpenPopup();
 }

@@ -2,7 +2,8 @@
 // Asks before quitting: the back key (escape; a phone's back button arrives as escape) on the
 // main page opens a confirmation popup whose Yes quits and No closes it. The key counts only
 // while mainPanel is fully shown (alpha exactly 1; another page open over the menu fades it)
-// and never while the confirmation page PageConfirmPopup is up. exitButtonObj, an exit control
+// and never while the confirmation page PageConfirmPopup is up, nor while a back button
+// (GUIBackKey) is shown: that panel closes instead. exitButtonObj, an exit control
 // that only some platforms show, is hidden from the start.
 
 #include "core/handle.h"

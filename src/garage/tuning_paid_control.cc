@@ -3,6 +3,7 @@
 #include "garage/game_db.h"
 #include "garage/garage.h"
 #include "online/cloud_api.h"
+#include "platform/engine/engine.h"
 
 namespace rl {
 
@@ -65,7 +66,8 @@ void TuningPaidControl::ClickBuyTuning() {
   GameDB* db = GameDB::instance.get();
   GUIPurchaseDialog* dialog = GUIPurchaseDialog::instance.get();
   if (!db) return;
-  if (!db->_isPurchaseCar(carname)) {
+  const Garage* garage = gameObject()->engine()->FindObjectOfType<Garage>();
+  if (!(garage ? garage->isOwned(carname) : db->_isPurchaseCar(carname))) {
     // The vehicle has to be bought first: point at its buy control.
     if (TweenAlpha* blink = carPurchaseBlink.get()) {
       blink->ResetToBeginning();

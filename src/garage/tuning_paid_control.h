@@ -2,9 +2,10 @@
 // The garage's way into the tuning scene, locked per vehicle until its tuning is bought (a
 // "paid" row named after the vehicle). It follows the shown vehicle (Garage._OnChangeCurrentCar)
 // and cloud merges (CloudAPI._OnRefreshCloud) while enabled. ClickBuyTuning (bound to a buy
-// control in lockGroup): for a vehicle not owned the vehicle's buy control blinks for 2 s and no
-// dialog opens; for an owned one with enough coins the purchase dialog asks, and a confirmation
-// takes the price and records the access in one commit.
+// control in lockGroup): for a vehicle not owned (Garage::isOwned: bought, or the free starter)
+// the vehicle's buy control blinks for 2 s and no dialog opens; for an owned one with enough
+// coins the purchase dialog asks, and a confirmation takes the price and records the access in
+// one commit.
 
 #include <string>
 #include <vector>

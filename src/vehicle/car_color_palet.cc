@@ -61,7 +61,17 @@ void CarColorPalet::Paint(int index) {
   if (!in_palette(index)) return;
   const Color c = ColorPalet[static_cast<size_t>(index)].ToColor();
   for (const Handle<MeshRenderer>& r : carBody)
-    if (MeshRenderer* renderer = r.get()) renderer->material().SetColor(Material::kBaseColor, c);
+    if (MeshRenderer* renderer = r.get()) PaintRenderer(*renderer, c);
+}
+
+void CarColorPalet::PaintRenderer(MeshRenderer& renderer, const Color& c) {
+  bool named = false;
+  for (Material& m : renderer.materials) {
+    if (m.name != kPaintMaterial) continue;
+    m.SetColor(Material::kBaseColor, c);
+    named = true;
+  }
+  if (!named) renderer.material().SetColor(Material::kBaseColor, c);
 }
 
 }  // namespace rl

@@ -10,12 +10,15 @@
 //   swatch pressed        store the index at once (there is no separate save), paint
 //   ExternalRefreshColor  read and paint again without listening; the spawners call it right
 //                         after building the vehicle, before its first frame is drawn
-// Painting sets "_BaseColor" of the first material of every renderer in carBody to the palette
-// entry (8-bit channels / 255). An index outside the palette (a palette shortened since it was
-// stored) paints defaultColorIndex instead, and nothing when that is outside too.
+// Painting sets "_BaseColor" of every renderer in carBody to the palette entry (8-bit channels /
+// 255): on a modelled body only its materials named "Paint" (glass, lights and trim keep their
+// colours), on a body without one (boxes built in the template) its first material. An index
+// outside the palette (a palette shortened since it was stored) paints defaultColorIndex instead,
+// and nothing when that is outside too.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/handle.h"
@@ -70,6 +73,8 @@ class CarColorPalet : public Behaviour {
  private:
   bool InGarage() const;
   void Paint(int index);
+  static void PaintRenderer(MeshRenderer& renderer, const Color& c);
+  static constexpr std::string_view kPaintMaterial = "Paint";
 };
 
 }  // namespace rl

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "levels/scene_loader.h"
+#include "vehicle/car_controller.h"
 #include "vehicle/level_car_loader.h"
 
 namespace rl {
@@ -19,6 +20,10 @@ GameObject* LandSpace_CarLoader::LoadAscCar(const std::string& carName) {
   GameObject* root = SpawnVehicleCopy(carName, point->transform().position(),
                                       point->transform().rotation(), "LandSpace_CarLoader");
   if (!root) return nullptr;
+  if (parked) {
+    if (CarController* controller = root->GetComponent<CarController>())
+      controller->garageMode = true;
+  }
   if (AutoCam* rig = camkit.get()) rig->_SetTarget(root);
   return root;
 }

@@ -97,5 +97,30 @@ TEST_F(GameAppRunTest, OneCopyOfTheGamePerDataFolder) {
   EXPECT_EQ(Ridgeline("--headless --frames 1 --data-dir " + dir_.string()).status, 0);
 }
 
+// The settings page keeps the window choice in the preferences; the next start opens the window
+// that way (offscreen here, so no display is needed).
+TEST_F(GameAppRunTest, TheWindowOpensAsTheStoredFullscreenChoiceSays) {
+  for (const int fullscreen : {1, 0}) {
+    SCOPED_TRACE(fullscreen);
+    const fs::path data = dir_ / std::to_string(fullscreen);
+    fs::create_directories(data);
+    {
+      std::FILE* prefs = std::fopen((data / "prefs.json").c_str(), "w");
+      ASSERT_NE(prefs, nullptr);
+      std::fprintf(
+          prefs, "{\"float\": {}, \"int\": {\"FULLSCREEN\": %d}, \"string\": {}, \"version\": 1}\n",
+          fullscreen);
+      std::fclose(prefs);
+    }
+    const RunResult run = Ridgeline("--scene Demo --frames 1 --screenshot " +
+                                    (data / "shot.png").string() + " --data-dir " + data.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t window = run.output.find("Window ");
+    ASSERT_NE(window, std::string::npos) << run.output;
+    const std::string line = run.output.substr(window, run.output.find('\n', window) - window);
+    EXPECT_EQ(line.find(" fullscreen, ") != std::string::npos, fullscreen == 1) << line;
+  }
+}
+
 }  // namespace
 }  // namespace rl

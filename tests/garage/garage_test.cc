@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "garage/game_db.h"
 #include "garage/game_db_fixture.h"
+#include "garage/gui_setting.h"
 #include "garage/preference_keys.h"
 #include "levels/scene_loader.h"
 #include "platform/ui/ui_label.h"
@@ -58,6 +59,7 @@ TEST_F(GarageTest, AFirstStartShowsTheFirstVehicleReadyToDriveWithTheStartingCoi
   Garage* garage = OpenMain();
   ASSERT_NE(garage, nullptr);
   ASSERT_FALSE(garage->carList.empty());
+  EXPECT_NE(garage->SettingPage.get(), nullptr);
   EXPECT_EQ(DatabaseCount(), 1);
   EXPECT_EQ(PreferenceKeys::FIN.Get(), 1);
   EXPECT_FALSE(Ui("FakeLoading")->activeSelf());

@@ -82,6 +82,21 @@ TEST_F(CosmeticsTest, AStoredIndexOutsideThePaletteFallsBackToTheDefault) {
   }
 }
 
+TEST_F(CosmeticsTest, AModelledBodyTakesThePaintOnItsPaintMaterialOnly) {
+  CarColorPalet* car = Paintable("Jeep_03", true);
+  MeshRenderer& body = *car->carBody[0];
+  body.materials.resize(3);
+  body.materials[0].name = "Glass";
+  body.materials[1].name = "Paint";
+  body.materials[2].name = "Trim";
+  body.materials[0].set_color(Color::FromRgba8(10, 10, 10));
+  body.materials[2].set_color(Color::FromRgba8(20, 20, 20));
+  Swatch(1);
+  EXPECT_EQ(body.materials[1].color(), Color::FromRgba8(0, 200, 0));
+  EXPECT_EQ(body.materials[0].color(), Color::FromRgba8(10, 10, 10));
+  EXPECT_EQ(body.materials[2].color(), Color::FromRgba8(20, 20, 20));
+}
+
 class SoundTest : public DriveFixture {
  protected:
   CarSoundSystem* Build(bool garage = false) {

@@ -84,7 +84,8 @@ Json Shade(float alpha) {
 Json Panel(const std::string& name, Json children) {
   Json o = UiObject(name, 0, 0, -10);
   o["active"] = false;
-  o["components"] = Json::array({{{"type", "UIPanel"}}});
+  // Its own menu focus: the arrows reach its buttons while it shows, and steer otherwise.
+  o["components"] = Json::array({{{"type", "UIPanel"}}, {{"type", "MenuFocus"}}});
   o["children"] = std::move(children);
   return o;
 }
@@ -285,6 +286,10 @@ Json LoaderOverlay() {
   o["active"] = false;
   o["children"] = Json::array({Shade(0.7f), bar});
   return o;
+}
+
+Json MessageNotice() {
+  return {{"name", "Message"}, {"template", "UI/NativeMessage"}};
 }
 
 Json SceneLoaderObject() {

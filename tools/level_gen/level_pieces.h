@@ -56,7 +56,8 @@ Json Button(const std::string& name, float x, float y, float width, float height
             const std::string& key, const std::string& method,
             const std::string& target = kManager);
 Json Shade(float alpha);
-Json Panel(const std::string& name, Json children);  // hidden, in front of the HUD
+// Hidden, in front of the HUD, with a MenuFocus of its own.
+Json Panel(const std::string& name, Json children);
 Json PausePanel(const FlowBinding& flow);
 // Pause, recover and the camera switch ("Buttons").
 Json ButtonsGroup(const FlowBinding& flow);
@@ -80,6 +81,8 @@ Json Hud(const HudReadouts& shown);
 Json DamagePopup();
 Json RecoverNotice();
 Json LoaderOverlay();
+// The short notice (NativeMessage) every scene can show its messages on.
+Json MessageNotice();
 Json SceneLoaderObject();
 
 // --- World ------------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ Json UiRoot() {
           {"children",
            Json::array({camera, ControlsPanel(), Hud(readouts), ButtonsGroup(ChallengeFlow()),
                         level_no, DamagePopup(), RecoverNotice(), PausePanel(ChallengeFlow()),
-                        SuccessPanel(), FullyCompletedPanel(), LoaderOverlay()})}};
+                        SuccessPanel(), FullyCompletedPanel(), MessageNotice(), LoaderOverlay()})}};
 }
 
 }  // namespace

@@ -340,6 +340,7 @@ Json RaceUiRoot(const RaceRecipe& rr) {
     // GUILevelManager shows these at a finish, which free drive never has.
     children.push_back(Panel("SuccessPanel", Json::array()));
   }
+  children.push_back(MessageNotice());
   children.push_back(LoaderOverlay());
   return {{"name", "UI Root"},
           {"layer", kUi},

@@ -8,6 +8,7 @@
 #include "platform/engine/input.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_sprite.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_touch_handler.h"
@@ -114,6 +115,12 @@ void MenuFocus::Move(Vector2 direction) {
   last_screen_ = best->screen;
 }
 
+UISlider* MenuFocus::FocusedSlider() const {
+  GameObject* o = focused_.get();
+  UISlider* slider = o ? o->GetComponent<UISlider>() : nullptr;
+  return slider && slider->isActiveAndEnabled() ? slider : nullptr;
+}
+
 void MenuFocus::Update() {
   const Input& in = gameObject()->engine()->input();
   if (shown_ && PointerUsed(in, mouse_before_)) shown_ = false;
@@ -129,7 +136,10 @@ void MenuFocus::Update() {
                                       {KeyCode::kDownArrow, {0, -1}}};
   for (const Arrow& a : kArrows) {
     if (!Input::GetKeyDown(a.key)) continue;
-    if (shown_) {
+    UISlider* slider = shown_ && a.direction.y == 0 ? FocusedSlider() : nullptr;
+    if (slider) {
+      slider->set_value(slider->value + a.direction.x * sliderStep);
+    } else if (shown_) {
       Move(a.direction);
     } else {
       shown_ = true;
@@ -142,8 +152,8 @@ void MenuFocus::Update() {
       Refresh(Candidates());
     } else {
       Refresh(Candidates());
-      if (GameObject* target = focused_.get())
-        UISystem::Ensure(*gameObject()->engine()).Tap(target);
+      GameObject* target = focused_.get();
+      if (target && !FocusedSlider()) UISystem::Ensure(*gameObject()->engine()).Tap(target);
     }
   }
 }

@@ -2,7 +2,9 @@
 // Menus without a pointer: the arrow keys (a pad's D-pad arrives as arrows) move a focus frame
 // between the buttons this object's subtree shows, and Return (a pad's A) taps the focused one
 // through UISystem::Tap, so a GUIButton's delay and ClickEffect act as they do for a finger.
-// Escape stays with the back handling (GUIBackKey, GUIExitSystem, the purchase dialog).
+// Escape stays with the back handling (GUIBackKey, GUIExitSystem, the purchase dialog). On a
+// focused slider left and right move its value by sliderStep instead of the focus, and Return
+// leaves it alone (a tap would jump it to the middle); up and down leave it.
 //
 // A button counts while it is active and enabled (a UIButton that is enabled, or any other
 // touch handler: GUIButton, a level button, a buy control), its touch area is enabled, its widget
@@ -24,6 +26,7 @@
 
 namespace rl {
 
+class UISlider;
 class UISprite;
 
 class MenuFocus : public Behaviour {
@@ -31,7 +34,8 @@ class MenuFocus : public Behaviour {
   RL_COMPONENT(MenuFocus)
 
   Color frameColor = {0.93f, 0.62f, 0.12f, 1};
-  float frameMargin = 8;  // UI units the frame shows around the button
+  float frameMargin = 8;     // UI units the frame shows around the button
+  float sliderStep = 0.05f;  // of a slider's 0..1 per left or right press
 
   // The focused button's object, or nullptr; shown() says whether its frame is up.
   GameObject* focused() const { return focused_.get(); }
@@ -43,7 +47,9 @@ class MenuFocus : public Behaviour {
   void LateUpdate() override;
 
   static void Reflect(TypeBuilder<MenuFocus>& t) {
-    t.Field("frameColor", &MenuFocus::frameColor).Field("frameMargin", &MenuFocus::frameMargin);
+    t.Field("frameColor", &MenuFocus::frameColor)
+        .Field("frameMargin", &MenuFocus::frameMargin)
+        .Field("sliderStep", &MenuFocus::sliderStep, "0..1");
   }
 
  private:
@@ -55,6 +61,8 @@ class MenuFocus : public Behaviour {
   // Keeps the focus on a button that still counts, else the nearest one to where it was.
   void Refresh(const std::vector<Candidate>& candidates);
   void Move(Vector2 direction);
+  // The focused object's slider while it takes input, else nullptr.
+  UISlider* FocusedSlider() const;
   void PlaceFrame();
 
   Handle<GameObject> focused_;

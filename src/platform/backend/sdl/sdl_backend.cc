@@ -41,8 +41,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(Engine& engine, const WindowOptions
       [renderer = backend->renderer_](const std::filesystem::path& file, std::string* error) {
         return renderer->SaveScreenshot(file.string(), error);
       };
-  Log::Info("Window " + std::to_string(w) + "x" + std::to_string(h) + ", " +
-            backend->window_->Describe());
+  Log::Info("Window " + std::to_string(w) + "x" + std::to_string(h) +
+            (window.fullscreen ? " fullscreen, " : ", ") + backend->window_->Describe());
   return backend;
 }
 
