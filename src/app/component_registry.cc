@@ -43,6 +43,13 @@
 #include "levels/timer_unlock.h"
 #include "levels/try_again_button.h"
 #include "levels/world_bounds.h"
+#include "online/ganalytics.h"
+#include "online/gui_mini_update_system.h"
+#include "online/gui_rate_us.h"
+#include "online/gui_rate_us_popup.h"
+#include "online/gui_rate_us_togle_panel.h"
+#include "online/gui_update_system.h"
+#include "online/gui_usage_data.h"
 #include "online/leaderboard_best_view.h"
 #include "online/leaderboard_gui.h"
 #include "platform/audio/audio_source.h"
@@ -142,6 +149,14 @@ void RegisterComponents() {
   r.Register<tryAgainButton>();
   r.Register<LeaderboardGUI>();
   r.Register<LeaderboardBestView>();
+  // Telemetry (with consent), update notices and rating prompts.
+  r.Register<Ganalytics>();
+  r.Register<GUIUsageData>();
+  r.Register<GUIUpdateSystem>();
+  r.Register<GUIMiniUpdateSystem>();
+  r.Register<GUIRateUs>();
+  r.Register<GUIRateUsPopup>();
+  r.Register<GUIRateUsToglePanel>();
   r.Register<ByPassOBB>();
   // Used by the start-up and main scenes.
   r.Register<AudioSource>();
