@@ -13,6 +13,7 @@
 
 #include "core/log.h"
 #include "garage/preference_keys.h"
+#include "online/gui_usage_data.h"
 #include "online/https_test_server.h"
 #include "platform/engine/config.h"
 #include "platform/engine/engine.h"
@@ -180,12 +181,21 @@ TEST_F(GanalyticsTest, WithoutConsentNothingIsMadeStoredOrSent) {
   EXPECT_FALSE(telemetry_->SessionTimer);
 
   // Turned on in the settings: a session starts at once; turned off: it ends and forgets.
-  Ganalytics::SetUsageDataAllowed(true);
+  GameObject* mark = engine_->CreateGameObject("On");
+  GUIUsageData* consent = engine_->CreateGameObject("UsageData")->AddComponent<GUIUsageData>();
+  consent->on_border = mark;
+  Play(0.1);
+  EXPECT_FALSE(mark->activeSelf());
+  consent->ClickUsageData();
+  EXPECT_TRUE(mark->activeSelf());
+  EXPECT_TRUE(telemetry_->session_running());
   Play(5.5);
   ASSERT_TRUE(Settle(2));
   EXPECT_EQ(Paths(), (std::vector<std::string>{"GET /line", "POST /kx17_init.aspx"}));
   EXPECT_FALSE(PreferenceKeys::GUIDx.Get().empty());
-  Ganalytics::SetUsageDataAllowed(false);
+  consent->ClickUsageData();
+  EXPECT_FALSE(mark->activeSelf());
+  EXPECT_FALSE(telemetry_->session_running());
   EXPECT_EQ(PreferenceKeys::GUIDx.Get(), "");
   EXPECT_EQ(PreferenceKeys::LOCCODE.Get(), "");
   EXPECT_FALSE(telemetry_->SessionTimer);
