@@ -37,7 +37,7 @@ bool Ganalytics::UsageDataAllowed() {
 void Ganalytics::SetUsageDataAllowed(bool allowed) {
   PreferenceKeys::USAGE_DATA.Set(allowed ? 1 : 0);
   Ganalytics* live = Instance.get();
-  if (!live || !live->started_) return;
+  if (!live || !live->has_started_) return;
   if (allowed && !live->session_) live->BeginSession();
   if (!allowed) live->EndSession();
 }
@@ -86,7 +86,7 @@ void Ganalytics::Awake() {
 
 void Ganalytics::Start() {
   if (duplicate_) return;
-  started_ = true;
+  has_started_ = true;
   if (UsageDataAllowed()) BeginSession();
 }
 

@@ -91,7 +91,7 @@ class Ganalytics : public Behaviour {
   void Untrack(HttpClient::RequestId id);
 
   bool duplicate_ = false;
-  bool started_ = false;
+  bool has_started_ = false;
   bool session_ = false;
   double next_tick_due_ = 0;  // time-source seconds of the timer's next tick
   std::vector<HttpClient::RequestId> in_flight_;
