@@ -48,6 +48,13 @@
 #include "online/cloud_gui.h"
 #include "online/cloud_popup.h"
 #include "online/game_services_view.h"
+#include "online/ganalytics.h"
+#include "online/gui_mini_update_system.h"
+#include "online/gui_rate_us.h"
+#include "online/gui_rate_us_popup.h"
+#include "online/gui_rate_us_togle_panel.h"
+#include "online/gui_update_system.h"
+#include "online/gui_usage_data.h"
 #include "online/leaderboard_best_view.h"
 #include "online/leaderboard_gui.h"
 #include "online/switch_logout.h"
@@ -152,6 +159,14 @@ void RegisterComponents() {
   r.Register<CloudPopup>();
   r.Register<switchLogout>();
   r.Register<GameServicesView>();
+  // Telemetry (with consent), update notices and rating prompts.
+  r.Register<Ganalytics>();
+  r.Register<GUIUsageData>();
+  r.Register<GUIUpdateSystem>();
+  r.Register<GUIMiniUpdateSystem>();
+  r.Register<GUIRateUs>();
+  r.Register<GUIRateUsPopup>();
+  r.Register<GUIRateUsToglePanel>();
   r.Register<ByPassOBB>();
   // Used by the start-up and main scenes.
   r.Register<AudioSource>();

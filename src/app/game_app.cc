@@ -31,7 +31,9 @@
 #include "platform/engine/replay_input.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/state_hasher.h"
+#include "platform/services/curl_http_transport.h"
 #include "platform/services/game_services.h"
+#include "platform/services/http_client.h"
 #include "platform/services/tamper_resistant_clock.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/localization.h"
@@ -288,6 +290,10 @@ int GameApp::Run() {
     GameServicesSettings services = GameServicesSettings::FromConfig(config, data_dir);
     if (!config.Has("services.smaller_is_better")) LeaderboardManager::RankFastestFirst(services);
     GameServices::Install(engine, std::move(services));
+    // The real network in every run; tests of game code use the scripted transport instead.
+    HttpLimits limits;
+    if (const char* ca = std::getenv("SSL_CERT_FILE"); ca && *ca) limits.ca_file = ca;
+    HttpClient::Install(engine, std::make_unique<CurlHttpTransport>(limits));
     ScriptedInput input;
     engine.input().set_source(&input);
 

@@ -95,6 +95,8 @@ struct PreferenceKeys {
   static constexpr IntPreference OC{"OC", 0};                  // rating prompt counter
   static constexpr IntPreference RTUS{"RTUS", 0};              // 1 once the rating reward is taken
   static constexpr IntPreference UPDTv2{"UPDTv2", 2};          // update check runs when it reads 2
+  // 1 while the player agrees to send anonymous usage data (settings page); off until then.
+  static constexpr IntPreference USAGE_DATA{"USAGE_DATA", 0};
   // Window mode from the settings page: 1 on, 0 off, -1 never chosen (config.json decides).
   // The command line still wins over both.
   static constexpr IntPreference FULLSCREEN{"FULLSCREEN", -1};

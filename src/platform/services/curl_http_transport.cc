@@ -141,6 +141,7 @@ HttpResponse CurlHttpTransport::Perform(const HttpRequest& request,
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.max_redirects);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!limits_.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, limits_.ca_file.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // worker thread: no SIGALRM for DNS timeouts
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms);

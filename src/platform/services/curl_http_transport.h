@@ -22,6 +22,10 @@ struct HttpLimits {
   long total_timeout_ms = 60000;
   size_t max_body_bytes = size_t{1} << 20;  // 1 MiB
   long max_redirects = 5;
+  // A PEM bundle of the certificate authorities to trust instead of the system's; empty keeps
+  // the system's. The app fills it from SSL_CERT_FILE, the usual way to point a program at a
+  // test authority; tests set it directly.
+  std::string ca_file;
 };
 
 class CurlHttpTransport final : public HttpTransport {

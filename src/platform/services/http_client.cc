@@ -117,6 +117,19 @@ std::string HttpClient::ConfiguredUrl(const Config& config, std::string_view hos
   return path.empty() ? host : host + "/" + std::string(path);
 }
 
+std::string HttpClient::SecureUrl(const Config& config, std::string_view host_key,
+                                  std::string_view path) {
+  std::string url = ConfiguredUrl(config, host_key, path);
+  if (url.empty()) return url;
+  const size_t scheme_end = url.find("://");
+  std::string scheme = url.substr(0, scheme_end);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme == "https") return url;
+  if (refused_hosts_logged_.insert(std::string(host_key)).second)
+    Log::Warning("HTTP: " + std::string(host_key) + " is not an https:// host; it is not used");
+  return "";
+}
+
 HttpClient::RequestId HttpClient::Get(std::string url, Completion done) {
   return Send(HttpRequest{HttpMethod::kGet, std::move(url), {}}, std::move(done));
 }

@@ -7,7 +7,8 @@
 //            [](const HttpResponse& r) { if (r.ok()) ...; });
 //
 // Hosts come from the configuration file ("hosts.telemetry", "hosts.update", "hosts.location");
-// ConfiguredUrl gives "" for a host that is unset or empty, and a request for "" is never made:
+// ConfiguredUrl gives "" for a host that is unset or empty (SecureUrl also for one that is not
+// https), and a request for "" is never made:
 // it completes with kNotConfigured at the next drain, without touching the transport or the
 // log. A URL that is not http or https completes with kRefused, also without being sent.
 //
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -65,6 +67,10 @@ class HttpClient : public EngineSystem {
   // host without a scheme gets "https://". "" when the host is missing or blank.
   static std::string ConfiguredUrl(const Config& config, std::string_view host_key,
                                    std::string_view path);
+  // What the game's online features use: ConfiguredUrl, but only over https. A host configured
+  // with another scheme (http://) gives "" and so is never contacted; it is logged in one line
+  // the first time this client is asked for it.
+  std::string SecureUrl(const Config& config, std::string_view host_key, std::string_view path);
 
   RequestId Get(std::string url, Completion done);
   RequestId PostForm(std::string url, HttpForm fields, Completion done);
@@ -101,7 +107,8 @@ class HttpClient : public EngineSystem {
 
   std::unique_ptr<HttpTransport> transport_;
   RequestId next_id_ = 1;
-  std::map<RequestId, Waiting> completions_;  // main thread only
+  std::map<RequestId, Waiting> completions_;                 // main thread only
+  std::set<std::string, std::less<>> refused_hosts_logged_;  // main thread only
 
   std::mutex mutex_;
   std::condition_variable wake_;
