@@ -35,6 +35,7 @@
 #include "levels/gui_level_manager.h"
 #include "levels/gui_level_no_view.h"
 #include "levels/gui_time_view.h"
+#include "levels/prop_scatter.h"
 #include "levels/race_checkpoint.h"
 #include "levels/racecourse_mode.h"
 #include "levels/scene_button.h"
@@ -178,6 +179,7 @@ void RegisterComponents() {
   r.Register<GUILevelManager>();
   r.Register<RacecourseMode>();
   r.Register<WorldBounds>();
+  r.Register<PropScatter>();
   r.Register<GUITimeView>();
   r.Register<GUIDamageTotalView>();
   r.Register<GUIFinishDistanceView>();

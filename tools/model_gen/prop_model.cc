@@ -115,8 +115,8 @@ class Props {
   void Conifer(const char* name, bool snowy) {
     Part trunk(bark_), crown(needles_), snow(snow_);
     Cone(trunk, {}, 0.22f, 0, 0.1f, 2.2f, 6);
-    const float tiers[4][3] = {{1.6f, 2.3f, 5.0f}, {3.2f, 1.8f, 6.6f}, {4.8f, 1.3f, 8.0f},
-                               {6.4f, 0.8f, 9.2f}};
+    const float tiers[4][3] = {
+        {1.6f, 2.3f, 5.0f}, {3.2f, 1.8f, 6.6f}, {4.8f, 1.3f, 8.0f}, {6.4f, 0.8f, 9.2f}};
     for (int i = 0; i < 4; ++i) {
       Cone(crown, {}, tiers[i][1], tiers[i][0], 0, tiers[i][2], 7, i);
       // Snow on the upper half of each tier, laid just outside it.
@@ -147,15 +147,14 @@ class Props {
   void Bush(const char* name, int material, float radius, float height, int seed) {
     Part leaves(material);
     Blob(leaves, {0, height * 0.8f, 0}, {radius * 1.2f, height, radius}, 3, 7, 0.25f, seed);
-    Blob(leaves, {radius * 0.7f, height * 0.6f, radius * 0.3f}, {radius * 0.7f, height * 0.7f,
-         radius * 0.7f}, 3, 5, 0.2f, seed + 1);
+    Blob(leaves, {radius * 0.7f, height * 0.6f, radius * 0.3f},
+         {radius * 0.7f, height * 0.7f, radius * 0.7f}, 3, 5, 0.2f, seed + 1);
     Node(name, {leaves});
   }
   void Rock(const char* name, float radius, int seed) {
     Part stone(stone_);
     // Sunk a fifth into the ground so it sits on a slope without showing its underside.
-    Blob(stone, {0, radius * 0.45f, 0}, {radius, radius * 0.7f, radius * 0.85f}, 4, 7, 0.22f,
-         seed);
+    Blob(stone, {0, radius * 0.45f, 0}, {radius, radius * 0.7f, radius * 0.85f}, 4, 7, 0.22f, seed);
     Node(name, {stone});
   }
   void Log() {
@@ -167,8 +166,10 @@ class Props {
   }
   void Fence() {
     Part wood(wood_);
-    for (const float x : {-2.0f, 0.0f, 2.0f}) Box(wood, {x - 0.07f, -0.3f, -0.07f}, {x + 0.07f, 1.2f, 0.07f});
-    for (const float y : {0.45f, 0.95f}) Box(wood, {-2.05f, y - 0.06f, -0.1f}, {2.05f, y + 0.06f, -0.07f});
+    for (const float x : {-2.0f, 0.0f, 2.0f})
+      Box(wood, {x - 0.07f, -0.3f, -0.07f}, {x + 0.07f, 1.2f, 0.07f});
+    for (const float y : {0.45f, 0.95f})
+      Box(wood, {-2.05f, y - 0.06f, -0.1f}, {2.05f, y + 0.06f, -0.07f});
     Node("Fence", {wood});
   }
   void Cactus() {

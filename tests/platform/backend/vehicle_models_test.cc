@@ -14,8 +14,8 @@
 namespace rl::testing {
 namespace {
 
-constexpr const char* kLineUp[] = {"Trail_Buggy",  "Jeep_03",     "Ridge_Runner",
-                                   "Rally_Raid",   "Timber_Wolf", "Rock_Crawler"};
+constexpr const char* kLineUp[] = {"Trail_Buggy", "Jeep_03",     "Ridge_Runner",
+                                   "Rally_Raid",  "Timber_Wolf", "Rock_Crawler"};
 
 Json Template(const std::string& name) {
   std::ifstream in(std::string(RL_CONTENT_DIR) + "/templates/CARS/" + name + ".json");
