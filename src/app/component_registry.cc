@@ -44,6 +44,7 @@
 #include "levels/timer_unlock.h"
 #include "levels/try_again_button.h"
 #include "levels/world_bounds.h"
+#include "levels/world_look.h"
 #include "online/leaderboard_best_view.h"
 #include "online/leaderboard_gui.h"
 #include "platform/audio/audio_source.h"
@@ -180,6 +181,7 @@ void RegisterComponents() {
   r.Register<RacecourseMode>();
   r.Register<WorldBounds>();
   r.Register<PropScatter>();
+  r.Register<WorldLook>();
   r.Register<GUITimeView>();
   r.Register<GUIDamageTotalView>();
   r.Register<GUIFinishDistanceView>();

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/matrix4x4.h"
 #include "core/random.h"
+#include "levels/world_look.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/mesh_renderer.h"
@@ -140,6 +141,12 @@ void PropScatter::Place() {
     const Vector4& e = explicitProps[i];
     stand(explicitKinds[i], {e.x, e.y}, e.z, e.w > 0 ? e.w : 1);
   }
+  if (kinds.empty() && !biomeMix.empty()) {
+    const WorldLook* look = WorldLook::Find();
+    const Mix mix = BiomeMix(look ? look->biome : "forest", biomeMix == "horizon");
+    kinds = mix.kinds;
+    weights = mix.weights;
+  }
   if (kinds.empty() || count <= 0) return;
   if (area.z <= area.x || area.w <= area.y) {
     Log::Error("PropScatter on " + gameObject()->Path() + ": the area is empty");
@@ -189,8 +196,8 @@ void PropScatter::Build() {
     auto known = pieces.find(p.kind);
     if (known == pieces.end()) {
       const ModelNode* node = models.FindNode(model, p.kind);
-      known = pieces.emplace(p.kind, node && node->mesh ? PiecesOf(*node) : std::vector<Piece>{})
-                  .first;
+      known =
+          pieces.emplace(p.kind, node && node->mesh ? PiecesOf(*node) : std::vector<Piece>{}).first;
     }
     if (known->second.empty()) continue;
     const std::pair<int, int> key{static_cast<int>(std::floor(p.position.x / cell)),

@@ -36,7 +36,10 @@ class PropScatter : public Behaviour {
 
   std::string model = "models/Props.glb";
   std::vector<std::string> kinds;  // node names of the model
-  std::vector<float> weights;      // relative odds per kind
+  // With no kinds: "field" or "horizon" takes them from the scene's WorldLook biome (forest
+  // without one), see BiomeMix.
+  std::string biomeMix;
+  std::vector<float> weights;  // relative odds per kind
   int count = 0;
   int seed = 1;
   Vector4 area;                  // world m: x min, z min, x max, z max
@@ -74,6 +77,7 @@ class PropScatter : public Behaviour {
     t.Field("model", &PropScatter::model)
         .Field("kinds", &PropScatter::kinds)
         .Field("weights", &PropScatter::weights)
+        .Field("biomeMix", &PropScatter::biomeMix)
         .Field("count", &PropScatter::count)
         .Field("seed", &PropScatter::seed)
         .Field("area", &PropScatter::area, "m")

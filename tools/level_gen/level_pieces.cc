@@ -360,13 +360,9 @@ Json Dressing(const LevelRecipe& r, const std::string& biome, const std::vector<
   const auto scatter = [&](bool horizon, int seed, Vector4 area, Vector4 bare, float density,
                            int cap) {
     const PropScatter::Mix mix = PropScatter::BiomeMix(biome, horizon);
-    Json kinds = Json::array(), weights = Json::array();
-    for (const std::string& k : mix.kinds) kinds.push_back(k);
-    for (const float w : mix.weights) weights.push_back(Num(w));
     const float want = (hectares(area) - hectares(bare)) * mix.perHectare * density;
     return Json{{"type", "PropScatter"},
-                {"kinds", kinds},
-                {"weights", weights},
+                {"biomeMix", horizon ? "horizon" : "field"},
                 {"count", static_cast<int>(std::clamp(want, 0.0f, static_cast<float>(cap)))},
                 {"seed", r.seed * 7 + seed},
                 {"area", Rect(area)},
@@ -398,6 +394,17 @@ Json Dressing(const LevelRecipe& r, const std::string& biome, const std::vector<
           {"children", Json::array({{{"name", "Field"}, {"components", Json::array({field})}},
                                     {{"name", "Rim"}, {"components", Json::array({rim})}},
                                     {{"name", "Ring"}, {"components", Json::array({ring})}}})}};
+}
+
+Json Look(const std::string& biome, const std::string& timeOfDay,
+          const std::vector<Vector2>& track) {
+  Json line = Json::array();
+  for (const Vector2& p : track) line.push_back(Vec(p));
+  return {{"name", "WorldLook"},
+          {"components", Json::array({{{"type", "WorldLook"},
+                                       {"biome", biome},
+                                       {"timeOfDay", timeOfDay},
+                                       {"track", line}}})}};
 }
 
 // The walls round the play area and the kill plane (see WorldBounds).

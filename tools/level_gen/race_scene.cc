@@ -489,6 +489,7 @@ Json BuildRaceScene(const RaceRecipe& rr) {
   std::vector<Vector4> bare;
   if (!rr.timed) bare.push_back({rr.riverX - 24, r.playArea.y, rr.riverX + 24, r.playArea.w});
   for (const Vector2& p : rr.logPiles) bare.push_back({p.x - 9, p.y - 9, p.x + 9, p.y + 9});
+  objects.push_back(Look("forest", "day", r.path));
   objects.push_back(Dressing(r, "forest", bare));
   for (Json& camera : Cameras(r)) objects.push_back(std::move(camera));
   return {{"objects", std::move(objects)}};

@@ -77,8 +77,7 @@ TEST_F(PropScatterTest, TreesRocksAndLogsAreSolidAndBushesAreNot) {
   Draw();
   size_t boxes = 0, hard = 0;
   for (const auto& o : engine_->objects())
-    if (o->transform().parent() == &s->transform())
-      boxes += o->GetComponents<BoxCollider>().size();
+    if (o->transform().parent() == &s->transform()) boxes += o->GetComponents<BoxCollider>().size();
   for (const PropScatter::Placed& p : s->placed()) hard += p.kind != "Bush";
   EXPECT_EQ(boxes, hard);
   // A ray along the ground at trunk height stops at the first tree in its way.
