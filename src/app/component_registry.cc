@@ -101,6 +101,7 @@
 #include "vehicle/mechanic_tuning.h"
 #include "vehicle/radius_changer.h"
 #include "vehicle/suspension_system.h"
+#include "vehicle/vehicle_lights.h"
 #include "vehicle/vehicle_recovery.h"
 
 namespace rl {
@@ -164,6 +165,7 @@ void RegisterComponents() {
   // Driving: the vehicle, its touch controls, damage pop-ups and recovery, the start and finish
   // lines.
   r.Register<CarController>();
+  r.Register<VehicleLights>();
   r.Register<CarDamage>();
   r.Register<direksiyon_v1>();
   r.Register<GUIDamageView>();

@@ -47,7 +47,7 @@ class PropScatter : public Behaviour {
   float clearance = 8;           // m from the driving line
   std::vector<Vector4> keepOut;  // world rectangles left bare
   float minScale = 0.8f, maxScale = 1.25f;
-  float cellSize = 200;  // m, side of one batch's square
+  float cellSize = 400;  // m, side of one batch's square
   bool solid = true;
   bool castShadows = true;
   std::vector<Vector4> explicitProps;  // x, z, heading (degrees), scale

@@ -387,7 +387,7 @@ Json Dressing(const LevelRecipe& r, const std::string& biome, const std::vector<
   Json ring = scatter(true, 3, far, ground, 1, 1200);
   ring["solid"] = false;
   ring["castShadows"] = false;
-  ring["cellSize"] = 400;
+  ring["cellSize"] = 800;
   ring["minScale"] = 1;
   ring["maxScale"] = 1.6;
   return {{"name", "Dressing"},

@@ -133,7 +133,7 @@ std::vector<Vector2> Rect(float z0, float z1, float y0, float y1) {
 }
 
 struct Materials {
-  int paint, glass, trim, chrome, headlight, taillight, rubber, rim, steel, bark;
+  int paint, glass, trim, chrome, headlight, taillight, reverse, rubber, rim, steel, bark;
 };
 
 Materials AddMaterials(gltf::ModelBuilder& b, const VehicleDescription& d) {
@@ -145,6 +145,7 @@ Materials AddMaterials(gltf::ModelBuilder& b, const VehicleDescription& d) {
   m.headlight = b.AddMaterial({"Headlight", {1, 0.97f, 0.85f, 1}, 0, 0.1f, {0.9f, 0.85f, 0.6f, 1}});
   m.taillight =
       b.AddMaterial({"Taillight", {0.7f, 0.04f, 0.03f, 1}, 0, 0.2f, {0.45f, 0.02f, 0.01f, 1}});
+  m.reverse = b.AddMaterial({"ReverseLight", {0.85f, 0.85f, 0.82f, 1}, 0, 0.2f});
   m.rubber = b.AddMaterial({"Rubber", {0.055f, 0.055f, 0.06f, 1}, 0, 0.95f});
   m.rim = b.AddMaterial({"Rim", {0.55f, 0.56f, 0.58f, 1}, 0.8f, 0.35f});
   m.steel = b.AddMaterial({"Steel", {0.16f, 0.16f, 0.17f, 1}, 0.5f, 0.6f});
@@ -206,7 +207,7 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
              const std::vector<MeshPart>& spare) {
   const float hw = d.width * 0.5f;
   Part paint(m.paint), glass(m.glass), trim(m.trim), chrome(m.chrome), head(m.headlight),
-      tail(m.taillight), steel(m.steel), bark(m.bark);
+      tail(m.taillight), reverse(m.reverse), steel(m.steel), bark(m.bark);
   Extrude(paint, HullWithArches(d), -hw, hw, d.edge_radius);
   const float cw = hw - d.cabin_inset;
   if (!d.open_top) Extrude(paint, d.cabin, -cw, cw, d.edge_radius * 1.4f);
@@ -255,6 +256,8 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
     Tube(chrome, c + Vector3{0, 0, -0.01f}, c + Vector3{0, 0, 0.02f}, 0.135f, 16);
     Box(tail, {side * (hw - 0.02f) - 0.07f, ly - 0.1f, tail_z - 0.03f},
         {side * (hw - 0.02f) + 0.07f - side * 0.07f, ly + 0.1f, tail_z + 0.01f});
+    Box(reverse, {side * (hw - 0.26f) - 0.05f, ly - 0.1f, tail_z - 0.03f},
+        {side * (hw - 0.26f) + 0.05f, ly + 0.02f, tail_z + 0.01f});
   }
   for (int i = -3; i <= 3; ++i) {
     const float x = 0.07f * static_cast<float>(i);
@@ -413,8 +416,8 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
     Tube(trim, {x, 0.6f, front - 0.75f}, {x, roof - 0.05f, front - 0.9f}, 0.05f);
     Tube(trim, {x, roof - 0.05f, front - 0.9f}, {x, roof - 0.05f, front - 0.7f}, 0.06f);
   }
-  std::vector<MeshPart> parts = {paint.part(), glass.part(), trim.part(), chrome.part(),
-                                 head.part(),  tail.part(),  steel.part()};
+  std::vector<MeshPart> parts = {paint.part(), glass.part(), trim.part(),    chrome.part(),
+                                 head.part(),  tail.part(),  reverse.part(), steel.part()};
   if (d.log_rack) parts.push_back(bark.part());
   const int body = b.AddNode("Body", -1, {0, 0, 0}, parts);
   if (d.spare_wheel) {

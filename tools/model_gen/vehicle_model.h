@@ -4,7 +4,8 @@
 // rack, a ladder chassis, lugged tyres on rims, and the rig parts the suspension, axle and shaft
 // visuals stretch. Nodes (all on the game's axes, metres unless said):
 //   "Body"        body, glass, lights, bumpers, chassis; its first material is "Paint", the one
-//                 the palette recolours
+//                 the palette recolours; "Taillight" and "ReverseLight" are the lamps the
+//                 vehicle lights up when braking and reversing
 //   "Wheel_L", "Wheel_R"  a wheel of radius 1 about the X axis (the wheel visual is scaled by
 //                 the wheel radius), rim facing -X or +X
 //   "Coil"        a coil spring filling a 1 m wide, 2 m tall cylinder (the primitive's space)

@@ -100,7 +100,7 @@ TEST_F(PropScatterTest, HundredsOfPropsDrawInAFewCalls) {
   Draw(2);
   const RenderStats dressed = renderer().stats();
   ASSERT_EQ(s->placed().size(), 600u);
-  // Five materials (bark, needles, stone, leaves, wood) in the four squares of 200 m the area
+  // Five materials (bark, needles, stone, leaves, wood) in the four squares of 400 m the area
   // touches, at most.
   EXPECT_LE(dressed.draw_calls - bare.draw_calls, 20);
   // ... and every prop's triangles are in them: 600 props of at least 40 triangles.

@@ -108,7 +108,8 @@ TEST_F(WorldLookTest, NightIsDarkButTheHeadlightsLightTheWayAhead) {
   car->transform().set_position({0, 0.5f, -14});
   Draw(2);
   const Rgb lit = Mean(0.45f, 0.8f, 0.35f, 0.65f);
-  EXPECT_GT(2 * (lit.r + lit.g + lit.b), 3 * (unlit.r + unlit.g + unlit.b) + 20) << lit << " " << unlit;
+  EXPECT_GT(2 * (lit.r + lit.g + lit.b), 3 * (unlit.r + unlit.g + unlit.b) + 20)
+      << lit << " " << unlit;
 }
 
 TEST_F(WorldLookTest, TheRenderersOwnLookComesBackWhenTheScenesGoes) {
