@@ -10,6 +10,9 @@
 //      default for the GPU, none on llvmpipe) and whether the sun casts shadows.
 //  BM_RenderDriveTest  the DriveTest course with Jeep_03 on the autopilot and the game's
 //      default render settings.
+//  BM_RenderChallengeLevel  a generated challenge level (argument: its number) driven by the
+//      autopilot with the game's default settings, with its props ("dressing" 1) or with the
+//      dressing switched off before it is placed (0), for what the props cost.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -209,6 +213,49 @@ void BM_RenderDriveTest(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderDriveTest)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RenderChallengeLevel(benchmark::State& state) {
+  const TwoCorePin pin;
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const BenchGameData data;
+  if (!data.ok()) {
+    state.SkipWithError("cannot make a data folder");
+    return;
+  }
+  Engine engine(data.settings());
+  data.Install(engine);
+  WindowOptions window;
+  window.offscreen = true;
+  window.vsync = false;
+  std::string error;
+  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(engine, window, RenderSettings{}, &error);
+  engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = false;
+  char scene[16];
+  std::snprintf(scene, sizeof scene, "T1_%02d", static_cast<int>(state.range(0)));
+  if (!backend) {
+    state.SkipWithError(("no offscreen GL: " + error).c_str());
+    return;
+  }
+  if (!engine.scenes().LoadNow(scene)) {
+    state.SkipWithError("the level does not load from " RL_BENCH_CONTENT_DIR);
+    return;
+  }
+  if (state.range(1) == 0)
+    if (GameObject* dressing = engine.Find("Dressing")) dressing->SetActive(false);
+  for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
+  backend->renderer().Finish();
+  TimeFrames(state, engine, *backend, pin);
+}
+BENCHMARK(BM_RenderChallengeLevel)
+    ->ArgNames({"level", "dressing"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({120, 0})
+    ->Args({120, 1})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rl

@@ -35,6 +35,7 @@
 #include "levels/gui_level_manager.h"
 #include "levels/gui_level_no_view.h"
 #include "levels/gui_time_view.h"
+#include "levels/prop_scatter.h"
 #include "levels/race_checkpoint.h"
 #include "levels/race_ghost.h"
 #include "levels/racecourse_mode.h"
@@ -45,6 +46,7 @@
 #include "levels/try_again_button.h"
 #include "levels/water_zone.h"
 #include "levels/world_bounds.h"
+#include "levels/world_look.h"
 #include "online/cloud_gui.h"
 #include "online/cloud_popup.h"
 #include "online/game_services_view.h"
@@ -112,6 +114,7 @@
 #include "vehicle/mechanic_tuning.h"
 #include "vehicle/radius_changer.h"
 #include "vehicle/suspension_system.h"
+#include "vehicle/vehicle_lights.h"
 #include "vehicle/vehicle_recovery.h"
 
 namespace rl {
@@ -187,6 +190,7 @@ void RegisterComponents() {
   // Driving: the vehicle, its touch controls, damage pop-ups and recovery, the start and finish
   // lines.
   r.Register<CarController>();
+  r.Register<VehicleLights>();
   r.Register<CarDamage>();
   r.Register<direksiyon_v1>();
   r.Register<GUIDamageView>();
@@ -205,6 +209,8 @@ void RegisterComponents() {
   r.Register<GUILevelManager>();
   r.Register<RacecourseMode>();
   r.Register<WorldBounds>();
+  r.Register<PropScatter>();
+  r.Register<WorldLook>();
   r.Register<GUITimeView>();
   r.Register<GUIDamageTotalView>();
   r.Register<GUIFinishDistanceView>();

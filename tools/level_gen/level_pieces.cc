@@ -1,9 +1,12 @@
 #include "level_gen/level_pieces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+
+#include "levels/prop_scatter.h"
 
 namespace rl::levels {
 
@@ -351,6 +354,62 @@ Json Horizon(const LevelRecipe& r) {
                                        {"seed", r.seed},
                                        {"inner", Rect(inner)},
                                        {"edgeHeight", Num(r.rimHeight)}}})}};
+}
+
+Json Dressing(const LevelRecipe& r, const std::string& biome, const std::vector<Vector4>& keepOut) {
+  const Vector4 ground{r.terrainOrigin.x, r.terrainOrigin.y,
+                       r.terrainOrigin.x + static_cast<float>(r.resolutionX - 1) * r.cellSize,
+                       r.terrainOrigin.y + static_cast<float>(r.resolutionZ - 1) * r.cellSize};
+  const auto hectares = [](Vector4 a) { return (a.z - a.x) * (a.w - a.y) / 10000; };
+  // `bare` is the part of `area` left empty, already counted out of the props' number.
+  const auto scatter = [&](bool horizon, int seed, Vector4 area, Vector4 bare, float density,
+                           int cap) {
+    const PropScatter::Mix mix = PropScatter::BiomeMix(biome, horizon);
+    const float want = (hectares(area) - hectares(bare)) * mix.perHectare * density;
+    return Json{{"type", "PropScatter"},
+                {"biomeMix", horizon ? "horizon" : "field"},
+                {"count", static_cast<int>(std::clamp(want, 0.0f, static_cast<float>(cap)))},
+                {"seed", r.seed * 7 + seed},
+                {"area", Rect(area)},
+                {"keepOut", Json::array({Rect(bare)})}};
+  };
+  // Beside the course: off the valley floor and the lines, inside the walls.
+  const Vector4 inside{r.playArea.x + 3, r.playArea.y + 3, r.playArea.z - 3, r.playArea.w - 3};
+  Json field = scatter(false, 1, inside, {}, 1, 1000);
+  field["keepOut"] = Json::array();
+  Json path = Json::array();
+  for (const Vector2& p : r.path) path.push_back(Vec(p));
+  for (const Vector4& k : keepOut) field["keepOut"].push_back(Rect(k));
+  field["path"] = path;
+  field["clearance"] = Num(r.valleyWidth * 0.5f + 4);
+  // The rim between the walls and the terrain's edge, thick as a forest's edge, and the ring
+  // beyond it: scenery only, out of reach.
+  const Vector4 walls{r.playArea.x - 2, r.playArea.y - 2, r.playArea.z + 2, r.playArea.w + 2};
+  Json rim = scatter(true, 2, ground, walls, 2, 600);
+  rim["solid"] = false;
+  constexpr float kReach = 220;  // m past the terrain's edge: fog takes what lies beyond
+  const Vector4 far{ground.x - kReach, ground.y - kReach, ground.z + kReach, ground.w + kReach};
+  Json ring = scatter(true, 3, far, ground, 1, 1200);
+  ring["solid"] = false;
+  ring["castShadows"] = false;
+  ring["cellSize"] = 800;
+  ring["minScale"] = 1;
+  ring["maxScale"] = 1.6;
+  return {{"name", "Dressing"},
+          {"children", Json::array({{{"name", "Field"}, {"components", Json::array({field})}},
+                                    {{"name", "Rim"}, {"components", Json::array({rim})}},
+                                    {{"name", "Ring"}, {"components", Json::array({ring})}}})}};
+}
+
+Json Look(const std::string& biome, const std::string& timeOfDay,
+          const std::vector<Vector2>& track) {
+  Json line = Json::array();
+  for (const Vector2& p : track) line.push_back(Vec(p));
+  return {{"name", "WorldLook"},
+          {"components", Json::array({{{"type", "WorldLook"},
+                                       {"biome", biome},
+                                       {"timeOfDay", timeOfDay},
+                                       {"track", line}}})}};
 }
 
 // The walls round the play area and the kill plane (see WorldBounds).

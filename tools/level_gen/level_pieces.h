@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "core/vector.h"
 #include "level_gen/level_recipe.h"
@@ -92,6 +93,16 @@ Json SceneLoaderObject();
 Json Terrain(const LevelRecipe& r);
 Json Horizon(const LevelRecipe& r);
 Json Bounds(const LevelRecipe& r);
+// "Dressing": props (PropScatter) on the land beside the course, kept off the driving line and
+// `keepOut` rectangles (world x min, z min, x max, z max), on the rim past the walls, and on the
+// horizon ring as far as the eye reads detail. Their number follows `biome`; their kinds follow
+// the scene's WorldLook when it runs.
+Json Dressing(const LevelRecipe& r, const std::string& biome,
+              const std::vector<Vector4>& keepOut = {});
+// "WorldLook": the biome ("forest", "desert", "snow", "swamp", "quarry") and time of day ("day",
+// "dusk", "night") the scene is drawn in, the ground's dirt following `track` (world x, z).
+Json Look(const std::string& biome, const std::string& timeOfDay,
+          const std::vector<Vector2>& track = {});
 // A unit cube drawn with one colour.
 Json Box(const std::string& name, Json position, Json scale, Json colour);
 // A 20 m line across the course: the trigger with its `type` behaviour, posts, banner, stripe.

@@ -68,6 +68,8 @@ Json BuildLevelScene(const LevelRecipe& r) {
                          Rgba(0.85f, 0.15f, 0.1f, 1)));
   objects.push_back(Waypoints(r));
   objects.push_back(Gates(r));
+  objects.push_back(Look("forest", "day", r.path));
+  objects.push_back(Dressing(r, "forest"));
   for (Json& camera : Cameras(r)) objects.push_back(std::move(camera));
   return {{"objects", std::move(objects)}};
 }

@@ -131,18 +131,6 @@ float DistanceToPath(const std::vector<Vector2>& path, Vector2 p) {
   return best;
 }
 
-// Spots for trees and rocks: on the land beside the course, clear of the driving line and of
-// the walls.
-std::vector<Vector2> PropSpots(Random& rng, const LevelRecipe& r, float clear, int count) {
-  std::vector<Vector2> spots;
-  for (int tries = 0; tries < count * 20 && static_cast<int>(spots.size()) < count; ++tries) {
-    const Vector2 p{rng.Range(r.playArea.x + 4, r.playArea.z - 4),
-                    rng.Range(r.playArea.y + 4, r.playArea.w - 4)};
-    if (DistanceToPath(r.path, p) > clear) spots.push_back(Cm(p));
-  }
-  return spots;
-}
-
 int RoundUpTo5(float seconds) {
   return static_cast<int>(std::ceil(seconds / 5) * 5);
 }
@@ -211,7 +199,6 @@ RaceRecipe MakeRacecourseRecipe(int map) {
     rr.checkpointHeadings.push_back(Cm(curve.Heading(s)));
   }
   FitGround(r.valleyWidth * 0.5f + r.valleyShoulder + 30, 2.5f, &r);
-  rr.propSpots = PropSpots(rng, r, r.valleyWidth * 0.5f + r.valleyShoulder + 3, 220);
   for (int k = 0; k < 3; ++k) rr.limits[k] = RoundUpTo5(r.length / kBandSpeeds[k]);
   return rr;
 }
@@ -254,7 +241,6 @@ RaceRecipe MakeFreeDriveRecipe(int map) {
     g.gap = 9;
     r.gates.push_back(g);
   }
-  rr.propSpots = PropSpots(rng, r, 14, 260);
   for (int i = 0; i < 14; ++i) {
     const Vector2 p{rng.Range(r.playArea.x + 20, r.playArea.z - 20),
                     rng.Range(r.playArea.y + 20, r.playArea.w - 20)};
@@ -438,17 +424,6 @@ Json LogPiles(const RaceRecipe& rr) {
   return {{"name", "Obstacles"}, {"children", list}};
 }
 
-// The hook for the forest's models: each spot is where a tree or rock will stand.
-Json Props(const RaceRecipe& rr) {
-  Json list = Json::array();
-  for (size_t i = 0; i < rr.propSpots.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Prop%03zu", i + 1);
-    list.push_back({{"name", name}, {"tag", "PropSpot"}, {"position", At(rr.propSpots[i], 2.5f)}});
-  }
-  return {{"name", "Props"}, {"children", list}};
-}
-
 }  // namespace
 
 Json BuildRaceScene(const RaceRecipe& rr) {
@@ -521,7 +496,12 @@ Json BuildRaceScene(const RaceRecipe& rr) {
   objects.push_back(Waypoints(r));
   objects.push_back(Gates(r));
   objects.push_back(Water(rr));
-  objects.push_back(Props(rr));
+  // The river's banks and the log piles stay bare.
+  std::vector<Vector4> bare;
+  if (!rr.timed) bare.push_back({rr.riverX - 24, r.playArea.y, rr.riverX + 24, r.playArea.w});
+  for (const Vector2& p : rr.logPiles) bare.push_back({p.x - 9, p.y - 9, p.x + 9, p.y + 9});
+  objects.push_back(Look("forest", "day", r.path));
+  objects.push_back(Dressing(r, "forest", bare));
   for (Json& camera : Cameras(r)) objects.push_back(std::move(camera));
   return {{"objects", std::move(objects)}};
 }

@@ -19,8 +19,8 @@
 // fords twice, gates and log piles to play on, no timer. Its flow is GUILevelManager, for the
 // pause panel, with recoveries free. The way-points round the loop let the autopilot prove it.
 //
-// Both leave "Props", empty objects tagged "PropSpot" off the driving line where the forest's
-// tree and rock models will stand once they exist.
+// Both are dressed as a forest (Dressing): trees, bushes and rocks off the driving line, the
+// river's banks and the log piles, and trees on to the horizon.
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -53,7 +53,6 @@ struct RaceRecipe {
   std::vector<Vector2> checkpoints;  // arches, in driving order
   std::vector<float> checkpointHeadings;
   std::vector<WaterSplash> splashes;
-  std::vector<Vector2> propSpots;
   std::vector<Vector2> logPiles;  // free drive
   // Free drive's river and hills.
   float riverX = 0, riverDepth = 0;

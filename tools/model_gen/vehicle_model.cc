@@ -4,38 +4,12 @@
 #include <array>
 #include <cmath>
 
+#include "mesh_shapes.h"
+
 namespace rl::model_gen {
 namespace {
 
 using gltf::MeshPart;
-constexpr float kPi = 3.14159265f;
-
-// Collects triangles for one material, turning each so its front faces the intended normal.
-class Part {
- public:
-  explicit Part(int material) { p_.material = material; }
-  uint32_t V(Vector3 pos, Vector3 normal, Vector2 uv = {}) {
-    p_.positions.push_back(pos);
-    p_.normals.push_back(normal.normalized());
-    p_.uvs.push_back(uv);
-    return static_cast<uint32_t>(p_.positions.size()) - 1;
-  }
-  void Tri(uint32_t a, uint32_t b, uint32_t c) {
-    const Vector3 n = p_.normals[a] + p_.normals[b] + p_.normals[c];
-    const Vector3 f =
-        Vector3::Cross(p_.positions[b] - p_.positions[a], p_.positions[c] - p_.positions[a]);
-    if (Vector3::Dot(f, n) < 0) std::swap(b, c);
-    p_.indices.insert(p_.indices.end(), {a, b, c});
-  }
-  void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    Tri(a, b, c);
-    Tri(a, c, d);
-  }
-  const MeshPart& part() const { return p_; }
-
- private:
-  MeshPart p_;
-};
 
 float Area(const std::vector<Vector2>& poly) {
   float a = 0;
@@ -158,81 +132,8 @@ std::vector<Vector2> Rect(float z0, float z1, float y0, float y1) {
   return {{z0, y0}, {z1, y0}, {z1, y1}, {z0, y1}};
 }
 
-// A closed tube from a to b.
-void Tube(Part& part, Vector3 a, Vector3 b, float radius, int segments = 10) {
-  const Vector3 axis = (b - a).normalized();
-  const Vector3 helper = std::fabs(axis.y) < 0.9f ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
-  const Vector3 u = Vector3::Cross(axis, helper).normalized(), w = Vector3::Cross(axis, u);
-  std::vector<uint32_t> ra, rb;
-  for (int i = 0; i < segments; ++i) {
-    const float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-    const Vector3 n = u * std::cos(t) + w * std::sin(t);
-    ra.push_back(part.V(a + n * radius, n));
-    rb.push_back(part.V(b + n * radius, n));
-  }
-  const auto s = static_cast<size_t>(segments);
-  for (size_t i = 0; i < s; ++i) part.Quad(ra[i], ra[(i + 1) % s], rb[(i + 1) % s], rb[i]);
-  for (const auto& [centre, normal] : {std::pair{a, axis * -1.0f}, std::pair{b, axis}}) {
-    std::vector<uint32_t> cap;
-    for (int i = 0; i < segments; ++i) {
-      const float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-      cap.push_back(part.V(centre + (u * std::cos(t) + w * std::sin(t)) * radius, normal));
-    }
-    const uint32_t c = part.V(centre, normal);
-    for (size_t i = 0; i < s; ++i) part.Tri(c, cap[i], cap[(i + 1) % s]);
-  }
-}
-
-void Box(Part& part, Vector3 lo, Vector3 hi) {
-  const Vector3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
-                        {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
-                        {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-  const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
-                           {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
-  const Vector3 normals[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-  for (int f = 0; f < 6; ++f) {
-    uint32_t v[4];
-    for (int k = 0; k < 4; ++k)
-      v[k] = part.V(c[faces[f][k]], normals[f],
-                    {k == 1 || k == 2 ? 1.0f : 0.0f, k >= 2 ? 1.0f : 0.0f});
-    part.Quad(v[0], v[1], v[2], v[3]);
-  }
-}
-
-// A box turned about X by `angle` round `pivot` (tread blocks round a tyre).
-void TurnedBox(Part& part, Vector3 lo, Vector3 hi, float angle) {
-  Part tmp(0);
-  Box(tmp, lo, hi);
-  const float c = std::cos(angle), s = std::sin(angle);
-  const auto turn = [&](Vector3 v) { return Vector3{v.x, v.y * c - v.z * s, v.y * s + v.z * c}; };
-  const MeshPart& m = tmp.part();
-  std::vector<uint32_t> ids;
-  for (size_t i = 0; i < m.positions.size(); ++i)
-    ids.push_back(part.V(turn(m.positions[i]), turn(m.normals[i])));
-  for (size_t i = 0; i < m.indices.size(); i += 3)
-    part.Tri(ids[m.indices[i]], ids[m.indices[i + 1]], ids[m.indices[i + 2]]);
-}
-
-// A profile (x, r) turned round the X axis; walked so that (-dr, dx) points outwards.
-void Revolve(Part& part, const std::vector<Vector2>& profile, int segments) {
-  for (size_t e = 0; e + 1 < profile.size(); ++e) {
-    const Vector2 p = profile[e], q = profile[e + 1];
-    Vector2 n{-(q.y - p.y), q.x - p.x};
-    for (int i = 0; i < segments; ++i) {
-      const float t0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-      const float t1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
-      const auto at = [&](Vector2 v, float t) {
-        return Vector3{v.x, v.y * std::cos(t), v.y * std::sin(t)};
-      };
-      const auto nrm = [&](float t) { return Vector3{n.x, n.y * std::cos(t), n.y * std::sin(t)}; };
-      part.Quad(part.V(at(p, t0), nrm(t0)), part.V(at(p, t1), nrm(t1)), part.V(at(q, t1), nrm(t1)),
-                part.V(at(q, t0), nrm(t0)));
-    }
-  }
-}
-
 struct Materials {
-  int paint, glass, trim, chrome, headlight, taillight, rubber, rim, steel;
+  int paint, glass, trim, chrome, headlight, taillight, reverse, rubber, rim, steel, bark;
 };
 
 Materials AddMaterials(gltf::ModelBuilder& b, const VehicleDescription& d) {
@@ -244,9 +145,11 @@ Materials AddMaterials(gltf::ModelBuilder& b, const VehicleDescription& d) {
   m.headlight = b.AddMaterial({"Headlight", {1, 0.97f, 0.85f, 1}, 0, 0.1f, {0.9f, 0.85f, 0.6f, 1}});
   m.taillight =
       b.AddMaterial({"Taillight", {0.7f, 0.04f, 0.03f, 1}, 0, 0.2f, {0.45f, 0.02f, 0.01f, 1}});
+  m.reverse = b.AddMaterial({"ReverseLight", {0.85f, 0.85f, 0.82f, 1}, 0, 0.2f});
   m.rubber = b.AddMaterial({"Rubber", {0.055f, 0.055f, 0.06f, 1}, 0, 0.95f});
   m.rim = b.AddMaterial({"Rim", {0.55f, 0.56f, 0.58f, 1}, 0.8f, 0.35f});
   m.steel = b.AddMaterial({"Steel", {0.16f, 0.16f, 0.17f, 1}, 0.5f, 0.6f});
+  m.bark = d.log_rack ? b.AddMaterial({"Bark", {0.33f, 0.22f, 0.13f, 1}, 0, 0.95f}) : m.trim;
   return m;
 }
 
@@ -266,14 +169,48 @@ std::vector<Vector2> HullWithArches(const VehicleDescription& d) {
   return poly;
 }
 
+// Where a horizontal line at height y leaves a side outline: the front-most (or rear-most) z
+// of its crossings; the outline's own extreme when the line misses it.
+float ZAt(const std::vector<Vector2>& outline, float y, bool front) {
+  float best = front ? -1e9f : 1e9f;
+  bool hit = false;
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const Vector2 p = outline[i], q = outline[(i + 1) % outline.size()];
+    if ((p.y - y) * (q.y - y) > 0 || p.y == q.y) continue;
+    const float z = p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y);
+    best = front ? std::max(best, z) : std::min(best, z);
+    hit = true;
+  }
+  if (hit) return best;
+  for (const Vector2& p : outline) best = front ? std::max(best, p.x) : std::min(best, p.x);
+  return best;
+}
+
+// Tubes along the cabin outline on both sides (not its bottom edge), joined across at each
+// corner, with a diagonal across the rear hoop and a door bar.
+void Cage(Part& part, const std::vector<Vector2>& cabin, float x, float r) {
+  for (const float side : {-1.0f, 1.0f})
+    for (size_t i = 0; i + 1 < cabin.size(); ++i)
+      Tube(part, {side * x, cabin[i].y, cabin[i].x}, {side * x, cabin[i + 1].y, cabin[i + 1].x}, r,
+           8);
+  for (size_t i = 1; i + 1 < cabin.size(); ++i)
+    Tube(part, {-x, cabin[i].y, cabin[i].x}, {x, cabin[i].y, cabin[i].x}, r, 8);
+  const Vector2 rb = cabin.front(), rt = cabin[1];
+  Tube(part, {-x, rb.y, rb.x}, {x, rt.y, rt.x}, r * 0.9f, 8);
+  const float bar = rb.y + 0.3f * (rt.y - rb.y);
+  const float zr = ZAt(cabin, bar, false), zf = ZAt(cabin, bar, true);
+  for (const float side : {-1.0f, 1.0f})
+    Tube(part, {side * (x + r), bar, zr}, {side * (x + r), bar, zf}, r * 0.9f, 8);
+}
+
 void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials& m,
              const std::vector<MeshPart>& spare) {
   const float hw = d.width * 0.5f;
   Part paint(m.paint), glass(m.glass), trim(m.trim), chrome(m.chrome), head(m.headlight),
-      tail(m.taillight), steel(m.steel);
+      tail(m.taillight), reverse(m.reverse), steel(m.steel), bark(m.bark);
   Extrude(paint, HullWithArches(d), -hw, hw, d.edge_radius);
   const float cw = hw - d.cabin_inset;
-  Extrude(paint, d.cabin, -cw, cw, d.edge_radius * 1.4f);
+  if (!d.open_top) Extrude(paint, d.cabin, -cw, cw, d.edge_radius * 1.4f);
 
   // Glass: each window is the cabin outline shrunk by the pillars, just proud of the paint.
   const std::vector<Vector2> cabin = Ccw(d.cabin);
@@ -283,6 +220,7 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
   std::vector<Vector2> window;
   for (const Vector2& p : Inset(cabin, 0.09f)) window.push_back({p.x, std::max(p.y, belt + 0.1f)});
   for (const float side : {-1.0f, 1.0f}) {
+    if (d.open_top) break;
     std::vector<uint32_t> ids;
     for (const Vector2& p : window)
       ids.push_back(glass.V({side * (cw + 0.004f), p.y, p.x}, {side, 0, 0}));
@@ -293,7 +231,7 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
   for (size_t e = 0; e < n; ++e) {
     const Vector2 p = cabin[e], q = cabin[(e + 1) % n];
     const Vector2 en = EdgeNormal(p, q);
-    if (std::fabs(en.x) < 0.5f) continue;  // roof and belt
+    if (std::fabs(en.x) < 0.5f || d.open_top) continue;  // roof and belt
     const Vector2 dir = (q - p) / std::sqrt((q - p).x * (q - p).x + (q - p).y * (q - p).y);
     const float len = std::sqrt((q - p).x * (q - p).x + (q - p).y * (q - p).y);
     const Vector2 a = p + dir * 0.08f + en * 0.005f, c = p + dir * (len - 0.08f) + en * 0.005f;
@@ -303,28 +241,61 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
                glass.V({-x, c.y, c.x}, nn));
   }
 
-  float front = -1e9f, rear = 1e9f;
+  float front = -1e9f, rear = 1e9f, bottom = 1e9f;
   for (const Vector2& p : d.hull) {
     front = std::max(front, p.x);
     rear = std::min(rear, p.x);
+    bottom = std::min(bottom, p.y);
   }
-  // Lights, grille and bumpers.
+  // Lights and grille on the outline's face at their height, bumpers.
+  const float ly = d.light_y;
+  const float head_z = ZAt(d.hull, ly, true), tail_z = ZAt(d.hull, ly, false);
   for (const float side : {-1.0f, 1.0f}) {
-    const Vector3 c{side * (hw - 0.3f), 0.56f, front};
+    const Vector3 c{side * (hw - 0.3f), ly, head_z};
     Tube(head, c, c + Vector3{0, 0, 0.03f}, 0.11f, 16);
     Tube(chrome, c + Vector3{0, 0, -0.01f}, c + Vector3{0, 0, 0.02f}, 0.135f, 16);
-    Box(tail, {side * (hw - 0.02f) - 0.07f, 0.46f, rear - 0.03f},
-        {side * (hw - 0.02f) + 0.07f - side * 0.07f, 0.66f, rear + 0.01f});
+    Box(tail, {side * (hw - 0.02f) - 0.07f, ly - 0.1f, tail_z - 0.03f},
+        {side * (hw - 0.02f) + 0.07f - side * 0.07f, ly + 0.1f, tail_z + 0.01f});
+    Box(reverse, {side * (hw - 0.26f) - 0.05f, ly - 0.1f, tail_z - 0.03f},
+        {side * (hw - 0.26f) + 0.05f, ly + 0.02f, tail_z + 0.01f});
   }
   for (int i = -3; i <= 3; ++i) {
     const float x = 0.07f * static_cast<float>(i);
-    Box(trim, {x - 0.02f, 0.36f, front - 0.01f}, {x + 0.02f, 0.7f, front + 0.025f});
+    const float y0 = std::max(ly - 0.2f, d.bumper_y + 0.2f), y1 = ly + 0.14f;
+    const float z = std::min(ZAt(d.hull, y0, true), ZAt(d.hull, y1, true));
+    Box(trim, {x - 0.02f, y0, z - 0.03f}, {x + 0.02f, y1, z + 0.025f});
   }
-  Extrude(trim, Rect(front - 0.08f, front + 0.14f, 0.1f, 0.34f), -hw - 0.08f, hw + 0.08f, 0.04f, 2);
-  Extrude(trim, Rect(rear - 0.12f, rear + 0.06f, 0.1f, 0.32f), -hw - 0.05f, hw + 0.05f, 0.04f, 2);
-  // Fender flares round the arches.
+  const float by = d.bumper_y;
+  if (d.tube_bumpers) {
+    for (const auto& [z, dir] : {std::pair{front + 0.12f, 1.0f}, std::pair{rear - 0.1f, -1.0f}}) {
+      Tube(chrome, {-hw + 0.1f, by + 0.15f, z}, {hw - 0.1f, by + 0.15f, z}, 0.04f);
+      for (const float side : {-1.0f, 1.0f})
+        Tube(chrome, {side * (hw - 0.1f), by + 0.15f, z},
+             {side * (hw - 0.1f), by + 0.15f, z - dir * 0.3f}, 0.035f);
+    }
+  } else {
+    Extrude(trim, Rect(front - 0.08f, front + 0.14f, by, by + 0.24f), -hw - 0.08f, hw + 0.08f,
+            0.04f, 2);
+    Extrude(trim, Rect(rear - 0.12f, rear + 0.06f, by, by + 0.22f), -hw - 0.05f, hw + 0.05f, 0.04f,
+            2);
+  }
+  if (d.winch) {
+    Box(steel, {-0.28f, by + 0.02f, front + 0.14f}, {0.28f, by + 0.24f, front + 0.34f});
+    Tube(chrome, {-0.22f, by + 0.13f, front + 0.24f}, {0.22f, by + 0.13f, front + 0.24f}, 0.085f,
+         12);
+    Box(steel, {-0.05f, by + 0.06f, front + 0.34f}, {0.05f, by + 0.2f, front + 0.4f});
+  }
   const float r = d.wheel_radius + d.arch_clearance;
+  if (d.mud_flaps)
+    for (const float zw : {d.wheel_z_front, d.wheel_z_rear})
+      for (const float side : {-1.0f, 1.0f}) {
+        const float x = side * d.track * 0.5f, z = zw - r - 0.04f;
+        Box(trim, {x - 0.14f, d.axle_y - d.wheel_radius * 0.55f, z - 0.012f},
+            {x + 0.14f, d.axle_y + r * 0.7f, z + 0.012f});
+      }
+  // Fender flares round the arches.
   for (const float zw : {d.wheel_z_front, d.wheel_z_rear}) {
+    if (!d.flares) break;
     std::vector<Vector2> band;
     for (int i = 0; i <= 12; ++i) {
       const float t = kPi * static_cast<float>(i) / 12.0f;
@@ -341,10 +312,10 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
   }
   // Ladder chassis under the body.
   for (const float side : {-1.0f, 1.0f})
-    Box(steel, {side * 0.45f - 0.05f, -0.02f, rear + 0.1f},
-        {side * 0.45f + 0.05f, 0.12f, front - 0.1f});
+    Box(steel, {side * 0.45f - 0.05f, bottom - 0.14f, rear + 0.1f},
+        {side * 0.45f + 0.05f, bottom, front - 0.1f});
   for (const float z : {rear + 0.3f, d.wheel_z_rear, 0.0f, d.wheel_z_front, front - 0.3f})
-    Box(steel, {-0.45f, 0.0f, z - 0.04f}, {0.45f, 0.1f, z + 0.04f});
+    Box(steel, {-0.45f, bottom - 0.12f, z - 0.04f}, {0.45f, bottom - 0.02f, z + 0.04f});
 
   float roof = -1e9f;
   for (const Vector2& p : d.cabin) roof = std::max(roof, p.y);
@@ -370,7 +341,7 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
   if (d.roll_bar) {
     const float z = roof_rear - 0.15f;
     for (const float side : {-1.0f, 1.0f})
-      Tube(trim, {side * (cw - 0.08f), 0.8f, z}, {side * (cw - 0.08f), roof + 0.1f, z}, 0.04f);
+      Tube(trim, {side * (cw - 0.08f), belt, z}, {side * (cw - 0.08f), roof + 0.1f, z}, 0.04f);
     Tube(trim, {-(cw - 0.08f), roof + 0.1f, z}, {cw - 0.08f, roof + 0.1f, z}, 0.04f);
   }
   if (d.bull_bar) {
@@ -383,20 +354,79 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
     Tube(chrome, {-0.2f, 0.8f, z - 0.04f}, {0.2f, 0.8f, z - 0.04f}, 0.035f);
     Tube(chrome, {-0.45f, 0.5f, z}, {0.45f, 0.5f, z}, 0.03f);
   }
+  if (d.open_top) {
+    // Two bucket seats and a wheel under the cage.
+    const float zs = 0.35f * cabin[0].x + 0.65f * cabin.back().x - 0.35f;
+    for (const float side : {-1.0f, 1.0f}) {
+      const float x = side * cw * 0.45f;
+      Box(trim, {x - 0.22f, belt - 0.1f, zs - 0.2f}, {x + 0.22f, belt + 0.05f, zs + 0.25f});
+      Box(trim, {x - 0.22f, belt - 0.1f, zs - 0.28f}, {x + 0.22f, belt + 0.6f, zs - 0.16f});
+    }
+    Tube(trim, {-cw * 0.45f, belt + 0.35f, zs + 0.5f}, {-cw * 0.45f, belt + 0.38f, zs + 0.54f},
+         0.17f, 14);
+  }
+  if (d.cage || d.open_top) {
+    std::vector<Vector2> hoop = d.cabin;
+    if (!d.open_top)
+      for (Vector2& p : hoop) p.y += 0.04f;
+    Cage(trim, hoop, d.open_top ? cw - 0.05f : cw + 0.04f, 0.035f);
+  }
+  if (d.light_bar) {
+    const float z = ZAt(d.cabin, roof - 0.01f, true) - 0.12f;
+    Box(trim, {-cw * 0.7f, roof + 0.02f, z - 0.1f}, {cw * 0.7f, roof + 0.2f, z + 0.02f});
+    for (int i = 0; i < 4; ++i) {
+      const float x = cw * 0.7f * (-0.75f + 0.5f * static_cast<float>(i));
+      Tube(head, {x, roof + 0.11f, z + 0.02f}, {x, roof + 0.11f, z + 0.04f}, 0.075f, 12);
+    }
+  }
+  if (d.bed_length > 0) {
+    const float y0 = belt, y1 = belt + d.bed_wall, zf = rear + d.bed_length;
+    for (const float side : {-1.0f, 1.0f})
+      Extrude(paint, Rect(rear, zf, y0 - 0.02f, y1), side > 0 ? hw - 0.07f : -hw,
+              side > 0 ? hw : -hw + 0.07f, 0.02f, 1);
+    Extrude(paint, Rect(rear, rear + 0.07f, y0 - 0.02f, y1), -hw + 0.06f, hw - 0.06f, 0.02f, 1);
+    if (d.log_rack) {
+      // Headache rack behind the cab, stakes along the sides, three logs on two bunks.
+      const float zr = zf - 0.08f;
+      for (const float side : {-1.0f, 1.0f}) {
+        Tube(trim, {side * (hw - 0.06f), y0, zr}, {side * (hw - 0.06f), roof + 0.15f, zr}, 0.045f);
+        for (int i = 0; i < 3; ++i) {
+          const float z = rear + 0.2f + (d.bed_length - 0.45f) * static_cast<float>(i) / 2.0f;
+          Tube(steel, {side * (hw - 0.04f), y0, z}, {side * (hw - 0.04f), y1 + 0.55f, z}, 0.035f,
+               6);
+        }
+      }
+      Tube(trim, {-(hw - 0.06f), roof + 0.15f, zr}, {hw - 0.06f, roof + 0.15f, zr}, 0.045f);
+      for (int i = 0; i < 4; ++i) {
+        const float x = (hw - 0.06f) * (-0.6f + 0.4f * static_cast<float>(i));
+        Tube(trim, {x, y0, zr}, {x, roof + 0.15f, zr}, 0.025f, 6);
+      }
+      for (const float z : {rear + 0.35f, zf - 0.4f})
+        Box(steel, {-hw + 0.08f, y0, z - 0.06f}, {hw - 0.08f, y0 + 0.1f, z + 0.06f});
+      const float lr = 0.17f;
+      for (const auto& [x, y] :
+           {std::pair{-0.38f, y0 + 0.1f + lr}, std::pair{0.0f, y0 + 0.1f + lr},
+            std::pair{0.38f, y0 + 0.1f + lr}, std::pair{-0.19f, y0 + 0.1f + 2.6f * lr},
+            std::pair{0.19f, y0 + 0.1f + 2.6f * lr}})
+        Tube(bark, {x, y, rear - 0.25f}, {x, y, zf - 0.15f}, lr, 9);
+    }
+  }
   if (d.snorkel) {
     const float x = hw + 0.05f;
     Tube(trim, {x, 0.6f, front - 0.75f}, {x, roof - 0.05f, front - 0.9f}, 0.05f);
     Tube(trim, {x, roof - 0.05f, front - 0.9f}, {x, roof - 0.05f, front - 0.7f}, 0.06f);
   }
-  std::vector<MeshPart> parts = {paint.part(), glass.part(), trim.part(), chrome.part(),
-                                 head.part(),  tail.part(),  steel.part()};
+  std::vector<MeshPart> parts = {paint.part(), glass.part(), trim.part(),    chrome.part(),
+                                 head.part(),  tail.part(),  reverse.part(), steel.part()};
+  if (d.log_rack) parts.push_back(bark.part());
   const int body = b.AddNode("Body", -1, {0, 0, 0}, parts);
   if (d.spare_wheel) {
     // The wheel's own node is radius 1 about X; the spare hangs on the tailgate facing back.
     std::vector<MeshPart> turned = spare;
     const float s = d.wheel_radius;
     for (MeshPart& p : turned) {
-      for (Vector3& v : p.positions) v = Vector3{v.z * s, v.y * s + 0.75f, -v.x * s + rear - 0.16f};
+      for (Vector3& v : p.positions)
+        v = Vector3{v.z * s, v.y * s + d.light_y + 0.2f, -v.x * s + tail_z - 0.16f};
       for (Vector3& v : p.normals) v = Vector3{v.z, v.y, -v.x};
     }
     b.AddNode("SpareWheel", body, {0, 0, 0}, turned);

@@ -4,7 +4,8 @@
 // rack, a ladder chassis, lugged tyres on rims, and the rig parts the suspension, axle and shaft
 // visuals stretch. Nodes (all on the game's axes, metres unless said):
 //   "Body"        body, glass, lights, bumpers, chassis; its first material is "Paint", the one
-//                 the palette recolours
+//                 the palette recolours; "Taillight" and "ReverseLight" are the lamps the
+//                 vehicle lights up when braking and reversing
 //   "Wheel_L", "Wheel_R"  a wheel of radius 1 about the X axis (the wheel visual is scaled by
 //                 the wheel radius), rim facing -X or +X
 //   "Coil"        a coil spring filling a 1 m wide, 2 m tall cylinder (the primitive's space)
@@ -34,7 +35,21 @@ struct VehicleDescription {
   float arch_clearance = 0.07f;  // arch radius beyond the tyre
   Color paint{0.55f, 0.12f, 0.08f, 1};
   bool roll_bar = false, roof_rack = false, bull_bar = false, spare_wheel = false, snorkel = false;
-  int lugs = 18;  // tread blocks round the tyre
+  int lugs = 18;          // tread blocks round the tyre
+  float light_y = 0.56f;  // height of the headlights' and tail lights' centres
+  float bumper_y = 0.1f;  // bottom of the bumpers
+  bool flares = true;     // fender flares round the arches
+  // No cabin shell: seats under a tube cage shaped by the cabin outline.
+  bool open_top = false;
+  bool cage = false;  // a tube cage along the cabin outline (outside a closed cabin)
+  bool tube_bumpers = false;
+  bool light_bar = false;  // a row of lamps along the roof's front edge
+  bool mud_flaps = false;  // behind each wheel
+  bool winch = false;      // on the front bumper
+  // A pickup bed this long from the rear, walled to bed_wall above the hull's top; the cabin
+  // outline starts where it ends.
+  float bed_length = 0, bed_wall = 0.32f;
+  bool log_rack = false;  // a headache rack, stakes along the bed and logs lying in it
 };
 
 // Builds the model; false when it cannot be written to path.

@@ -33,6 +33,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/time.h"
+#include "platform/engine/world_palette.h"
 
 namespace rl {
 
@@ -131,6 +132,8 @@ class Engine {
   SceneManager& scenes() { return *scenes_; }
   TemplateCache& templates() { return *templates_; }
   ModelCache& models() { return *models_; }
+  // What the scene asks the renderer to draw its world with (WorldPalette).
+  WorldPalette& palette() { return palette_; }
   ApplicationState& application() { return application_; }
   const EngineSettings& settings() const { return settings_; }
 
@@ -181,6 +184,7 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<TemplateCache> templates_;
   std::unique_ptr<ModelCache> models_;
+  WorldPalette palette_;
   struct SystemEntry {
     std::type_index type;
     std::unique_ptr<EngineSystem> system;

@@ -92,10 +92,11 @@ bool RenderSystem::Init(std::string* error) {
   sky_ = ShaderProgram::Build("sky", src::kSkyVertex, src::kSkyFragment, error);
   if (!sky_) return false;
   if (!ui_.Init(&textures_, engine_.settings().content_dir, error)) return false;
-  lit_uniforms_ = {
-      lit_->Location("uModel"),    lit_->Location("uNormalMatrix"), lit_->Location("uBaseColor"),
-      lit_->Location("uEmission"), lit_->Location("uSmoothness"),   lit_->Location("uMetallic"),
-      lit_->Location("uLit"),      lit_->Location("uShadows"),      lit_->Location("uUvTransform")};
+  lit_uniforms_ = {lit_->Location("uModel"),       lit_->Location("uNormalMatrix"),
+                   lit_->Location("uBaseColor"),   lit_->Location("uEmission"),
+                   lit_->Location("uSmoothness"),  lit_->Location("uMetallic"),
+                   lit_->Location("uLit"),         lit_->Location("uShadows"),
+                   lit_->Location("uUvTransform"), lit_->Location("uTerrain")};
   depth_model_ = depth_->Location("uModel");
   lit_->Use();
   lit_->Set("uTexture", 0);
@@ -160,7 +161,7 @@ void RenderSystem::GatherDrawItems() {
       items_.push_back(item);
     }
   }
-  terrain_.AppendDrawItems(engine_, items_);
+  terrain_.AppendDrawItems(engine_, engine_.palette(), items_);
 }
 
 void RenderSystem::Render() {
@@ -169,6 +170,7 @@ void RenderSystem::Render() {
   const auto start = std::chrono::steady_clock::now();
   stats_.Reset();
   meshes_.Collect();
+  ApplyPalette();
   GatherDrawItems();
   UISystem* ui = engine_.GetSystem<UISystem>();
   const UIDrawList ui_list = ui ? ui->BuildDrawList() : UIDrawList{};
@@ -288,6 +290,18 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
                                                                     : settings_.sky_horizon));
   lit_->Set("uFogDensity", fog ? settings_.fog_density : 0.0f);
   lit_->Set("uFogFar", camera.farClipPlane);
+  const WorldPalette& palette = engine_.palette();
+  lit_->Set("uGrass", Rgb(palette.grass));
+  lit_->Set("uDirt", Rgb(palette.dirt));
+  lit_->Set("uRock", Rgb(palette.rock));
+  lit_->Set("uExtra", Rgb(palette.extra));
+  lit_->Set("uExtraShare", std::clamp(palette.extra_share, 0.0f, 1.0f));
+  const bool lamp = palette.set && palette.lamp_range > 0 && !overlay;
+  lit_->Set("uLampPos", palette.lamp_position);
+  lit_->Set("uLampDir", palette.lamp_direction.normalized());
+  lit_->Set("uLampColor", Rgb(palette.lamp_color));
+  lit_->Set("uLampRange", lamp ? palette.lamp_range : 0.0f);
+  lit_->Set("uLampCos", palette.lamp_cos_half);
   const float texel = 1.0f / static_cast<float>(shadow_map_.size());
   lit_->Set("uShadowTexel", Vector2{texel, texel});
   lit_->Set("uShadowTaps", settings_.shadow_taps);
@@ -356,6 +370,7 @@ void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool sha
                                 ? std::clamp(m.GetFloat("_Metallic"), 0.0f, 1.0f)
                                 : 0.0f);
     glUniform1i(u.lit, IsUnlit(m) ? 0 : 1);
+    glUniform1i(u.terrain, m.shader == "terrain" ? 1 : 0);
     glUniform1i(u.shadows, shadows_on && item->receive_shadows ? 1 : 0);
     const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
     glBindTexture(GL_TEXTURE_2D, tex ? tex.id : white);
@@ -389,6 +404,37 @@ TextureInfo RenderSystem::Texture(const std::string& name) {
   if (!it->second) return {};
   const uint64_t key = std::hash<std::string>{}(name) | (uint64_t{1} << 63);
   return textures_.FindPicture(key, *it->second);
+}
+
+void RenderSystem::ApplyPalette() {
+  const WorldPalette& p = engine_.palette();
+  if (!p.set) {
+    if (own_look_) {
+      const RenderSettings& o = *own_look_;
+      settings_.toward_sun = o.toward_sun;
+      settings_.sun_color = o.sun_color;
+      settings_.sky_zenith = o.sky_zenith;
+      settings_.sky_horizon = o.sky_horizon;
+      settings_.ground_haze = o.ground_haze;
+      settings_.sky_ambient = o.sky_ambient;
+      settings_.ground_ambient = o.ground_ambient;
+      settings_.cloud_cover = o.cloud_cover;
+      settings_.fog_density = o.fog_density;
+      own_look_.reset();
+    }
+    return;
+  }
+  if (!own_look_) own_look_ = settings_;
+  settings_.toward_sun = p.toward_sun.normalized();
+  settings_.sun_color = p.sun_color;
+  settings_.sky_zenith = p.sky_zenith;
+  settings_.sky_horizon = p.sky_horizon;
+  settings_.ground_haze = p.ground_haze;
+  settings_.sky_ambient = p.sky_ambient;
+  settings_.ground_ambient = p.ground_ambient;
+  settings_.cloud_cover = p.cloud_cover;
+  // A scene drawn without fog (the tests' exact colours) keeps none.
+  settings_.fog_density = own_look_->fog_density > 0 ? p.fog_density : 0;
 }
 
 bool RenderSystem::RenderShadows(const Camera& camera,

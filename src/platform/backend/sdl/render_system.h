@@ -15,7 +15,9 @@
 // objects, far to near), "_EmissionColor", "_Smoothness", a texture by name with its tiling
 // and offset in "_MainTex_ST" (x, y scale, z, w offset, as a colour), shader "unlit" for no
 // lighting. The terrain of the physics world, when there is one, draws as a mesh with
-// a generated ground texture.
+// a generated ground texture. A scene's WorldPalette (Engine::palette) replaces the sun, sky,
+// fog and ambient of the settings while it is set, colours the ground by its layers and adds its
+// lamp's cone of light.
 
 #include <map>
 #include <memory>
@@ -110,7 +112,7 @@ class RenderSystem : public EngineSystem {
  private:
   struct LitUniforms {
     GLint model, normal_matrix, base_color, emission, smoothness, metallic, lit, shadows,
-        uv_transform;
+        uv_transform, terrain;
   };
   struct Viewport {
     int x, y, width, height;
@@ -145,6 +147,10 @@ class RenderSystem : public EngineSystem {
   GLint depth_model_ = -1;
   GlVertexArray empty_vao_;  // the sky's triangle comes from gl_VertexID
   void MeasureFrame(double milliseconds);
+  // Takes the scene's WorldPalette into the settings while it is set, and the settings' own
+  // look back when it is cleared.
+  void ApplyPalette();
+  std::optional<RenderSettings> own_look_;  // the settings before a palette was applied
 
   Material default_material_;
   bool software_ = false;

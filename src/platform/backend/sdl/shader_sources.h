@@ -65,7 +65,42 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uFogFar;  // the camera's far plane: fog is complete there, so no edge shows
+// The ground's layers (uTerrain 1): vColor.r is how close the vertex lies to the track.
+uniform int uTerrain;
+uniform vec3 uGrass;
+uniform vec3 uDirt;
+uniform vec3 uRock;
+uniform vec3 uExtra;
+uniform float uExtraShare;
+// One cone of light (headlights), off while uLampRange is 0.
+uniform vec3 uLampPos;
+uniform vec3 uLampDir;
+uniform vec3 uLampColor;
+uniform float uLampRange;
+uniform float uLampCos;
 out vec4 fragColor;
+
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x),
+             mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+
+// Grass, the biome's cover in broad noisy patches, dirt along the track with ragged edges, and
+// rock where the ground is steep; fine noise breaks up every layer.
+vec3 TerrainAlbedo(vec3 n) {
+  vec2 p = vWorldPos.xz;
+  float broad = Noise(p * 0.035) * 0.65 + Noise(p * 0.13) * 0.35;
+  float fine = Noise(p * 0.9);
+  float extra = smoothstep(1.0 - uExtraShare - 0.07, 1.0 - uExtraShare + 0.07, broad);
+  float dirt = smoothstep(0.45, 0.6, vColor.r + (broad - 0.5) * 0.35 + (fine - 0.5) * 0.12);
+  float rock = smoothstep(0.2, 0.32, 1.0 - n.y + (fine - 0.5) * 0.08);
+  vec3 c = mix(mix(mix(uGrass, uExtra, extra), uDirt, dirt), uRock, rock);
+  return c * (0.86 + 0.28 * fine);
+}
 
 float SunVisibility(float ndl) {
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
@@ -82,7 +117,11 @@ float SunVisibility(float ndl) {
 }
 
 void main() {
-  vec4 albedo = uBaseColor * texture(uTexture, vUv) * vColor;
+  // The ground takes only the grain of its detail texture, not the texture's own tint.
+  vec4 albedo = uTerrain == 1 ? vec4(TerrainAlbedo(normalize(vNormal)) *
+                                         (dot(texture(uTexture, vUv).rgb, vec3(0.36))),
+                                     1.0)
+                              : uBaseColor * texture(uTexture, vUv) * vColor;
   vec3 color = albedo.rgb;
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
@@ -91,6 +130,14 @@ void main() {
     float sun = uShadows == 1 && ndl > -0.3 ? SunVisibility(ndl) : 1.0;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     color = albedo.rgb * (ambient + uSunColor * diffuse * sun) * (1.0 - 0.7 * uMetallic);
+    if (uLampRange > 0.0) {
+      vec3 to_lamp = uLampPos - vWorldPos;
+      float dist = length(to_lamp);
+      vec3 l = to_lamp / max(dist, 0.001);
+      float cone = smoothstep(uLampCos, mix(uLampCos, 1.0, 0.35), dot(-l, uLampDir));
+      float fall = clamp(1.0 - dist / uLampRange, 0.0, 1.0);
+      color += albedo.rgb * uLampColor * (max(dot(n, l), 0.0) * cone * fall * fall * 4.0);
+    }
     vec3 view = normalize(uCameraPos - vWorldPos);
     if (uMetallic > 0.0) {
       // No environment map: a metal mirrors the sky above it and the ground below.

@@ -1,0 +1,251 @@
+#include "levels/prop_scatter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "core/log.h"
+#include "core/matrix4x4.h"
+#include "core/random.h"
+#include "levels/world_look.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/mesh_renderer.h"
+#include "platform/engine/model_cache.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/terrain_collider.h"
+
+namespace rl {
+namespace {
+
+constexpr int kTriesPerProp = 20;
+
+float DistanceToPath(const std::vector<Vector2>& path, Vector2 p) {
+  if (path.size() == 1) return (p - path[0]).magnitude();
+  float best = 1e30f;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const Vector2 a = path[i - 1], ab = path[i] - a;
+    const float len2 = ab.sqrMagnitude();
+    const float k = len2 > 0 ? std::clamp(Vector2::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0;
+    best = std::min(best, (p - (a + ab * k)).magnitude());
+  }
+  return best;
+}
+
+bool Inside(const Vector4& r, Vector2 p) {
+  return p.x >= r.x && p.x <= r.z && p.y >= r.y && p.y <= r.w;
+}
+
+// The highest terrain under a world point; 0 where none reaches.
+float GroundAt(const std::vector<TerrainCollider*>& terrains, Vector2 p) {
+  float best = -1e30f;
+  for (const TerrainCollider* t : terrains) {
+    const Vector3 o = t->transform().position();
+    const float x = p.x - o.x, z = p.y - o.z;
+    const float w = static_cast<float>(t->resolutionX - 1) * t->cellSize.x;
+    const float d = static_cast<float>(t->resolutionZ - 1) * t->cellSize.y;
+    if (t->resolutionX < 2 || x < 0 || z < 0 || x > w || z > d) continue;
+    best = std::max(best, o.y + t->SampleHeight(x, z));
+  }
+  return best > -1e29f ? best : 0;
+}
+
+// The box a solid prop puts in a vehicle's way, in the prop's own unscaled frame; size 0 for a
+// prop a vehicle brushes through.
+struct Solid {
+  Vector3 size, centre;
+  bool turns = false;  // long in one direction: needs its own turned object
+};
+Solid SolidOf(const std::string& kind) {
+  if (kind == "Conifer" || kind == "SnowConifer" || kind == "Broadleaf" || kind == "DeadTree")
+    return {{0.6f, 4, 0.6f}, {0, 2, 0}};
+  if (kind == "Cactus") return {{0.6f, 3, 0.6f}, {0, 1.5f, 0}};
+  if (kind == "Rock") return {{1.3f, 1.0f, 1.1f}, {0, 0.45f, 0}};
+  if (kind == "Boulder") return {{2.6f, 2.0f, 2.2f}, {0, 0.9f, 0}};
+  if (kind == "Log") return {{5, 0.6f, 0.6f}, {0, 0.3f, 0}, true};
+  return {};
+}
+
+// One material's share of a prop's mesh, its vertices compacted, ready to be copied per prop.
+struct Piece {
+  Material look;
+  std::vector<Vector3> positions, normals;
+  std::vector<Vector2> uvs;
+  std::vector<uint32_t> indices;
+};
+
+std::vector<Piece> PiecesOf(const ModelNode& node) {
+  const MeshData& src = *node.mesh;
+  std::vector<MeshData::Submesh> ranges = src.submeshes;
+  if (ranges.empty()) ranges.push_back({0, static_cast<uint32_t>(src.indices.size())});
+  std::vector<Piece> out;
+  std::vector<uint32_t> remap(src.vertices.size());
+  for (size_t s = 0; s < ranges.size(); ++s) {
+    Piece piece;
+    if (s < node.materials.size()) piece.look = node.materials[s];
+    std::fill(remap.begin(), remap.end(), UINT32_MAX);
+    const uint32_t end = std::min<uint32_t>(ranges[s].first + ranges[s].count,
+                                            static_cast<uint32_t>(src.indices.size()));
+    for (uint32_t i = ranges[s].first; i < end; ++i) {
+      const uint32_t v = src.indices[i];
+      if (v >= src.vertices.size()) continue;
+      if (remap[v] == UINT32_MAX) {
+        remap[v] = static_cast<uint32_t>(piece.positions.size());
+        piece.positions.push_back(src.vertices[v]);
+        piece.normals.push_back(v < src.normals.size() ? src.normals[v] : Vector3{0, 1, 0});
+        piece.uvs.push_back(v < src.uvs.size() ? src.uvs[v] : Vector2{});
+      }
+      piece.indices.push_back(remap[v]);
+    }
+    out.push_back(std::move(piece));
+  }
+  return out;
+}
+
+}  // namespace
+
+PropScatter::Mix PropScatter::BiomeMix(const std::string& biome, bool horizon) {
+  if (biome == "desert")
+    return horizon ? Mix{{"Boulder", "Rock", "Cactus"}, {2, 2, 1}, 3}
+                   : Mix{{"Cactus", "DryBush", "Rock", "Boulder"}, {2, 4, 3, 1}, 5};
+  if (biome == "snow")
+    return horizon ? Mix{{"SnowConifer", "Rock"}, {6, 1}, 10}
+                   : Mix{{"SnowConifer", "Rock", "DeadTree", "Log"}, {6, 2, 1, 1}, 9};
+  if (biome == "swamp")
+    return horizon ? Mix{{"DeadTree", "Broadleaf", "Conifer"}, {2, 3, 1}, 9}
+                   : Mix{{"DeadTree", "Broadleaf", "Bush", "Log"}, {3, 2, 5, 2}, 10};
+  if (biome == "quarry")
+    return horizon ? Mix{{"Conifer", "Boulder", "Rock"}, {3, 2, 2}, 5}
+                   : Mix{{"Rock", "Boulder", "DryBush", "Conifer"}, {5, 3, 2, 1}, 7};
+  return horizon ? Mix{{"Conifer", "Broadleaf"}, {3, 1}, 11}
+                 : Mix{{"Conifer", "Broadleaf", "Bush", "Rock", "Log", "Fence"},
+                       {5, 3, 4, 2, 1, 0.5f},
+                       12};
+}
+
+void PropScatter::Start() {
+  Place();
+  Build();
+}
+
+void PropScatter::Place() {
+  placed_.clear();
+  const std::vector<TerrainCollider*> terrains =
+      gameObject()->engine()->FindObjectsOfType<TerrainCollider>();
+  const auto stand = [&](const std::string& kind, Vector2 at, float heading, float scale) {
+    placed_.push_back({kind, {at.x, GroundAt(terrains, at), at.y}, heading, scale});
+  };
+  for (size_t i = 0; i < explicitProps.size() && i < explicitKinds.size(); ++i) {
+    const Vector4& e = explicitProps[i];
+    stand(explicitKinds[i], {e.x, e.y}, e.z, e.w > 0 ? e.w : 1);
+  }
+  if (kinds.empty() && !biomeMix.empty()) {
+    const WorldLook* look = WorldLook::Find();
+    const Mix mix = BiomeMix(look ? look->biome : "forest", biomeMix == "horizon");
+    kinds = mix.kinds;
+    weights = mix.weights;
+  }
+  if (kinds.empty() || count <= 0) return;
+  if (area.z <= area.x || area.w <= area.y) {
+    Log::Error("PropScatter on " + gameObject()->Path() + ": the area is empty");
+    return;
+  }
+  float total = 0;
+  std::vector<float> odds(kinds.size(), 1);
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    if (k < weights.size()) odds[k] = std::max(0.0f, weights[k]);
+    total += odds[k];
+  }
+  if (total <= 0) return;
+  Random rng(static_cast<uint64_t>(seed));
+  for (int n = 0; n < count; ++n) {
+    for (int tries = 0; tries < kTriesPerProp; ++tries) {
+      const Vector2 p{rng.Range(area.x, area.z), rng.Range(area.y, area.w)};
+      const float pick = rng.Range(0.0f, total);
+      const float heading = rng.Range(0.0f, 360.0f);
+      const float scale = rng.Range(minScale, std::max(minScale, maxScale));
+      if (!path.empty() && DistanceToPath(path, p) < clearance) continue;
+      if (std::any_of(keepOut.begin(), keepOut.end(),
+                      [&](const Vector4& r) { return Inside(r, p); }))
+        continue;
+      size_t k = 0;
+      for (float acc = odds[0]; k + 1 < kinds.size() && pick > acc; acc += odds[++k]) {
+      }
+      stand(kinds[k], p, heading, scale);
+      break;
+    }
+  }
+}
+
+void PropScatter::Build() {
+  Engine* engine = gameObject()->engine();
+  ModelCache& models = engine->models();
+  const float cell = std::max(1.0f, cellSize);
+  struct Batch {
+    std::shared_ptr<MeshData> mesh = std::make_shared<MeshData>();
+    Material material;
+  };
+  // (cell x, cell z) -> material name -> merged mesh; ordered, so the children come in the same
+  // order every run.
+  std::map<std::pair<int, int>, std::map<std::string, Batch>> cells;
+  std::map<std::pair<int, int>, GameObject*> solids;
+  std::map<std::string, std::vector<Piece>> pieces;  // by kind; empty: no such node
+  for (const Placed& p : placed_) {
+    auto known = pieces.find(p.kind);
+    if (known == pieces.end()) {
+      const ModelNode* node = models.FindNode(model, p.kind);
+      known =
+          pieces.emplace(p.kind, node && node->mesh ? PiecesOf(*node) : std::vector<Piece>{}).first;
+    }
+    if (known->second.empty()) continue;
+    const std::pair<int, int> key{static_cast<int>(std::floor(p.position.x / cell)),
+                                  static_cast<int>(std::floor(p.position.z / cell))};
+    const Quaternion turn = Quaternion::Euler(0, p.heading, 0);
+    const Matrix4x4 m = Matrix4x4::TRS(p.position, turn, {p.scale, p.scale, p.scale});
+    for (const Piece& piece : known->second) {
+      Batch& batch = cells[key][piece.look.name];
+      if (batch.mesh->indices.empty()) batch.material = piece.look;
+      MeshData& out = *batch.mesh;
+      const auto base = static_cast<uint32_t>(out.vertices.size());
+      for (size_t v = 0; v < piece.positions.size(); ++v) {
+        out.vertices.push_back(m.MultiplyPoint3x4(piece.positions[v]));
+        out.normals.push_back(turn * piece.normals[v]);
+      }
+      out.uvs.insert(out.uvs.end(), piece.uvs.begin(), piece.uvs.end());
+      for (const uint32_t i : piece.indices) out.indices.push_back(base + i);
+    }
+    const Solid solid_box = SolidOf(p.kind);
+    if (!solid || solid_box.size.x <= 0) continue;
+    const Vector3 size = solid_box.size * p.scale, centre = solid_box.centre * p.scale;
+    if (solid_box.turns) {
+      GameObject* o = engine->CreateGameObject(p.kind, &transform());
+      o->transform().SetPositionAndRotation(p.position, turn);
+      auto* box = o->AddComponent<BoxCollider>();
+      box->size = size;
+      box->center = centre;
+      continue;
+    }
+    GameObject*& holder = solids[key];
+    if (!holder) {
+      holder = engine->CreateGameObject("Solid", &transform());
+      holder->transform().SetPositionAndRotation({}, Quaternion::Identity());
+    }
+    auto* box = holder->AddComponent<BoxCollider>();
+    box->size = size;
+    box->center = p.position + centre;
+  }
+  for (auto& [key, by_material] : cells)
+    for (auto& [name, batch] : by_material) {
+      GameObject* o = engine->CreateGameObject("Batch", &transform());
+      o->transform().SetPositionAndRotation({}, Quaternion::Identity());
+      auto* r = o->AddComponent<MeshRenderer>();
+      r->primitive = PrimitiveMesh::kNone;
+      r->mesh = batch.mesh;
+      r->materials = {batch.material};
+      r->castShadows = castShadows;
+    }
+}
+
+}  // namespace rl
