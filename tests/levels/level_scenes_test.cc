@@ -353,6 +353,25 @@ TEST(LevelScenes, EveryLevelIsWalledInAndHasItsKillPlaneBelowTheGround) {
   EXPECT_TRUE(names.count("WorldBounds") && names.count("Horizon") && names.count("Terrain"));
 }
 
+// Damage matters: a reckless driver (full throttle, steering only to follow the course) pays for
+// it on level 200, and pays more on the last levels than on the first ones; the careful autopilot
+// drives the same levels without a scratch (LevelDriveTest).
+TEST_F(LevelSceneTest, ARecklessDriverTakesDamageAndMoreSoLateInTheSeries) {
+  const auto reckless = [this](int n) {
+    Restart();
+    Register(n);
+    MakeDatabase();
+    SceneLoader::active_car = "Trail_Buggy";
+    return levels::DriveLevelRecklessly(engine(), n);
+  };
+  EXPECT_GT(reckless(200).damage, 0);
+  // Every fifth level of the first fifty and of the last fifty.
+  int early = 0, late = 0;
+  for (int n = 1; n <= 50; n += 5) early += reckless(n).damage;
+  for (int n = 201; n <= 250; n += 5) late += reckless(n).damage;
+  EXPECT_GT(late, 3 * early);
+}
+
 // Levels from every stage of the series, the first and the last among them.
 class LevelDriveTest : public LevelSceneTest, public ::testing::WithParamInterface<int> {};
 
