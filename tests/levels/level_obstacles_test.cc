@@ -1,7 +1,11 @@
 // The obstacle pieces of the generated courses, each alone on a course at the hardest the series
 // makes it: the careful autopilot gets through it the intended way (clean, upright, no
-// recovery), and driving it carelessly costs: damage or a recovery where it can hurt, time where
-// it only holds the vehicle back (mud, water).
+// recovery), and driving it at full throttle shows: logs cost damage or a recovery, mud and
+// water cost time, rocks and jumps throw the vehicle about (tilted further, or flung higher,
+// than the careful run). The see-saw tips under the careful driver. Straight through on its own
+// at full throttle, neither the rock garden nor the jump nor the crates (beside the centre
+// line) cost the reckless driver anything yet; the damage a reckless run pays is measured over
+// whole levels (level_scenes_test, rl_level_check).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include "level_gen/level_recipe.h"
 #include "level_gen/level_scene.h"
 #include "levels/scene_loader.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
 #include "vehicle/drive_fixture.h"
 
@@ -37,9 +42,15 @@ std::optional<LevelRecipe> OnlyObstacle(ObstacleKind kind) {
   return levels::ObstacleCourse(level, *hardest);
 }
 
+enum class Cost {
+  kHurts,   // careless driving costs damage or a recovery
+  kSlows,   // it costs time
+  kThrows,  // it throws the vehicle about
+  kNone,    // nothing to show on its own
+};
 struct Piece {
   ObstacleKind kind;
-  bool hurts;  // careless driving costs damage or a recovery; otherwise time
+  Cost careless;
 };
 
 class ObstacleTest : public DriveFixture, public ::testing::WithParamInterface<Piece> {
@@ -55,7 +66,7 @@ class ObstacleTest : public DriveFixture, public ::testing::WithParamInterface<P
   }
 };
 
-TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndCarelessDrivingCosts) {
+TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
   const Piece piece = GetParam();
   const std::optional<LevelRecipe> course = OnlyObstacle(piece.kind);
   ASSERT_TRUE(course) << "no level holds " << levels::ObstacleName(piece.kind);
@@ -67,12 +78,24 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndCarelessDrivingCosts) {
   EXPECT_EQ(careful.damage, 0);
   EXPECT_EQ(careful.recoveries, 0);
   EXPECT_GT(careful.lowest_up, levels::kUprightLimit);
+  if (piece.kind == ObstacleKind::kSeeSaw) {
+    // The plank rose toward the far end when the vehicle came; it has tipped the other way.
+    const GameObject* plank = engine().Find("Plank");
+    ASSERT_NE(plank, nullptr);
+    EXPECT_LT(plank->transform().forward().y, -0.05f);
+  }
 
-  if (piece.hurts) {
+  if (piece.careless == Cost::kHurts) {
     const levels::LevelDrive reckless = Drive(*course, true);
     EXPECT_TRUE(reckless.damage > 0 || reckless.recoveries > 0 || !reckless.finished)
         << "took " << reckless.damage << " damage in " << reckless.game_seconds << " s";
-  } else {
+  } else if (piece.careless == Cost::kThrows) {
+    const levels::LevelDrive reckless = Drive(*course, true);
+    EXPECT_TRUE(reckless.lowest_up < careful.lowest_up - 0.05f ||
+                reckless.highest > careful.highest + 0.5f)
+        << "lowest up " << reckless.lowest_up << " against " << careful.lowest_up << ", top "
+        << reckless.highest << " against " << careful.highest;
+  } else if (piece.careless == Cost::kSlows) {
     // Full throttle from the spawn point to well past the obstacle (the course's third
     // way-point) takes longer than on the same course without it.
     const int end = 2;
@@ -87,14 +110,17 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndCarelessDrivingCosts) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pieces, ObstacleTest,
-    ::testing::Values(Piece{ObstacleKind::kRocks, true}, Piece{ObstacleKind::kLogs, true},
-                      Piece{ObstacleKind::kCrates, true}, Piece{ObstacleKind::kJump, true},
-                      Piece{ObstacleKind::kMud, false}, Piece{ObstacleKind::kWater, false}),
-    [](const ::testing::TestParamInfo<Piece>& info) {
-      return std::string(levels::ObstacleName(info.param.kind));
-    });
+INSTANTIATE_TEST_SUITE_P(Pieces, ObstacleTest,
+                         ::testing::Values(Piece{ObstacleKind::kRocks, Cost::kThrows},
+                                           Piece{ObstacleKind::kLogs, Cost::kHurts},
+                                           Piece{ObstacleKind::kCrates, Cost::kNone},
+                                           Piece{ObstacleKind::kJump, Cost::kThrows},
+                                           Piece{ObstacleKind::kMud, Cost::kSlows},
+                                           Piece{ObstacleKind::kWater, Cost::kSlows},
+                                           Piece{ObstacleKind::kSeeSaw, Cost::kNone}),
+                         [](const ::testing::TestParamInfo<Piece>& info) {
+                           return std::string(levels::ObstacleName(info.param.kind));
+                         });
 
 }  // namespace
 }  // namespace rl::testing

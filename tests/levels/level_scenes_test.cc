@@ -165,16 +165,16 @@ TEST(LevelRecipes, ObstaclesGrowInNumberAndSeverityAndTheWorldChangesWithTheRang
         << levels::ObstacleName(static_cast<levels::ObstacleKind>(k));
 
   EXPECT_EQ(MakeLevelRecipe(1).biome, "forest");
-  EXPECT_EQ(MakeLevelRecipe(60).biome, "desert");
-  EXPECT_EQ(MakeLevelRecipe(120).biome, "snow");
-  EXPECT_EQ(MakeLevelRecipe(180).biome, "swamp");
+  EXPECT_EQ(MakeLevelRecipe(60).biome, "swamp");
+  EXPECT_EQ(MakeLevelRecipe(120).biome, "desert");
+  EXPECT_EQ(MakeLevelRecipe(180).biome, "snow");
   EXPECT_EQ(MakeLevelRecipe(249).biome, "quarry");
   EXPECT_EQ(MakeLevelRecipe(1).time_of_day, "day");
   EXPECT_EQ(MakeLevelRecipe(40).time_of_day, "day");
   EXPECT_EQ(MakeLevelRecipe(85).time_of_day, "dusk");
   EXPECT_EQ(MakeLevelRecipe(249).time_of_day, "night");
-  EXPECT_LT(MakeLevelRecipe(120).groundGrip, 1);  // packed snow
-  EXPECT_EQ(MakeLevelRecipe(60).groundGrip, 1);
+  EXPECT_LT(MakeLevelRecipe(180).groundGrip, 1);  // packed snow
+  EXPECT_EQ(MakeLevelRecipe(120).groundGrip, 1);
 }
 
 TEST(LevelScenes, AreWrittenUnderTheNamesNavigationOpensAndReadBackAsBuilt) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/mathf.h"
 #include "core/random.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr float kJumpDown = 7;      // degrees of a jump's landing slope (as the recipe's)
 constexpr float kWedge = 1;         // m, thickness of a jump's wedges
 constexpr float kFordWater = 0.3f;  // m of water over the deepest part of a ford
+constexpr float kCrateLane = 1.1f;  // m from the centre line to the nearest crate's centre
 
 Json Part(const std::string& name, Json position, Json children) {
   return {{"name", name}, {"position", std::move(position)}, {"children", std::move(children)}};
@@ -62,7 +64,8 @@ Json Logs(const LevelObstacle& o) {
   Json list = Json::array();
   const float r = o.height * 0.5f;
   for (int i = 0; i < o.count; ++i) {
-    const float z = 1 + 5 * static_cast<float>(i);
+    const float z =
+        1 + (o.span - 2) * static_cast<float>(i) / static_cast<float>(std::max(o.count - 1, 1));
     const std::string name = "Log" + std::to_string(i);
     if (o.severity > 0.5f && i % 2 == 1) {
       // A pile: two thinner logs side by side and one on top of them.
@@ -80,12 +83,26 @@ Json Logs(const LevelObstacle& o) {
 Json Crates(const LevelObstacle& o) {
   Random rng(static_cast<std::uint64_t>(o.seed));
   Json list = Json::array();
+  std::vector<Vector2> placed;
+  const float size = o.height;
   for (int i = 0; i < o.count; ++i) {
-    const float x = rng.Range(-o.width * 0.5f, o.width * 0.5f);
-    const float z = rng.Range(1.0f, o.span - 1.0f);
+    // Props never start inside one another (they would burst apart on the first step): a few
+    // tries for a free spot, else this one is left out.
+    Vector2 at;
+    bool free = false;
+    for (int attempt = 0; attempt < 8 && !free; ++attempt) {
+      // Either side of a lane the vehicle just fits through on the centre line: a careful
+      // driver brushes them at most, one off the line shoves them or hits them.
+      const float side = rng.Range(kCrateLane, o.width * 0.5f);
+      at = {rng.Value() < 0.5f ? -side : side, rng.Range(1.0f, o.span - 1.0f)};
+      free = std::none_of(placed.begin(), placed.end(),
+                          [&](Vector2 p) { return Vector2::Distance(p, at) < 1.6f * size; });
+    }
+    if (!free) continue;
+    placed.push_back(at);
+    const float x = at.x, z = at.y;
     const float yaw = rng.Range(0.0f, 90.0f);
     const bool barrel = i % 3 == 2;
-    const float size = o.height;
     // Mass grows with the volume: a 1 m crate weighs 40 kg.
     const float mass = std::max(5.0f, (barrel ? 30.0f : 40.0f) * size * size * size);
     Json body = {{"type", "Rigidbody"}, {"mass", Num(mass)}};
@@ -170,6 +187,28 @@ Json Jump(const LevelObstacle& o) {
                       Wedge("Landing", crest, o.height, crest + land, 0, o.width)});
 }
 
+// An 8 m plank on a hinge across the path at its middle, resting with its near end on the
+// ground: the vehicle climbs it, tips it over the pivot and drives down the far end.
+Json SeeSaw(const LevelObstacle& o) {
+  constexpr float kLength = 8, kThick = 0.2f, kStart = 0.5f;
+  const float pivot = o.height;
+  const float tilt = std::asin((pivot - kThick * 0.5f) / (kLength * 0.5f));
+  const float middle = kStart + kLength * 0.5f * std::cos(tilt);
+  Json plank = Box("Plank", Vec(0, pivot, middle), Vec(o.width, kThick, kLength),
+                   Rgba(0.55f, 0.4f, 0.24f, 1));
+  plank["rotation"] = Vec(-tilt * mathf::kRad2Deg, 0, 0);
+  plank["components"].push_back({{"type", "BoxCollider"}, {"size", Vec(1, 1, 1)}});
+  plank["components"].push_back({{"type", "Rigidbody"}, {"mass", 250}, {"angularDrag", 0.5}});
+  plank["components"].push_back({{"type", "HingeJoint"}, {"axis", Vec(1, 0, 0)}});
+  Json list = Json::array({plank});
+  // The frame of the pivot, beside the plank so nothing rubs on it.
+  for (const float side : {-1.0f, 1.0f})
+    list.push_back(Box(side < 0 ? "PostL" : "PostR",
+                       Vec(side * (o.width * 0.5f + 0.2f), pivot * 0.5f, middle),
+                       Vec(0.25f, pivot, 0.25f), Rgba(0.35f, 0.25f, 0.15f, 1)));
+  return list;
+}
+
 }  // namespace
 
 Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& name) {
@@ -193,6 +232,9 @@ Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& n
       break;
     case ObstacleKind::kJump:
       children = Jump(o);
+      break;
+    case ObstacleKind::kSeeSaw:
+      children = SeeSaw(o);
       break;
     case ObstacleKind::kCount:
       children = Json::array();

@@ -13,6 +13,8 @@
 //   mud     a GroundPatch of low grip and high rolling drag, drawn as a brown patch
 //   water   a GroundPatch of water drag over the bottom of the ford's dip, drawn as water
 //   jump    a steep kicker and a long landing slope (two static wedges)
+//   seesaw  a plank on a HingeJoint across the path: climbed at a walk it tips over gently;
+//           taken fast it flings the vehicle off its raised end
 //
 // Every object is named after its kind and number ("Rocks0", "Logs1", ...) inside "Obstacles".
 

@@ -58,15 +58,19 @@ struct KindPlan {
   const char* home[2];
 };
 constexpr KindPlan kKinds[] = {
-    {ObstacleKind::kRocks, 1, {"quarry", "desert"}}, {ObstacleKind::kCrates, 1, {"forest", "snow"}},
-    {ObstacleKind::kLogs, 6, {"forest", "swamp"}},   {ObstacleKind::kMud, 12, {"swamp", "forest"}},
-    {ObstacleKind::kJump, 20, {"desert", "quarry"}}, {ObstacleKind::kWater, 30, {"swamp", "snow"}},
+    {ObstacleKind::kRocks, 1, {"quarry", "desert"}},
+    {ObstacleKind::kCrates, 1, {"forest", "quarry"}},
+    {ObstacleKind::kLogs, 6, {"forest", "snow"}},
+    {ObstacleKind::kMud, 12, {"swamp", "forest"}},
+    {ObstacleKind::kJump, 20, {"desert", "snow"}},
+    {ObstacleKind::kWater, 30, {"swamp", "snow"}},
+    {ObstacleKind::kSeeSaw, 60, {"swamp", "quarry"}},
 };
 
 // Fifty levels to a biome, in this order; the last twenty of each fifty fall at dusk and the
 // last eight at night, from level 41 on.
 const char* BiomeOf(int level) {
-  static constexpr const char* kBiomes[] = {"forest", "desert", "snow", "swamp", "quarry"};
+  static constexpr const char* kBiomes[] = {"forest", "swamp", "desert", "snow", "quarry"};
   return kBiomes[std::min((level - 1) / 50, 4)];
 }
 const char* TimeOfDay(int level) {
@@ -75,12 +79,23 @@ const char* TimeOfDay(int level) {
   return in_range < 42 ? "dusk" : "night";
 }
 
-ObstacleKind PickKind(Random& rng, int level, const std::string& biome) {
+bool Hard(ObstacleKind kind) {
+  return kind == ObstacleKind::kRocks || kind == ObstacleKind::kLogs ||
+         kind == ObstacleKind::kCrates || kind == ObstacleKind::kJump;
+}
+
+// A kind open at `level`, the biome's own soft kinds twice as likely; the later the level, the
+// more often only a kind that hurts a careless driver will do (t: 0 at the first level, 1 at the
+// last).
+ObstacleKind PickKind(Random& rng, int level, float t, const std::string& biome) {
+  const bool hard_only = rng.Value() < 0.2f + 0.5f * t;
   std::vector<ObstacleKind> pool;
   for (const KindPlan& k : kKinds) {
-    if (level < k.from) continue;
+    if (level < k.from || (hard_only && !Hard(k.kind))) continue;
     pool.push_back(k.kind);
-    if (biome == k.home[0] || biome == k.home[1]) pool.push_back(k.kind);
+    // The biome shapes which soft ground it has; the hard kinds come alike everywhere, so the
+    // damage they deal follows the level, not the scenery.
+    if (!Hard(k.kind) && (biome == k.home[0] || biome == k.home[1])) pool.push_back(k.kind);
   }
   return pool[static_cast<size_t>(rng.Range(0, static_cast<int>(pool.size())))];
 }
@@ -101,18 +116,19 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       break;
     case ObstacleKind::kLogs:
       o.count = 1 + static_cast<int>(std::lround(3 * sev));
-      o.span = 2 + 5 * static_cast<float>(o.count - 1);
+      // Closer together the harder they are: at speed each throws the vehicle onto the next.
+      o.span = 2 + (5 - 2.5f * sev) * static_cast<float>(o.count - 1);
       o.width = 9;
       o.height = 0.16f + 0.1f * sev;
       o.pace = 3.5f;
       break;
     case ObstacleKind::kCrates:
-      // Small boxes early on only knock the wheels; full-size crates reach the hull.
+      // Knee-high: they catch the front of the hull, and a wheel that climbs one is not rolled.
       o.count = 2 + static_cast<int>(std::lround(6 * sev));
       o.span = 10;
       o.width = 6;
-      o.height = 0.45f + 0.55f * sev;
-      o.pace = 4;
+      o.height = 0.5f + 0.15f * sev;
+      o.pace = 3;
       break;
     case ObstacleKind::kMud:
       o.span = 10 + 10 * sev;
@@ -127,13 +143,20 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       o.pace = 5;
       break;
     case ObstacleKind::kJump: {
-      o.height = 0.5f + 0.6f * sev;
+      o.height = 0.6f + 1.0f * sev;
       const float up = KickerDegrees(sev) * mathf::kDeg2Rad;
       o.span = o.height / std::tan(up) + o.height / std::tan(kJumpDown * mathf::kDeg2Rad);
       o.width = 5;
       o.pace = 5;
       break;
     }
+    case ObstacleKind::kSeeSaw:
+      // An 8 m plank, narrower and higher on its pivot the harder it is.
+      o.span = 9;
+      o.width = 3.6f - 0.5f * sev;
+      o.height = 0.5f + 0.5f * sev;
+      o.pace = 3;
+      break;
     case ObstacleKind::kCount:
       break;
   }
@@ -158,6 +181,8 @@ const char* ObstacleName(ObstacleKind kind) {
       return "water";
     case ObstacleKind::kJump:
       return "jump";
+    case ObstacleKind::kSeeSaw:
+      return "seesaw";
     case ObstacleKind::kCount:
       break;
   }
@@ -165,7 +190,7 @@ const char* ObstacleName(ObstacleKind kind) {
 }
 
 float KickerDegrees(float severity) {
-  return 10 + 12 * severity;
+  return 10 + 8 * severity;
 }
 
 float SteepestGrade(const LevelRecipe& r) {
@@ -220,7 +245,7 @@ LevelRecipe MakeLevelRecipe(int level) {
   // the next, and each is harder (severity) the later it comes.
   const int obstacle_count = 1 + static_cast<int>(std::floor(5.99f * t));
   for (int k = 0; k < obstacle_count; ++k) {
-    const ObstacleKind kind = PickKind(rng, level, r.biome);
+    const ObstacleKind kind = PickKind(rng, level, t, r.biome);
     const float sev = mathf::Clamp01(t * rng.Range(0.75f, 1.0f) + 0.05f * rng.Value());
     r.obstacles.push_back(Shape(kind, sev, level * 16 + k, r));
   }
@@ -375,12 +400,12 @@ LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle) {
   o.start = {0, kRunUp};
   o.at = kBehindSpawn + kRunUp;
   const Vector2 end = Centimetres(Vector2{0, kRunUp + o.span});
+  const Vector2 clear = end + Vector2{0, 15};  // well past it, before the finish
   const Vector2 last = end + Vector2{0, kFinishAt + 20};
   r.spawn = {};
   r.spawnHeading = r.startHeading = r.finishHeading = 0;
   r.startLine = {0, kStartAt};
   r.finishLine = end + Vector2{0, kFinishAt};
-  const Vector2 clear = end + Vector2{0, 15};  // well past it, before the finish
   r.waypoints = {o.start, end, clear, last};
   r.waypointPace = {o.pace, 0, 0, 0};
   r.path = {{0, -kBehindSpawn}, r.spawn, o.start, end, clear, last, last + Vector2{0, kPastEnd}};

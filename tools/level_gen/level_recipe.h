@@ -43,9 +43,10 @@ enum class ObstacleKind {
   kMud,     // a patch of mud: less grip, more rolling drag
   kWater,   // a ford: the ground dips into shallow water that drags at the vehicle
   kJump,    // a kicker up and a landing slope down
+  kSeeSaw,  // a plank on a hinge: up one end, over the pivot, down the other
   kCount
 };
-// "rocks", "logs", "crates", "mud", "water", "jump".
+// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw".
 const char* ObstacleName(ObstacleKind kind);
 
 struct LevelObstacle {
