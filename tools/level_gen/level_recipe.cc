@@ -24,6 +24,7 @@ constexpr float kBendClear = 6;     // m kept free of bumps either side of a way
 // room to come back to it before it reaches the boxes.
 constexpr float kGateClearBefore = 12;
 constexpr float kGateClearAfter = 6;
+constexpr float kGatePace = 9;  // m/s through a gate
 
 float Centimetres(float v) {
   return std::round(v * 100.0f) / 100.0f;
@@ -359,6 +360,11 @@ LevelRecipe MakeLevelRecipe(int level) {
         g.heading = Centimetres(leg.heading);
         g.gap = Centimetres(9 - 2 * t);
         r.gates.push_back(g);
+        // A pace from a little before the gate to the end of the leg: a vehicle still swinging
+        // out of the bend behind it has time to line up.
+        r.waypoints.push_back(Centimetres(at + dir * (leg.length * 0.5f - kGateClearBefore)));
+        r.waypointPace.push_back(kGatePace);
+        r.path.push_back(r.waypoints.back());
         stretch(s + kBendClear, mid - kGateClearBefore);
         stretch(mid + kGateClearAfter, s + leg.length - kBendClear);
       } else {
