@@ -100,11 +100,12 @@ class StepEntry final : public EngineSystem {
   StepTimes& times_;
 };
 
-// One headless run of the game on DriveTest, as `ridgeline --headless --scene DriveTest
-// --autopilot` sets it up, in a throw-away data folder; warmed up on return.
+// One headless run of the game on a driving scene (DriveTest unless told), as `ridgeline
+// --headless --scene DriveTest --autopilot` sets it up, in a throw-away data folder; warmed up on
+// return.
 class DriveRun {
  public:
-  DriveRun() {
+  explicit DriveRun(const std::string& scene = "DriveTest") {
     if (!data_.ok()) throw std::runtime_error("cannot make a data folder");
     EngineSettings settings = data_.settings();
     settings.fixed_delta = kStep;
@@ -113,10 +114,10 @@ class DriveRun {
     pilot_ = engine_->AddSystem(std::make_unique<Autopilot>(*engine_));
     pilot_->quitWhenDone = false;
     engine_->AddSystem(std::make_unique<StepMid>(times_));
-    if (!GameApp::OpenFirstScene(*engine_, "DriveTest"))
-      throw std::runtime_error("DriveTest does not load from " RL_BENCH_CONTENT_DIR);
+    if (!GameApp::OpenFirstScene(*engine_, scene))
+      throw std::runtime_error(scene + " does not load from " RL_BENCH_CONTENT_DIR);
     for (int i = 0; i < kWarmUpFrames; ++i) Frame();
-    if (!engine_->Find("Jeep_03")) throw std::runtime_error("DriveTest spawned no Jeep_03");
+    if (!engine_->Find("Jeep_03")) throw std::runtime_error(scene + " spawned no Jeep_03");
     engine_->AddSystem(std::make_unique<StepEntry>(times_));
   }
   DriveRun(const DriveRun&) = delete;
@@ -166,8 +167,8 @@ void StepPlainBlock(PlainVehicleScene& plain, int steps, Tally& tally) {
   tally.steps += steps;
 }
 
-void BM_DriveTestFrame(benchmark::State& state) {
-  auto run = std::make_unique<DriveRun>();
+void SceneFrames(benchmark::State& state, const std::string& scene) {
+  auto run = std::make_unique<DriveRun>(scene);
   PlainVehicleScene plain(1);
   WarmUp(plain);
   Tally frame, plain_tally;
@@ -200,7 +201,7 @@ void BM_DriveTestFrame(benchmark::State& state) {
     StepPlainBlock(plain, in_block, plain_tally);
     if (!run->Driving()) {
       run.reset();
-      run = std::make_unique<DriveRun>();
+      run = std::make_unique<DriveRun>(scene);
     }
     state.ResumeTiming();
     open_block();
@@ -221,7 +222,17 @@ void BM_DriveTestFrame(benchmark::State& state) {
   state.counters["allocs_per_step"] = frame.allocations_per_step();
   state.counters["plain_allocs_per_step"] = plain_tally.allocations_per_step();
 }
+void BM_DriveTestFrame(benchmark::State& state) {
+  SceneFrames(state, "DriveTest");
+}
 BENCHMARK(BM_DriveTestFrame)->Unit(benchmark::kMicrosecond);
+
+// The last challenge level, the one with the most obstacles: rocks, logs, loose crates, a ford,
+// jumps, with their colliders, bodies and ground patches.
+void BM_HeavyLevelFrame(benchmark::State& state) {
+  SceneFrames(state, "T1_250");
+}
+BENCHMARK(BM_HeavyLevelFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainVehicleStep(benchmark::State& state) {
   PlainVehicleScene plain(1);

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/mathf.h"
+#include "levels/course_pace.h"
 #include "levels/finish_dedect.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
@@ -63,6 +64,11 @@ void Autopilot::CollectWaypoints() {
   std::stable_sort(found.begin(), found.end(),
                    [](const GameObject* a, const GameObject* b) { return a->name() < b->name(); });
   waypoints_.assign(found.begin(), found.end());
+  paces_.clear();
+  for (const GameObject* w : found) {
+    const CoursePace* pace = w->GetComponent<CoursePace>();
+    paces_.push_back(pace ? std::max(pace->limit, 0.5f) : 0.0f);
+  }
   next_ = 0;
   since_progress_ = 0;
   if (!waypoints_.empty())
@@ -117,12 +123,31 @@ Autopilot::Controls Autopilot::Drive(const CarController& car) const {
   }
   const float error = YawBetween(forward, aim);
   c.steer = mathf::Clamp(error / fullLockAngle, -1.0f, 1.0f);
+  if (reckless) {
+    c.throttle = 1;
+    return c;
+  }
   const float sharpness = mathf::Clamp01(std::max(turn, std::fabs(error)) / 60.0f);
-  const float wanted = mathf::Lerp(cruiseSpeed, cornerSpeed, sharpness);
+  float wanted = mathf::Lerp(cruiseSpeed, cornerSpeed, sharpness);
   const float speed = car.velocity;
+  // Paces: the one of the stretch being driven, and the next one once it is within braking
+  // distance.
+  bool paced = false;
+  if (next_ > 0 && next_ <= waypoint_count() && paces_[static_cast<size_t>(next_ - 1)] > 0) {
+    wanted = std::min(wanted, paces_[static_cast<size_t>(next_ - 1)]);
+    paced = true;
+  }
+  if (next_ < waypoint_count() && paces_[static_cast<size_t>(next_)] > 0) {
+    const float pace = paces_[static_cast<size_t>(next_)];
+    const float braking = std::max(speed * speed - pace * pace, 0.0f) / (2 * kPaceDecel);
+    if (aim.magnitude() < braking + kPaceMargin) {
+      wanted = std::min(wanted, pace);
+      paced = true;
+    }
+  }
   if (speed < wanted) {
     c.throttle = mathf::Clamp(0.3f + (wanted - speed) * 0.5f, 0.0f, 1.0f);
-  } else if (speed > wanted + 3) {
+  } else if (speed > wanted + (paced ? 0.5f : 3.0f)) {
     c.brake = true;
   }
   return c;

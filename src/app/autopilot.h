@@ -12,6 +12,13 @@
 // toward cornerSpeed before sharp turns and while the vehicle points far off its aim (braking
 // with the space bar when it is much too fast).
 //
+// A way-point with a CoursePace (an obstacle begins there) asks for at most its limit from it to
+// the next way-point: the autopilot brakes down to it in time (kPaceDecel) and keeps to it.
+//
+// A reckless driver (reckless = true) is the player who never lifts: full throttle all the way,
+// no braking, paces ignored, steering only to follow the way-points. Levels measure the damage
+// it takes.
+//
 // Pressed against something (below backOffSpeed with the throttle open for backOffAfter
 // seconds) it backs off: full reverse with the steering turned the other way for backOffSeconds,
 // so the nose swings clear, then drives on; each back-off is logged.
@@ -53,6 +60,10 @@ class Autopilot final : public EngineSystem {
   float backOffAfter = 2;       // s blocked before backing off
   float backOffSeconds = 1.5f;  // s of reverse
   bool quitWhenDone = true;
+  bool reckless = false;
+
+  static constexpr float kPaceDecel = 3;   // m/s² planned when braking for a pace
+  static constexpr float kPaceMargin = 6;  // m before the way-point to be down to the pace
 
   // Takes over the engine's input source (and lets go of it when destroyed).
   explicit Autopilot(Engine& engine);
@@ -87,6 +98,7 @@ class Autopilot final : public EngineSystem {
   ScriptedInput input_;
   Handle<CarController> vehicle_;
   std::vector<Handle<GameObject>> waypoints_;
+  std::vector<float> paces_;  // per way-point, m/s; 0 without a CoursePace
   int next_ = 0;
   bool finished_ = false;
   bool done_ = false;

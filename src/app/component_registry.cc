@@ -26,7 +26,9 @@
 #include "garage/paid_mode_control.h"
 #include "garage/tuning_paid_control.h"
 #include "levels/by_pass_obb.h"
+#include "levels/course_pace.h"
 #include "levels/finish_dedect.h"
+#include "levels/ground_patch.h"
 #include "levels/gui_challenge_view.h"
 #include "levels/gui_damage_total_view.h"
 #include "levels/gui_finish_distance_view.h"
@@ -202,6 +204,8 @@ void RegisterComponents() {
   r.Register<RaceCheckpoint>();
   r.Register<RaceGhost>();
   r.Register<WaterZone>();
+  r.Register<CoursePace>();
+  r.Register<GroundPatch>();
   // Challenge levels: the menu page's buttons and progress, the in-level flow and number.
   r.Register<GUILevelButton>();
   r.Register<GUILevelGrid>();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -112,6 +113,68 @@ TEST(LevelRecipes, EveryLevelStaysDrivableAndTheSeriesGetsHarder) {
   EXPECT_GT(late_gates, early_gates);
   EXPECT_GT(MakeLevelRecipe(250).bumpHeight, MakeLevelRecipe(1).bumpHeight);
   EXPECT_GT(MakeLevelRecipe(250).bumpCount, MakeLevelRecipe(1).bumpCount);
+}
+
+// The curve: a 25-level moving average of the obstacles never falls and ends far above where it
+// starts; their severity rises from every fifty levels to the next; every kind turns up; each
+// obstacle lies on its own straight with a paced way-point where it begins; the biome and the
+// time of day follow the level range.
+TEST(LevelRecipes, ObstaclesGrowInNumberAndSeverityAndTheWorldChangesWithTheRange) {
+  std::vector<float> count, severity;
+  std::map<levels::ObstacleKind, int> kinds;
+  for (int n = levels::kFirstLevel; n <= levels::kLastLevel; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    const LevelRecipe r = MakeLevelRecipe(n);
+    ASSERT_EQ(r.waypointPace.size(), r.waypoints.size());
+    ASSERT_FALSE(r.obstacles.empty());
+    float sum = 0, last_at = 0;
+    for (const levels::LevelObstacle& o : r.obstacles) {
+      ++kinds[o.kind];
+      sum += o.severity;
+      EXPECT_GT(o.at, last_at) << "out of driving order";
+      last_at = o.at + o.span;
+      EXPECT_LT(o.at + o.span, r.length);
+      // Its first way-point stands where it begins and carries its pace.
+      bool paced = false;
+      for (size_t i = 0; i < r.waypoints.size(); ++i)
+        paced = paced || (Vector2::Distance(r.waypoints[i], o.start) < 0.05f &&
+                          r.waypointPace[i] == o.pace && o.pace > 0);
+      EXPECT_TRUE(paced) << levels::ObstacleName(o.kind);
+      for (const Vector2& st : r.bumpStretches)
+        EXPECT_TRUE(st.y < o.at || st.x > o.at + o.span) << "bumps on an obstacle";
+      for (const Vector2& ramp : r.ramps)
+        EXPECT_TRUE(ramp.x + r.rampRise + r.rampTop + r.rampFall < o.at || ramp.x > o.at + o.span)
+            << "a ramp on an obstacle";
+    }
+    count.push_back(static_cast<float>(r.obstacles.size()));
+    severity.push_back(sum / static_cast<float>(r.obstacles.size()));
+    EXPECT_LE(levels::SteepestGrade(r), 0.41f);
+  }
+  const auto average = [](const std::vector<float>& v, size_t from, size_t n) {
+    float sum = 0;
+    for (size_t i = from; i < from + n; ++i) sum += v[i];
+    return sum / static_cast<float>(n);
+  };
+  for (size_t i = 1; i + 25 <= count.size(); ++i)
+    EXPECT_GE(average(count, i, 25), average(count, i - 1, 25)) << "at level " << i + 1;
+  EXPECT_GE(average(count, 225, 25), 3 * average(count, 0, 25));
+  for (size_t band = 1; band < 5; ++band)
+    EXPECT_GT(average(severity, band * 50, 50), average(severity, (band - 1) * 50, 50)) << band;
+  for (int k = 0; k < static_cast<int>(levels::ObstacleKind::kCount); ++k)
+    EXPECT_GE(kinds[static_cast<levels::ObstacleKind>(k)], 10)
+        << levels::ObstacleName(static_cast<levels::ObstacleKind>(k));
+
+  EXPECT_EQ(MakeLevelRecipe(1).biome, "forest");
+  EXPECT_EQ(MakeLevelRecipe(60).biome, "swamp");
+  EXPECT_EQ(MakeLevelRecipe(120).biome, "desert");
+  EXPECT_EQ(MakeLevelRecipe(180).biome, "snow");
+  EXPECT_EQ(MakeLevelRecipe(249).biome, "quarry");
+  EXPECT_EQ(MakeLevelRecipe(1).time_of_day, "day");
+  EXPECT_EQ(MakeLevelRecipe(40).time_of_day, "day");
+  EXPECT_EQ(MakeLevelRecipe(85).time_of_day, "dusk");
+  EXPECT_EQ(MakeLevelRecipe(249).time_of_day, "night");
+  EXPECT_LT(MakeLevelRecipe(180).groundGrip, 1);  // packed snow
+  EXPECT_EQ(MakeLevelRecipe(120).groundGrip, 1);
 }
 
 TEST(LevelScenes, AreWrittenUnderTheNamesNavigationOpensAndReadBackAsBuilt) {
@@ -288,6 +351,25 @@ TEST(LevelScenes, EveryLevelIsWalledInAndHasItsKillPlaneBelowTheGround) {
   std::set<std::string> names;
   for (const auto& o : scene["objects"]) names.insert(o["name"].get<std::string>());
   EXPECT_TRUE(names.count("WorldBounds") && names.count("Horizon") && names.count("Terrain"));
+}
+
+// Damage matters: a reckless driver (full throttle, steering only to follow the course) pays for
+// it on level 200, and pays more on the last levels than on the first ones; the careful autopilot
+// drives the same levels without a scratch (LevelDriveTest).
+TEST_F(LevelSceneTest, ARecklessDriverTakesDamageAndMoreSoLateInTheSeries) {
+  const auto reckless = [this](int n) {
+    Restart();
+    Register(n);
+    MakeDatabase();
+    SceneLoader::active_car = "Trail_Buggy";
+    return levels::DriveLevelRecklessly(engine(), n);
+  };
+  EXPECT_GT(reckless(200).damage, 0);
+  // Every fifth level of the first fifty and of the last fifty.
+  int early = 0, late = 0;
+  for (int n = 1; n <= 50; n += 5) early += reckless(n).damage;
+  for (int n = 201; n <= 250; n += 5) late += reckless(n).damage;
+  EXPECT_GT(late, 3 * early);
 }
 
 // Levels from every stage of the series, the first and the last among them.

@@ -1,10 +1,18 @@
-// Drives challenge levels headless with the autopilot and reports, per level, whether Jeep_03
-// got from the spawn point through the finish line and came to rest upright, with the game time
-// it took, the wall time of the run and of the scene load. The scenes are read from a content
-// folder (by default this build's, where rl_level_gen wrote them), so the check covers the very
-// files the game ships.
+// Drives challenge levels headless with the autopilot and reports, per level, whether the
+// vehicle (Trail_Buggy, the one a new player starts with, unless --car says otherwise) got from
+// the spawn point through the finish line and came to rest upright without a recovery, with the
+// game time it took, the wall time of the run and of the scene load; then what the level asks
+// of a driver: its length, its obstacles by kind, its steepest grade, its biome and time of day,
+// the careful autopilot's lowest up-vector, and the damage a reckless driver (full throttle,
+// steering only to follow the course) takes on it. The scenes are read from a content folder
+// (by default this build's, where rl_level_gen wrote them), so the check covers the very files
+// the game ships.
 //
-// usage: rl_level_check [--content DIR] [--levels A-B | --maps] [--jobs N] [--frame S]
+// The summary gives, per fifty levels, the average obstacles and reckless damage; a full run
+// (all 250) also fails unless both rise from each fifty to the next, so the difficulty curve is
+// measured, not assumed.
+//
+// usage: rl_level_check [--content DIR] [--levels A-B | --maps] [--jobs N] [--frame S] [--car C]
 //   --levels  first and last level to drive, inclusive (default 1-250), or one level
 //   --maps    the four racecourses and the two free-drive maps instead (race_scene.h): a
 //             racecourse must be finished within its slowest paying band, a free-drive map's
@@ -12,6 +20,7 @@
 //   --jobs    worker processes; level i goes to worker i mod N (default: 1)
 //   --frame   game seconds per frame (default 0.02, one physics step a frame; 0.0167 runs
 //             frames as a 60 Hz display would, some with no physics step)
+//   --car     vehicle template to drive (default Trail_Buggy)
 // Prints one line per level as it completes, then the failures and a summary; exits 0 only
 // when every level passed.
 
@@ -50,6 +59,7 @@ struct Options {
   int jobs = 1;
   float frame = 0.02f;  // s of game time per frame
   bool maps = false;
+  std::string car = "Trail_Buggy";
 };
 
 // With --maps, "levels" 1..6 stand for the racecourses and then the free-drive maps.
@@ -80,6 +90,8 @@ bool Parse(int argc, char** argv, Options* o) {
       }
     } else if (arg == "--jobs") {
       o->jobs = std::atoi(value.c_str());
+    } else if (arg == "--car") {
+      o->car = value;
     } else if (arg == "--frame") {
       o->frame = std::strtof(value.c_str(), nullptr);
     } else {
@@ -91,28 +103,59 @@ bool Parse(int argc, char** argv, Options* o) {
   return o->jobs >= 1 && o->jobs <= 64 && o->first <= o->last && o->frame > 0 && o->frame <= 0.1f;
 }
 
-// One result line: "<level> <ok 0|1> <game s> <wall s> <load ms> <details and reason>".
+// What the recipe puts on the course: "3: rocks logs mud".
+std::string ObstacleList(const rl::levels::LevelRecipe& r) {
+  std::string list = std::to_string(r.obstacles.size() + r.ramps.size()) + ":";
+  for (size_t i = 0; i < r.ramps.size(); ++i) list += " climb";
+  for (const rl::levels::LevelObstacle& ob : r.obstacles)
+    list += std::string(" ") + rl::levels::ObstacleName(ob.kind);
+  return list;
+}
+
+// One result line: "<level> <ok 0|1> <game s> <wall s> <load ms> <reckless damage> <details and
+// reason>".
 std::string Drive(const Options& o, const fs::path& data, int level) {
   rl::EngineSettings settings;
   settings.content_dir = o.content;
   settings.data_dir = data;
   const auto started = std::chrono::steady_clock::now();
-  LevelDrive run;
+  LevelDrive run, reckless;
   {
     rl::Engine engine(settings);
     rl::PreferenceStore::Install(engine, data / "prefs.json");
+    rl::SceneLoader::active_car = o.car;
     run = o.maps ? rl::levels::DriveMap(engine, MapName(level), 400, o.frame)
                  : rl::levels::DriveLevel(engine, level, 120, o.frame);
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  char head[160];
+  if (!o.maps) {
+    rl::Engine engine(settings);
+    rl::PreferenceStore::Install(engine, data / "prefs.json");
+    rl::SceneLoader::active_car = o.car;
+    reckless = rl::levels::DriveLevelRecklessly(engine, level, 90, o.frame);
+  }
+  char head[320];
   std::snprintf(head, sizeof head,
-                "%d %d %.1f %.2f %.0f %d/%d wp, top %.1f m, lowest up %.2f, damage %d ", level,
-                run.ok() ? 1 : 0, static_cast<double>(run.game_seconds), wall, run.load_ms,
-                run.reached, run.waypoints, static_cast<double>(run.highest),
-                static_cast<double>(run.lowest_up), run.damage);
-  std::string line = head + run.failure;
+                "%d %d %.1f %.2f %.0f %d %d/%d wp, top %.1f m, lowest up %.2f, damage %d, "
+                "recoveries %d",
+                level, run.ok() ? 1 : 0, static_cast<double>(run.game_seconds), wall, run.load_ms,
+                reckless.damage, run.reached, run.waypoints, static_cast<double>(run.highest),
+                static_cast<double>(run.lowest_up), run.damage, run.recoveries);
+  std::string line = head;
+  if (!o.maps) {
+    const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
+    char more[320];
+    std::snprintf(more, sizeof more,
+                  ", %s %s, length %.0f m, grade %.2f, obstacles %s, reckless: damage %d, "
+                  "recoveries %d%s",
+                  r.biome.c_str(), r.time_of_day.c_str(), static_cast<double>(r.length),
+                  static_cast<double>(rl::levels::SteepestGrade(r)), ObstacleList(r).c_str(),
+                  reckless.damage, reckless.recoveries,
+                  reckless.finished ? "" : (", " + reckless.failure).c_str());
+    line += more;
+  }
+  line += " " + run.failure;
   std::replace(line.begin(), line.end(), '\n', ' ');
   return line + "\n";
 }
@@ -141,8 +184,46 @@ std::string Name(const Options& o, int level) {
 struct Result {
   bool ok = false;
   double game = 0, wall = 0, load = 0;
+  int reckless_damage = 0;
   std::string reason;
 };
+
+// Per fifty levels: average obstacles, steepest grade, careful time and reckless damage. True
+// unless a run over the whole series finds obstacles or reckless damage not rising from one
+// fifty to the next.
+bool Curve(const Options& o, const std::map<int, Result>& results) {
+  constexpr int kBand = 50;
+  std::printf("\nlevels    obstacles  grade  careful s  reckless damage\n");
+  double last_obstacles = -1, last_damage = -1;
+  bool rising = true;
+  for (int from = o.first; from <= o.last; from += kBand) {
+    const int to = std::min(from + kBand - 1, o.last);
+    double obstacles = 0, grade = 0, time = 0, damage = 0;
+    int n = 0;
+    for (int level = from; level <= to; ++level) {
+      const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
+      obstacles += static_cast<double>(r.obstacles.size() + r.ramps.size());
+      grade += static_cast<double>(rl::levels::SteepestGrade(r));
+      if (auto it = results.find(level); it != results.end()) {
+        time += it->second.game;
+        damage += it->second.reckless_damage;
+      }
+      ++n;
+    }
+    obstacles /= n;
+    grade /= n;
+    time /= n;
+    damage /= n;
+    std::printf("%3d-%-3d   %9.1f  %5.2f  %9.1f  %15.1f\n", from, to, obstacles, grade, time,
+                damage);
+    rising = rising && obstacles > last_obstacles && damage > last_damage;
+    last_obstacles = obstacles;
+    last_damage = damage;
+  }
+  const bool whole = o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel;
+  if (whole && !rising) std::printf("The difficulty does not rise from every fifty to the next.\n");
+  return !whole || rising;
+}
 
 }  // namespace
 
@@ -195,8 +276,8 @@ int main(int argc, char** argv) {
         pending[i].erase(0, end + 1);
         int level = 0, ok = 0, used = 0;
         Result r;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %n", &level, &ok, &r.game, &r.wall,
-                        &r.load, &used) < 5)
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %d %n", &level, &ok, &r.game, &r.wall,
+                        &r.load, &r.reckless_damage, &used) < 6)
           continue;
         r.ok = ok == 1;
         r.reason = line.substr(static_cast<size_t>(used));
@@ -239,5 +320,6 @@ int main(int argc, char** argv) {
   std::printf("\n%d levels: %d passed, %zu failed; %.0f s of driving, slowest load %.0f ms%s\n",
               total, total - static_cast<int>(failed.size()), failed.size(), game, slowest_load,
               crashed ? "; a worker crashed" : "");
-  return failed.empty() && !crashed ? 0 : 1;
+  const bool rising = o.maps || Curve(o, results);
+  return failed.empty() && !crashed && rising ? 0 : 1;
 }

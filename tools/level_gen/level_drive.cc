@@ -36,10 +36,11 @@ struct Driven {
 
 Driven Drive(Engine& engine, const std::string& scene, float max_seconds, float frame,
              const std::function<bool(const Autopilot&, const Driven&)>& stop,
-             ScopedLogCapture& log, LevelDrive& run) {
+             ScopedLogCapture& log, LevelDrive& run, bool reckless = false) {
   Driven out;
   auto* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
   pilot->quitWhenDone = false;
+  pilot->reckless = reckless;
   const auto started = std::chrono::steady_clock::now();
   const bool loaded = GameApp::OpenFirstScene(engine, scene);
   run.load_ms =
@@ -65,7 +66,8 @@ Driven Drive(Engine& engine, const std::string& scene, float max_seconds, float 
     const Transform& t = out.vehicle->transform();
     run.lowest_up = std::min(run.lowest_up, t.up().y);
     run.highest = std::max(run.highest, t.position().y);
-    if (run.lowest_up < kUprightLimit || stop(*pilot, out)) break;
+    // A reckless run goes on after a roll: the recovery puts the vehicle back, at its price.
+    if ((run.lowest_up < kUprightLimit && !reckless) || stop(*pilot, out)) break;
   }
   run.game_seconds = static_cast<float>(frames) * frame;
   run.finished = pilot->finished();
@@ -126,6 +128,30 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame)
     run.failure = std::string("the level flow did not show ") + panel;
   } else if (level < SceneLoader::MaxLevel && run.unlocked <= level) {
     run.failure = "the next level was not unlocked";
+  }
+  return run;
+}
+
+LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds, float frame,
+                                int until_waypoint) {
+  LevelDrive run;
+  ScopedLogCapture log;
+  const Driven d = Drive(
+      engine, SceneLoader::LevelSceneName(level), max_seconds, frame,
+      [until_waypoint](const Autopilot& pilot, const Driven&) {
+        return until_waypoint >= 0 && pilot.next_waypoint() > until_waypoint;
+      },
+      log, run, true);
+  if (!d.pilot) return run;
+  if (until_waypoint >= 0) run.finished = run.reached > until_waypoint;
+  if (d.flow)
+    if (const auto* manager = d.flow->GetComponent<GUILevelManager>())
+      run.damage = manager->level_damage;
+  if (!d.vehicle) {
+    run.failure = "the vehicle was destroyed";
+  } else if (!run.finished) {
+    run.failure = "did not reach the finish: way-point " + std::to_string(run.reached) + " of " +
+                  std::to_string(run.waypoints);
   }
   return run;
 }

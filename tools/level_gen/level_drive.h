@@ -40,6 +40,15 @@ inline constexpr float kUprightLimit = 0.5f;  // up.y below this counts as rolle
 
 LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 120, float frame = 0.02f);
 
+// The same level driven by the reckless autopilot (Autopilot::reckless: full throttle, steering
+// only to follow the way-points) until it rests past the finish, rolls over, gives up or runs out
+// of time. Nothing is required of it: the run reports what it cost (damage, recoveries, whether
+// it finished) and `failure` says only why it stopped early ("" when it finished). With
+// `until_waypoint` >= 0 the run ends once the autopilot has got past that way-point (a run that
+// got there counts as finished), which times one stretch of the course.
+LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds = 90,
+                                float frame = 0.02f, int until_waypoint = -1);
+
 // The same proof for a racecourse or a free-drive map (race_scene.h), opened by name. A
 // racecourse passes when the vehicle finished upright without a recovery, came to rest, the
 // finish panel showed and the run's time (`run_seconds`) lies within the slowest paying band

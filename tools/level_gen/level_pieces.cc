@@ -309,6 +309,7 @@ Json Terrain(const LevelRecipe& r) {
   for (const Vector2& p : r.path) path.push_back(Vec(p));
   for (const Vector2& s : r.bumpStretches) stretches.push_back(Vec(s));
   for (const Vector2& p : r.ramps) ramps.push_back(Vec(p));
+  for (const Vector2& p : r.dips) ramps.push_back(Vec(Vector2{p.x, -p.y}));
   return {{"name", "Terrain"},
           {"layer", "Terrain"},
           {"position", At(r.terrainOrigin)},
@@ -463,7 +464,10 @@ Json Waypoints(const LevelRecipe& r) {
     const std::string number = std::to_string(i);
     const std::string name =
         "WP" + std::string(digits - std::min(digits, number.size()), '0') + number;
-    list.push_back({{"name", name}, {"tag", "Waypoint"}, {"position", At(r.waypoints[i])}});
+    Json wp = {{"name", name}, {"tag", "Waypoint"}, {"position", At(r.waypoints[i])}};
+    if (i < r.waypointPace.size() && r.waypointPace[i] > 0)
+      wp["components"] = Json::array({{{"type", "CoursePace"}, {"limit", Num(r.waypointPace[i])}}});
+    list.push_back(std::move(wp));
   }
   return {{"name", "Course"}, {"children", list}};
 }
@@ -490,11 +494,17 @@ Json Gates(const LevelRecipe& r) {
 }
 
 Json WorldCamera(const std::string& name, Json position, Json rotation) {
-  Json camera = {{"name", name},
-                 {"components", Json::array({{{"type", "Camera"},
-                                              {"fieldOfView", 60},
-                                              {"cullingMask", kWorldCullingMask},
-                                              {"farClipPlane", 600}}})}};
+  Json camera = {
+      {"name", name},
+      {"components",
+       Json::array({{{"type", "Camera"},
+                     {"fieldOfView", 60},
+                     {"cullingMask", kWorldCullingMask},
+                     {"farClipPlane", 600}},
+                    // the horizon-tilt preference rolls the view
+                    {{"type", "gyroCamera"}},
+                    // a hard knock shakes the view for about a second
+                    {{"type", "CameraShake"}, {"shakeAmount", 0.15}, {"decreaseFactor", 10}}})}};
   if (!position.is_null()) camera["position"] = std::move(position);
   if (!rotation.is_null()) camera["rotation"] = std::move(rotation);
   return camera;

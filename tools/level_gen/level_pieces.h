@@ -110,6 +110,8 @@ Json Line(const std::string& name, const std::string& type, Vector2 at, float he
 // "Course" with "WP00", ... tagged "Waypoint"; past a hundred, "WP000", ... so names sort in order
 Json Waypoints(const LevelRecipe& r);
 Json Gates(const LevelRecipe& r);  // "Gates": two static crates each
+// A driving camera: it rolls with the horizon-tilt preference (gyroCamera) and shakes after a
+// damaging hit (CameraShake).
 Json WorldCamera(const std::string& name, Json position, Json rotation);
 // "CamKit" (auto-follow with the far camera), "Chase", "Close" and "CamSelecter".
 Json Cameras(const LevelRecipe& r);

@@ -24,6 +24,7 @@ constexpr float kBendClear = 6;     // m kept free of bumps either side of a way
 // room to come back to it before it reaches the boxes.
 constexpr float kGateClearBefore = 12;
 constexpr float kGateClearAfter = 6;
+constexpr float kGatePace = 9;  // m/s through a gate
 
 float Centimetres(float v) {
   return std::round(v * 100.0f) / 100.0f;
@@ -38,14 +39,193 @@ Vector2 Heading(float degrees) {
   return {std::sin(r), std::cos(r)};
 }
 
+constexpr float kObstacleRunUp = 14;   // m of straight before an obstacle
+constexpr float kObstacleRunOut = 10;  // m of straight after it
+constexpr float kObstacleBend = 30;    // degrees at most into a leg with an obstacle
+constexpr float kJumpDown = 7;         // degrees of a jump's landing slope
+
 struct Leg {
   float heading = 0;  // degrees
   float length = 0;   // m
   bool ramp = false;
   bool gate = false;
+  int obstacle = -1;  // index into the recipe's obstacles
 };
 
+// The level at which each kind first appears, and the biomes it belongs to most.
+struct KindPlan {
+  ObstacleKind kind;
+  int from;
+  const char* home[2];
+};
+constexpr KindPlan kKinds[] = {
+    {ObstacleKind::kRocks, 1, {"quarry", "desert"}},
+    {ObstacleKind::kCrates, 1, {"forest", "quarry"}},
+    {ObstacleKind::kLogs, 6, {"forest", "snow"}},
+    {ObstacleKind::kMud, 12, {"swamp", "forest"}},
+    {ObstacleKind::kJump, 20, {"desert", "snow"}},
+    {ObstacleKind::kWater, 30, {"swamp", "snow"}},
+    {ObstacleKind::kSeeSaw, 60, {"swamp", "quarry"}},
+};
+
+// Fifty levels to a biome, in this order; the last twenty of each fifty fall at dusk and the
+// last eight at night, from level 41 on.
+const char* BiomeOf(int level) {
+  static constexpr const char* kBiomes[] = {"forest", "swamp", "desert", "snow", "quarry"};
+  return kBiomes[std::min((level - 1) / 50, 4)];
+}
+const char* TimeOfDay(int level) {
+  const int in_range = (level - 1) % 50;
+  if (level <= 40 || in_range < 30) return "day";
+  return in_range < 42 ? "dusk" : "night";
+}
+
+bool Hard(ObstacleKind kind) {
+  return kind == ObstacleKind::kRocks || kind == ObstacleKind::kLogs ||
+         kind == ObstacleKind::kCrates || kind == ObstacleKind::kJump;
+}
+
+// A kind open at `level`, the biome's own soft kinds twice as likely; the later the level, the
+// more often only a kind that hurts a careless driver will do (t: 0 at the first level, 1 at the
+// last).
+ObstacleKind PickKind(Random& rng, int level, float t, const std::string& biome) {
+  const bool hard_only = rng.Value() < 0.2f + 0.5f * t;
+  std::vector<ObstacleKind> pool;
+  for (const KindPlan& k : kKinds) {
+    if (level < k.from || (hard_only && !Hard(k.kind))) continue;
+    pool.push_back(k.kind);
+    // The biome shapes which soft ground it has; the hard kinds come alike everywhere, so the
+    // damage they deal follows the level, not the scenery.
+    if (!Hard(k.kind) && (biome == k.home[0] || biome == k.home[1])) pool.push_back(k.kind);
+  }
+  return pool[static_cast<size_t>(rng.Range(0, static_cast<int>(pool.size())))];
+}
+
+// The obstacle's size from its kind and severity.
+LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r) {
+  LevelObstacle o;
+  o.kind = kind;
+  o.severity = Centimetres(sev);
+  o.seed = seed;
+  switch (kind) {
+    case ObstacleKind::kRocks:
+      o.span = 10 + 6 * sev;
+      o.width = 7;
+      o.height = 0.12f + 0.36f * sev;
+      o.count = 6 + static_cast<int>(std::lround(12 * sev));
+      o.pace = 4;
+      break;
+    case ObstacleKind::kLogs:
+      o.count = 1 + static_cast<int>(std::lround(3 * sev));
+      // Closer together the harder they are: at speed each throws the vehicle onto the next.
+      o.span = 2 + (5 - 2.5f * sev) * static_cast<float>(o.count - 1);
+      o.width = 9;
+      o.height = 0.16f + 0.1f * sev;
+      o.pace = 3.5f;
+      break;
+    case ObstacleKind::kCrates:
+      // Knee-high: they catch the front of the hull, and a wheel that climbs one is not rolled.
+      o.count = 2 + static_cast<int>(std::lround(6 * sev));
+      o.span = 10;
+      o.width = 6;
+      o.height = 0.5f + 0.15f * sev;
+      o.pace = 3;
+      break;
+    case ObstacleKind::kMud:
+      o.span = 10 + 10 * sev;
+      o.width = 12;
+      o.height = 0.05f;
+      o.pace = 6;
+      break;
+    case ObstacleKind::kWater:
+      o.span = r.rampRise + r.rampTop + r.rampFall;
+      o.width = r.rampWidth;
+      o.height = 0.4f + 0.3f * sev;
+      o.pace = 5;
+      break;
+    case ObstacleKind::kJump: {
+      o.height = 0.6f + 1.0f * sev;
+      const float up = KickerDegrees(sev) * mathf::kDeg2Rad;
+      o.span = o.height / std::tan(up) + o.height / std::tan(kJumpDown * mathf::kDeg2Rad);
+      o.width = 5;
+      o.pace = 5;
+      break;
+    }
+    case ObstacleKind::kSeeSaw:
+      // An 8 m plank, narrower and higher on its pivot the harder it is.
+      o.span = 9;
+      o.width = 3.6f - 0.5f * sev;
+      o.height = 0.5f + 0.5f * sev;
+      o.pace = 3;
+      break;
+    case ObstacleKind::kCount:
+      break;
+  }
+  o.span = Centimetres(o.span);
+  o.height = Centimetres(o.height);
+  return o;
+}
+
 }  // namespace
+
+const char* ObstacleName(ObstacleKind kind) {
+  switch (kind) {
+    case ObstacleKind::kRocks:
+      return "rocks";
+    case ObstacleKind::kLogs:
+      return "logs";
+    case ObstacleKind::kCrates:
+      return "crates";
+    case ObstacleKind::kMud:
+      return "mud";
+    case ObstacleKind::kWater:
+      return "water";
+    case ObstacleKind::kJump:
+      return "jump";
+    case ObstacleKind::kSeeSaw:
+      return "seesaw";
+    case ObstacleKind::kCount:
+      break;
+  }
+  return "?";
+}
+
+float KickerDegrees(float severity) {
+  return 10 + 8 * severity;
+}
+
+float SteepestGrade(const LevelRecipe& r) {
+  float grade = 0;
+  for (const Vector2& ramp : r.ramps) grade = std::max(grade, ramp.y / r.rampRise);
+  for (const Vector2& dip : r.dips) grade = std::max(grade, dip.y / r.rampRise);
+  // A bump's flank (h (1 - d^2/r^2)^2) is steepest at d = r / sqrt(3).
+  if (r.bumpCount > 0) grade = std::max(grade, 1.54f * r.bumpHeight / r.bumpRadius);
+  for (const LevelObstacle& o : r.obstacles)
+    if (o.kind == ObstacleKind::kJump)
+      grade = std::max(grade, std::tan(KickerDegrees(o.severity) * mathf::kDeg2Rad));
+  return grade;
+}
+
+// The height field covers the course with its banks, a plateau round it and the rim.
+void FitGround(LevelRecipe& r) {
+  const float plateau = r.valleyWidth * 0.5f + r.valleyShoulder + 20;
+  const float margin = plateau + r.rimWidth;
+  Vector2 lo = r.path[0], hi = r.path[0];
+  for (const Vector2& p : r.path) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  r.cellSize = 2;
+  r.terrainOrigin = {std::floor((lo.x - margin) / r.cellSize) * r.cellSize,
+                     std::floor((lo.y - margin) / r.cellSize) * r.cellSize};
+  r.resolutionX = static_cast<int>(std::ceil((hi.x + margin - r.terrainOrigin.x) / r.cellSize)) + 1;
+  r.resolutionZ = static_cast<int>(std::ceil((hi.y + margin - r.terrainOrigin.y) / r.cellSize)) + 1;
+  r.rimHeight = r.valleyDepth + 10;
+  r.playArea = {
+      r.terrainOrigin.x + r.rimWidth, r.terrainOrigin.y + r.rimWidth,
+      r.terrainOrigin.x + static_cast<float>(r.resolutionX - 1) * r.cellSize - r.rimWidth,
+      r.terrainOrigin.y + static_cast<float>(r.resolutionZ - 1) * r.cellSize - r.rimWidth};
+}
 
 LevelRecipe MakeLevelRecipe(int level) {
   level = std::clamp(level, kFirstLevel, kLastLevel);
@@ -58,7 +238,19 @@ LevelRecipe MakeLevelRecipe(int level) {
   r.difficulty = t;
 
   // Legs: the first and the last are fixed straights around the two lines.
-  const int legs = 4 + static_cast<int>(std::lround(6 * t)) + rng.Range(0, 2);
+  r.biome = BiomeOf(level);
+  r.time_of_day = TimeOfDay(level);
+  if (r.biome == "snow") r.groundGrip = 0.85f;
+  const int base_legs = 4 + static_cast<int>(std::lround(4 * t)) + rng.Range(0, 2);
+  // One obstacle on the first level, six on the last; the count never falls from one level to
+  // the next, and each is harder (severity) the later it comes.
+  const int obstacle_count = 1 + static_cast<int>(std::floor(5.99f * t));
+  for (int k = 0; k < obstacle_count; ++k) {
+    const ObstacleKind kind = PickKind(rng, level, t, r.biome);
+    const float sev = mathf::Clamp01(t * rng.Range(0.75f, 1.0f) + 0.05f * rng.Value());
+    r.obstacles.push_back(Shape(kind, sev, level * 16 + k, r));
+  }
+  const int legs = base_legs + obstacle_count;
   int ramps = level < 3 ? 0 : 1;
   if (level >= 40 && rng.Value() < 0.4f + 0.6f * t) ++ramps;
   if (level >= 120 && rng.Value() < t) ++ramps;
@@ -74,10 +266,25 @@ LevelRecipe MakeLevelRecipe(int level) {
     course[static_cast<size_t>(middle[static_cast<size_t>(pick)])].ramp = true;
     middle.erase(middle.begin() + pick);
   }
+  for (int k = 0; k < obstacle_count && !middle.empty(); ++k) {
+    const int pick = rng.Range(0, static_cast<int>(middle.size()));
+    course[static_cast<size_t>(middle[static_cast<size_t>(pick)])].obstacle = k;
+    middle.erase(middle.begin() + pick);
+  }
   for (int k = 0; k < gates && !middle.empty(); ++k) {
     const int pick = rng.Range(0, static_cast<int>(middle.size()));
     course[static_cast<size_t>(middle[static_cast<size_t>(pick)])].gate = true;
     middle.erase(middle.begin() + pick);
+  }
+  // Obstacles come in driving order; the legs picked them in any order.
+  {
+    std::vector<LevelObstacle> ordered;
+    for (Leg& leg : course) {
+      if (leg.obstacle < 0) continue;
+      ordered.push_back(r.obstacles[static_cast<size_t>(leg.obstacle)]);
+      leg.obstacle = static_cast<int>(ordered.size()) - 1;
+    }
+    r.obstacles = std::move(ordered);
   }
 
   const float base = rng.Range(0.0f, 360.0f);
@@ -88,6 +295,7 @@ LevelRecipe MakeLevelRecipe(int level) {
     if (i > 0) {
       float bend = rng.Range(0.35f, 1.0f) * max_bend;
       if (leg.ramp) bend = std::min(bend, kRampBend);
+      if (leg.obstacle >= 0) bend = std::min(bend, kObstacleBend);
       if (rng.Value() < 0.5f) bend = -bend;
       if (std::fabs(heading + bend) > kMaxHeading) bend = -bend;
       heading += bend;
@@ -99,6 +307,9 @@ LevelRecipe MakeLevelRecipe(int level) {
       leg.length = kLastLeg;
     } else if (leg.ramp) {
       leg.length = kRampRunUp + ramp_length + kRampRunOut;
+    } else if (leg.obstacle >= 0) {
+      leg.length =
+          kObstacleRunUp + r.obstacles[static_cast<size_t>(leg.obstacle)].span + kObstacleRunOut;
     } else {
       leg.length = rng.Range(28.0f, 40.0f + 10.0f * t);
     }
@@ -126,6 +337,21 @@ LevelRecipe MakeLevelRecipe(int level) {
       r.finishHeading = Centimetres(leg.heading);
     } else if (leg.ramp) {
       r.ramps.push_back({Centimetres(s + kRampRunUp), Centimetres(ramp_height)});
+    } else if (leg.obstacle >= 0) {
+      // Way-points where the obstacle begins (with its pace) and where it ends, so the
+      // careful driver slows down in time and lines up straight through it.
+      LevelObstacle& o = r.obstacles[static_cast<size_t>(leg.obstacle)];
+      o.at = Centimetres(s + kObstacleRunUp);
+      o.start = Centimetres(at + dir * kObstacleRunUp);
+      o.heading = Centimetres(leg.heading);
+      if (o.kind == ObstacleKind::kWater) r.dips.push_back({o.at, o.height});
+      r.waypoints.push_back(o.start);
+      r.waypointPace.push_back(o.pace);
+      r.path.push_back(o.start);
+      const Vector2 end = Centimetres(at + dir * (kObstacleRunUp + o.span));
+      r.waypoints.push_back(end);
+      r.waypointPace.push_back(0);
+      r.path.push_back(end);
     } else if (i > 0) {
       const float mid = s + leg.length * 0.5f;
       if (leg.gate) {
@@ -134,6 +360,11 @@ LevelRecipe MakeLevelRecipe(int level) {
         g.heading = Centimetres(leg.heading);
         g.gap = Centimetres(9 - 2 * t);
         r.gates.push_back(g);
+        // A pace from a little before the gate to the end of the leg: a vehicle still swinging
+        // out of the bend behind it has time to line up.
+        r.waypoints.push_back(Centimetres(at + dir * (leg.length * 0.5f - kGateClearBefore)));
+        r.waypointPace.push_back(kGatePace);
+        r.path.push_back(r.waypoints.back());
         stretch(s + kBendClear, mid - kGateClearBefore);
         stretch(mid + kGateClearAfter, s + leg.length - kBendClear);
       } else {
@@ -143,6 +374,7 @@ LevelRecipe MakeLevelRecipe(int level) {
     at = Centimetres(at + dir * leg.length);
     s += leg.length;
     r.waypoints.push_back(at);
+    r.waypointPace.push_back(0);
     r.path.push_back(at);
   }
   r.path.push_back(Centimetres(at + Heading(course.back().heading) * kPastEnd));
@@ -162,24 +394,37 @@ LevelRecipe MakeLevelRecipe(int level) {
   for (const Vector2& st : r.bumpStretches) stretched += std::max(st.y - st.x, 0.0f);
   r.bumpCount = static_cast<int>(stretched / (14 - 8 * t));
 
-  // The height field covers the course with its banks, a plateau round it and the rim.
-  const float plateau = r.valleyWidth * 0.5f + r.valleyShoulder + 20;
-  const float margin = plateau + r.rimWidth;
-  Vector2 lo = r.path[0], hi = r.path[0];
-  for (const Vector2& p : r.path) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-  }
-  r.cellSize = 2;
-  r.terrainOrigin = {std::floor((lo.x - margin) / r.cellSize) * r.cellSize,
-                     std::floor((lo.y - margin) / r.cellSize) * r.cellSize};
-  r.resolutionX = static_cast<int>(std::ceil((hi.x + margin - r.terrainOrigin.x) / r.cellSize)) + 1;
-  r.resolutionZ = static_cast<int>(std::ceil((hi.y + margin - r.terrainOrigin.y) / r.cellSize)) + 1;
-  r.rimHeight = r.valleyDepth + 10;
-  r.playArea = {
-      r.terrainOrigin.x + r.rimWidth, r.terrainOrigin.y + r.rimWidth,
-      r.terrainOrigin.x + static_cast<float>(r.resolutionX - 1) * r.cellSize - r.rimWidth,
-      r.terrainOrigin.y + static_cast<float>(r.resolutionZ - 1) * r.cellSize - r.rimWidth};
+  FitGround(r);
+  return r;
+}
+
+LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle) {
+  LevelRecipe r = MakeLevelRecipe(level);
+  constexpr float kRunUp = 60;  // m from the spawn point to the obstacle
+  LevelObstacle o = obstacle;
+  o.heading = 0;
+  o.start = {0, kRunUp};
+  o.at = kBehindSpawn + kRunUp;
+  const Vector2 end = Centimetres(Vector2{0, kRunUp + o.span});
+  const Vector2 clear = end + Vector2{0, 15};  // well past it, before the finish
+  const Vector2 last = end + Vector2{0, kFinishAt + 20};
+  r.spawn = {};
+  r.spawnHeading = r.startHeading = r.finishHeading = 0;
+  r.startLine = {0, kStartAt};
+  r.finishLine = end + Vector2{0, kFinishAt};
+  r.waypoints = {o.start, end, clear, last};
+  r.waypointPace = {o.pace, 0, 0, 0};
+  r.path = {{0, -kBehindSpawn}, r.spawn, o.start, end, clear, last, last + Vector2{0, kPastEnd}};
+  r.length = Centimetres(kBehindSpawn + last.y + kPastEnd);
+  r.ramps.clear();
+  r.dips.clear();
+  if (o.kind == ObstacleKind::kWater) r.dips.push_back({o.at, o.height});
+  r.bumpStretches.clear();
+  r.bumpCount = 0;
+  r.gates.clear();
+  r.groundGrip = 1;
+  r.obstacles = {o};
+  FitGround(r);
   return r;
 }
 

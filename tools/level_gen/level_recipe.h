@@ -16,6 +16,7 @@
 // Coordinates are world metres: x, z on the ground (Vector2 x, y hold x, z); headings are
 // degrees about +Y, 0 along +Z and 90 along +X.
 
+#include <string>
 #include <vector>
 
 #include "core/vector.h"
@@ -32,6 +33,36 @@ struct LevelGate {
   float box = 1.5f;   // m, edge of each (cubic) box
 };
 
+// The obstacles a course may hold across its path (level_obstacles.h builds each one). Every
+// kind is laid out in its own frame: the origin on the centre line where the obstacle begins,
+// +Z along the path, +X across it.
+enum class ObstacleKind {
+  kRocks,   // a garden of static rocks to crawl over
+  kLogs,    // single logs and log piles lying across the path
+  kCrates,  // light crates and barrels standing in the way, to be pushed aside
+  kMud,     // a patch of mud: less grip, more rolling drag
+  kWater,   // a ford: the ground dips into shallow water that drags at the vehicle
+  kJump,    // a kicker up and a landing slope down
+  kSeeSaw,  // a plank on a hinge: up one end, over the pivot, down the other
+  kCount
+};
+// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw".
+const char* ObstacleName(ObstacleKind kind);
+
+struct LevelObstacle {
+  ObstacleKind kind = ObstacleKind::kRocks;
+  Vector2 start;        // world x, z on the centre line where it begins
+  float heading = 0;    // of the path through it
+  float at = 0;         // m along the path where it begins
+  float span = 10;      // m along the path it covers
+  float width = 8;      // m across the path it covers
+  float severity = 0;   // 0 (gentle) .. 1 (hardest)
+  float height = 0.2f;  // m: rock tops, log diameter, jump crest, ford depth
+  int count = 0;        // rocks, logs or props
+  float pace = 4;       // m/s a careful driver keeps to through it
+  int seed = 1;
+};
+
 struct LevelRecipe {
   int level = 1;
   float difficulty = 0;  // 0 for level 1 .. 1 for level 250
@@ -43,6 +74,9 @@ struct LevelRecipe {
   Vector2 finishLine;
   float finishHeading = 0;
   std::vector<Vector2> waypoints;  // in driving order; the last lies past the finish line
+  // Per way-point, the speed (m/s) to keep to from it to the next one; 0 for no limit. An
+  // obstacle's first way-point carries its pace.
+  std::vector<float> waypointPace;
   // The course's centre line for the ground: from behind the spawn point through every
   // way-point to past the last one.
   std::vector<Vector2> path;
@@ -58,9 +92,16 @@ struct LevelRecipe {
   int bumpCount = 0;
   std::vector<Vector2> bumpStretches;  // (from, to) m along the path
   std::vector<Vector2> ramps;          // (foot m along the path, height m)
+  std::vector<Vector2> dips;           // (foot m along the path, depth m): ramps turned down
   float rampRise = 14, rampTop = 8, rampFall = 14, rampWidth = 10, rampShoulder = 4;
 
   std::vector<LevelGate> gates;
+  std::vector<LevelObstacle> obstacles;  // in driving order
+  // The world's look, by level range: biome "forest", "desert", "snow", "swamp" or "quarry";
+  // time of day "day", "dusk" or "night".
+  std::string biome = "forest";
+  std::string time_of_day = "day";
+  float groundGrip = 1;  // factor on tyre grip everywhere (packed snow holds less)
 
   // Bounds. The height field's last rimWidth metres climb to rimHeight at its edge; a wall
   // runs where the climb starts (playArea, on the plateau at valleyDepth), the horizon ring
@@ -73,5 +114,15 @@ struct LevelRecipe {
 
 // The recipe of a level, kFirstLevel..kLastLevel (numbers outside are clamped).
 LevelRecipe MakeLevelRecipe(int level);
+
+// A straight course holding nothing but `obstacle`, 60 m past the spawn point, on the ground of
+// `level` (for trying one piece on its own).
+LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle);
+
+// Degrees of a jump's kicker, steeper the more severe the jump.
+float KickerDegrees(float severity);
+
+// The steepest grade of the recipe's ground and obstacles along the path, rise over run.
+float SteepestGrade(const LevelRecipe& r);
 
 }  // namespace rl::levels

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "level_gen/level_obstacles.h"
 #include "level_gen/level_pieces.h"
 #include "levels/scene_loader.h"
 
@@ -68,8 +69,9 @@ Json BuildLevelScene(const LevelRecipe& r) {
                          Rgba(0.85f, 0.15f, 0.1f, 1)));
   objects.push_back(Waypoints(r));
   objects.push_back(Gates(r));
-  objects.push_back(Look("forest", "day", r.path));
-  objects.push_back(Dressing(r, "forest"));
+  objects.push_back(Obstacles(r));
+  objects.push_back(Look(r.biome, r.time_of_day, r.path));
+  objects.push_back(Dressing(r, r.biome));
   for (Json& camera : Cameras(r)) objects.push_back(std::move(camera));
   return {{"objects", std::move(objects)}};
 }

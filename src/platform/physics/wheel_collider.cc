@@ -45,6 +45,11 @@ void WheelCollider::ResetState() {
   ground_ = nullptr;
 }
 
+void WheelCollider::SetSurface(float grip, float drag) {
+  surface_grip_ = std::min(surface_grip_, std::clamp(grip, 0.0f, 1.0f));
+  surface_drag_ = std::max(surface_drag_, std::max(drag, 0.0f));
+}
+
 void WheelCollider::HashState(StateHasher& h) const {
   h.Add(motor_torque_);
   h.Add(brake_torque_);

@@ -87,6 +87,13 @@ class WheelCollider final : public Collider {
   void set_brakeTorque(float newtonMetres) { brake_torque_ = newtonMetres > 0 ? newtonMetres : 0; }
   float steerAngle() const { return steer_angle_; }
   void set_steerAngle(float degrees) { steer_angle_ = degrees; }  // about up, positive right
+  // Ground softer than plain terrain (mud, water, snow) under the tyre for the next step only:
+  // `grip` scales the tyre's friction, `drag` is a tyre load fraction added to
+  // rollingResistance. Several calls before one step keep the worst of each (lowest grip,
+  // highest drag); every step ends back on plain ground (1 and 0).
+  void SetSurface(float grip, float drag);
+  float surfaceGrip() const { return surface_grip_; }
+  float surfaceDrag() const { return surface_drag_; }
 
   // State of the last step.
   bool isGrounded() const { return grounded_; }
@@ -126,6 +133,8 @@ class WheelCollider final : public Collider {
   float motor_torque_ = 0;
   float brake_torque_ = 0;
   float steer_angle_ = 0;
+  float surface_grip_ = 1;
+  float surface_drag_ = 0;
   float inertia_ = 0;
   // Written by the step.
   float spin_ = 0;        // rad/s

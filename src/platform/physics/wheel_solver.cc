@@ -405,6 +405,8 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
       const btVector3 pv = v + w.cross(r.mount - com) - r.ground_velocity;
       wc.spin_ = r.grounded ? pv.dot(r.forward) / r.radius : wc.spin_;
       wc.spin_angle_ = mathf::Repeat(wc.spin_angle_ + wc.spin_ * dt * mathf::kRad2Deg, 360);
+      wc.surface_grip_ = 1;
+      wc.surface_drag_ = 0;
     }
     return;
   }
@@ -451,7 +453,10 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
     const float speed = std::fabs(vx);
     r.vref = std::max(speed, kReferenceSpeedFloor);
     r.stick = mathf::Clamp01((kSlipAbove - speed) / (kSlipAbove - kStickBelow));
-    r.brake = (wc.brake_torque_ + wc.rollingResistance * r.load * r.radius) * dt;
+    r.brake =
+        (wc.brake_torque_ + (wc.rollingResistance + wc.surface_drag_) * r.load * r.radius) * dt;
+    // Soft ground holds the tyre less: the friction limits scale with the load impulse.
+    r.impulse *= wc.surface_grip_;
     r.omega0 = wc.spin_ + wc.motor_torque_ * dt / r.inertia;
     r.sx = (r.omega0 * r.radius - vx) / (r.vref * wc.forwardFriction.extremumSlip);
     r.sy = -pv.dot(r.s) / (r.vref * wc.sidewaysFriction.extremumSlip);
@@ -522,6 +527,8 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
     wc.grounded_ = r.grounded;
     wc.ground_ = r.ground;
     wc.ground_collider_ = r.ground ? r.ground->collider : nullptr;
+    wc.surface_grip_ = 1;
+    wc.surface_drag_ = 0;
     if (r.friction) {
       wc.spin_ = std::clamp(SpinAfter(r, r.lx), -max_spin, max_spin);
       const btVector3 tyre = r.f * r.lx + r.s * r.ly;

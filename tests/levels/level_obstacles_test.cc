@@ -1,0 +1,126 @@
+// The obstacle pieces of the generated courses, each alone on a course at the hardest the series
+// makes it: the careful autopilot gets through it the intended way (clean, upright, no
+// recovery), and driving it at full throttle shows: logs cost damage or a recovery, mud and
+// water cost time, rocks and jumps throw the vehicle about (tilted further, or flung higher,
+// than the careful run). The see-saw tips under the careful driver. Straight through on its own
+// at full throttle, neither the rock garden nor the jump nor the crates (beside the centre
+// line) cost the reckless driver anything yet; the damage a reckless run pays is measured over
+// whole levels (level_scenes_test, rl_level_check).
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "garage/game_db.h"
+#include "level_gen/level_drive.h"
+#include "level_gen/level_recipe.h"
+#include "level_gen/level_scene.h"
+#include "levels/scene_loader.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene_manager.h"
+#include "vehicle/drive_fixture.h"
+
+namespace rl::testing {
+namespace {
+
+using levels::LevelObstacle;
+using levels::LevelRecipe;
+using levels::ObstacleKind;
+
+// The hardest obstacle of `kind` in the series, alone on a straight course of its level.
+std::optional<LevelRecipe> OnlyObstacle(ObstacleKind kind) {
+  std::optional<LevelObstacle> hardest;
+  int level = 0;
+  for (int n = levels::kFirstLevel; n <= levels::kLastLevel; ++n)
+    for (const LevelObstacle& o : levels::MakeLevelRecipe(n).obstacles)
+      if (o.kind == kind && (!hardest || o.severity >= hardest->severity)) {
+        hardest = o;
+        level = n;
+      }
+  if (!hardest) return std::nullopt;
+  return levels::ObstacleCourse(level, *hardest);
+}
+
+enum class Cost {
+  kHurts,   // careless driving costs damage or a recovery
+  kSlows,   // it costs time
+  kThrows,  // it throws the vehicle about
+  kNone,    // nothing to show on its own
+};
+struct Piece {
+  ObstacleKind kind;
+  Cost careless;
+};
+
+class ObstacleTest : public DriveFixture, public ::testing::WithParamInterface<Piece> {
+ protected:
+  // Careful, or reckless up to `until` (-1: to the end).
+  levels::LevelDrive Drive(const LevelRecipe& r, bool reckless, int until = -1) {
+    Restart();
+    engine().scenes().Register(SceneLoader::LevelSceneName(r.level), levels::BuildLevelScene(r));
+    engine().CreateGameObject("DATABASE")->AddComponent<GameDB>();
+    SceneLoader::active_car = "Trail_Buggy";
+    return reckless ? levels::DriveLevelRecklessly(engine(), r.level, 90, 0.02f, until)
+                    : levels::DriveLevel(engine(), r.level);
+  }
+};
+
+TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
+  const Piece piece = GetParam();
+  const std::optional<LevelRecipe> course = OnlyObstacle(piece.kind);
+  ASSERT_TRUE(course) << "no level holds " << levels::ObstacleName(piece.kind);
+  SCOPED_TRACE("level " + std::to_string(course->level));
+  EXPECT_GT(course->obstacles[0].severity, 0.9f) << "not among the hardest";
+
+  const levels::LevelDrive careful = Drive(*course, false);
+  ASSERT_TRUE(careful.ok()) << careful.failure;
+  EXPECT_EQ(careful.damage, 0);
+  EXPECT_EQ(careful.recoveries, 0);
+  EXPECT_GT(careful.lowest_up, levels::kUprightLimit);
+  if (piece.kind == ObstacleKind::kSeeSaw) {
+    // The plank rose toward the far end when the vehicle came; it has tipped the other way.
+    const GameObject* plank = engine().Find("Plank");
+    ASSERT_NE(plank, nullptr);
+    EXPECT_LT(plank->transform().forward().y, -0.05f);
+  }
+
+  if (piece.careless == Cost::kHurts) {
+    const levels::LevelDrive reckless = Drive(*course, true);
+    EXPECT_TRUE(reckless.damage > 0 || reckless.recoveries > 0 || !reckless.finished)
+        << "took " << reckless.damage << " damage in " << reckless.game_seconds << " s";
+  } else if (piece.careless == Cost::kThrows) {
+    const levels::LevelDrive reckless = Drive(*course, true);
+    EXPECT_TRUE(reckless.lowest_up < careful.lowest_up - 0.05f ||
+                reckless.highest > careful.highest + 0.5f)
+        << "lowest up " << reckless.lowest_up << " against " << careful.lowest_up << ", top "
+        << reckless.highest << " against " << careful.highest;
+  } else if (piece.careless == Cost::kSlows) {
+    // Full throttle from the spawn point to well past the obstacle (the course's third
+    // way-point) takes longer than on the same course without it.
+    const int end = 2;
+    const levels::LevelDrive through = Drive(*course, true, end);
+    LevelRecipe plain = *course;
+    plain.obstacles.clear();
+    plain.dips.clear();
+    const levels::LevelDrive without = Drive(plain, true, end);
+    ASSERT_TRUE(through.finished && without.finished);
+    EXPECT_GT(through.game_seconds, without.game_seconds + 0.5f);
+    EXPECT_EQ(through.recoveries, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ObstacleTest,
+                         ::testing::Values(Piece{ObstacleKind::kRocks, Cost::kThrows},
+                                           Piece{ObstacleKind::kLogs, Cost::kHurts},
+                                           Piece{ObstacleKind::kCrates, Cost::kNone},
+                                           Piece{ObstacleKind::kJump, Cost::kThrows},
+                                           Piece{ObstacleKind::kMud, Cost::kSlows},
+                                           Piece{ObstacleKind::kWater, Cost::kSlows},
+                                           Piece{ObstacleKind::kSeeSaw, Cost::kNone}),
+                         [](const ::testing::TestParamInfo<Piece>& info) {
+                           return std::string(levels::ObstacleName(info.param.kind));
+                         });
+
+}  // namespace
+}  // namespace rl::testing
