@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/steering.h"
 #include "core/log.h"
 #include "core/mathf.h"
 #include "levels/dorse.h"
@@ -15,21 +16,9 @@
 #include "vehicle/car_controller.h"
 
 namespace rl {
-namespace {
 
-Vector3 Flat(Vector3 v) {
-  v.y = 0;
-  return v;
-}
-
-// Signed angle in degrees from a to b about world up, both flattened; positive turns right.
-float YawBetween(const Vector3& a, const Vector3& b) {
-  const float cross = a.z * b.x - a.x * b.z;
-  const float dot = a.x * b.x + a.z * b.z;
-  return std::atan2(cross, dot) * mathf::kRad2Deg;
-}
-
-}  // namespace
+using steering::Flat;
+using steering::YawBetween;
 
 TowPilot::TowPilot(Engine& engine) : engine_(engine) {
   engine_.input().set_source(&input_);
@@ -198,8 +187,7 @@ void TowPilot::AfterLateUpdate() {
       if (point_ != before) since_progress_ = 0;
       // Ease into the last point so the vehicle stops on it, lined up.
       if (point_ + 1 >= route.approach.size()) {
-        const float left =
-            Flat(route.approach.back() - car->transform().position()).magnitude();
+        const float left = Flat(route.approach.back() - car->transform().position()).magnitude();
         c.throttle = std::min(c.throttle, mathf::Clamp01(left / 15.0f) * 0.5f);
         c.brake = car->velocity > left * 0.6f + 0.5f;
       }

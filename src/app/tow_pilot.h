@@ -5,9 +5,10 @@
 // stops lined up, reverses the hitch pin onto the coupling zone (aiming a little ahead of the
 // drawbar along the trailer's axis, so vehicle and trailer come into line), and once coupled tows
 // along the route into the goal, gently: towCruise on the straights, towCorner in bends, speeding
-// up by at most kGentleAccel and slowing on the engine rather than the brakes. A mission whose trailer has succeeded or failed is done; a reverse that
-// misses is tried again from the approach's end, up to kTries times. On a bonus level
-// (GUIBonusLevel) the run's success or failure ends the mission.
+// up by at most kGentleAccel and slowing on the engine rather than the brakes. A mission whose
+// trailer has succeeded or failed is done; a reverse that misses is tried again from the approach's
+// end, up to kTries times. On a bonus level (GUIBonusLevel) the run's success or failure ends the
+// mission.
 //
 // reckless instead tows flat out and swerves hard every swervePeriod seconds: the run a careless
 // player drives, which loses cargo.
@@ -38,10 +39,10 @@ class TowPilot final : public EngineSystem {
   static constexpr int kTries = 4;
   static constexpr float kGentleAccel = 1.2f;  // m/s², most the careful tow speeds up by
 
-  float approachSpeed = 8;   // m/s
-  float towCruise = 6.5f;    // m/s
-  float towCorner = 4;       // m/s
-  float reverseSpeed = 1.3f; // m/s
+  float approachSpeed = 8;    // m/s
+  float towCruise = 6.5f;     // m/s
+  float towCorner = 4;        // m/s
+  float reverseSpeed = 1.3f;  // m/s
   float stuckSeconds = 60;
   float swervePeriod = 1.4f;  // s, reckless only
   bool reckless = false;

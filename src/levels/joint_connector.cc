@@ -19,7 +19,8 @@ void JointConnector::OnConnectJoint(GameObject* pin) {
   trailer->transform().set_position(pin->transform().position());
   if (d)
     for (const Handle<GameObject>& item : d->cargo)
-      if (GameObject* o = item.get()) o->transform().set_position(o->transform().position() + offset);
+      if (GameObject* o = item.get())
+        o->transform().set_position(o->transform().position() + offset);
   if (HingeJoint* hitch = kasaJoint.get()) hitch->connectedBody = Handle<Rigidbody>(body);
   if (GameObject* flag = pointFlag.get()) flag->SetActive(false);
   GameObject::Destroy(gameObject());

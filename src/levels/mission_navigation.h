@@ -22,11 +22,11 @@ class MissionNavigation : public Behaviour {
  public:
   RL_COMPONENT(MissionNavigation)
 
-  bool enMission = false;        // a mission is in progress
-  Handle<GameObject> target;     // the goal of the mission in progress
-  Handle<GameObject> pointer;    // the arrow
-  float height = 3.2f;           // m above the vehicle's root
-  bool pointAtTrailers = true;   // between missions, lead to the nearest waiting trailer
+  bool enMission = false;       // a mission is in progress
+  Handle<GameObject> target;    // the goal of the mission in progress
+  Handle<GameObject> pointer;   // the arrow
+  float height = 3.2f;          // m above the vehicle's root
+  bool pointAtTrailers = true;  // between missions, lead to the nearest waiting trailer
 
   void Dorse__Mission_OnStart(int missionId, GameObject* finishTarget);
   void Dorse__Mission_OnFinish(MissionKit* missionKit);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/log.h"
-#include "support/game_event_test_access.h"
 #include "levels/bonus_load.h"
 #include "levels/dorse.h"
 #include "levels/gui_bonus_level.h"
@@ -20,6 +19,7 @@
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui_label.h"
+#include "support/game_event_test_access.h"
 
 namespace rl::testing {
 namespace {

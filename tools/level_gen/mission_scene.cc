@@ -13,11 +13,11 @@ namespace {
 
 constexpr const char* kMissionFlow = "LevelFlow#MissionGUI";
 constexpr const char* kBonusFlow = "LevelFlow#GUIBonusLevel";
-constexpr float kSample = 5;         // m between path points
-constexpr float kBendRadius = 45;    // m
-constexpr float kGoalLength = 16;    // m of goal zone along the track
-constexpr float kSpawnAt = 12;       // m along the path
-constexpr float kStageAhead = 22;    // m in front of the drawbar where the vehicle lines up
+constexpr float kSample = 5;       // m between path points
+constexpr float kBendRadius = 45;  // m
+constexpr float kGoalLength = 16;  // m of goal zone along the track
+constexpr float kSpawnAt = 12;     // m along the path
+constexpr float kStageAhead = 22;  // m in front of the drawbar where the vehicle lines up
 
 float Cm(float v) {
   return std::round(v * 100.0f) / 100.0f;
@@ -185,10 +185,10 @@ Json Solid(const std::string& name, Json position, Json size, Json colour, float
 Json Flag(const std::string& name, Json position, Json colour) {
   return {{"name", name},
           {"position", std::move(position)},
-          {"children", Json::array({Box("Pole", Vec(0, 1.5f, 0), Vec(0.08f, 3, 0.08f),
-                                        Rgba(0.9f, 0.9f, 0.9f, 1)),
-                                    Box("Cloth", Vec(0.45f, 2.6f, 0), Vec(0.8f, 0.5f, 0.04f),
-                                        std::move(colour))})}};
+          {"children",
+           Json::array(
+               {Box("Pole", Vec(0, 1.5f, 0), Vec(0.08f, 3, 0.08f), Rgba(0.9f, 0.9f, 0.9f, 1)),
+                Box("Cloth", Vec(0.45f, 2.6f, 0), Vec(0.8f, 0.5f, 0.04f), std::move(colour))})}};
 }
 
 Json Wheel(const std::string& name, float x, const std::string& visual) {
@@ -240,7 +240,8 @@ std::vector<Piece> Load(CargoKind kind, int items) {
     case CargoKind::kLogs:
       for (int i = 0; i < items; ++i) {
         const int layer = i < 3 ? 0 : 1;
-        const float x = layer == 0 ? -0.5f + 0.5f * static_cast<float>(i) : -0.25f + 0.5f * static_cast<float>(i - 3);
+        const float x = layer == 0 ? -0.5f + 0.5f * static_cast<float>(i)
+                                   : -0.25f + 0.5f * static_cast<float>(i - 3);
         out.push_back({{x, kBed + 0.21f + 0.41f * static_cast<float>(layer), -3.0f},
                        {0.4f, 0.4f, 3.0f},
                        log});
@@ -301,36 +302,35 @@ Json Trailer(const std::string& name, int missionID, int coins, Vector2 at, floa
       {"position", Place(at, heading, {0, 0, 0})},
       {"rotation", Yaw(heading)},
       {"components",
-       Json::array({{{"type", "Rigidbody"}, {"mass", 380}, {"drag", 0.05}, {"angularDrag", 0.3}},
-                    {{"type", "HingeJoint"},
-                     {"axis", Vec(0, 1, 0)},
-                     {"swing", 30},
-                     {"turnLimit", 100}},
-                    {{"type", "MissionKit"}, {"successCoin", coins}, {"missionID", missionID}},
-                    {{"type", "Dorse"},
-                     {"finishTarget", goal.empty() ? Json(nullptr) : Json(goal)},
-                     {"startFlag", self + "/StartFlag"},
-                     {"finishFlag", goal.empty() ? Json(nullptr) : Json(goal + "/FinishFlag")},
-                     {"cargo", cargo_refs}}})},
-      {"children",
        Json::array(
-           {Solid("Drawbar", Vec(0, 0, -0.75f), Vec(0.14f, 0.12f, 1.5f), steel),
-            Solid("Bed", Vec(0, 0.25f, -3.1f), Vec(1.9f, 0.12f, 3.4f), deck, 0.6f),
-            Solid("FrontBoard", Vec(0, 0.6f, -1.43f), Vec(1.9f, 0.6f, 0.06f), steel),
-            Solid("Axle", Vec(0, -0.1f, -3.3f), Vec(2.0f, 0.1f, 0.1f), steel),
-            {{"name", "Connector"},
-             {"tag", "JointConnector"},
-             {"components", Json::array({{{"type", "BoxCollider"},
-                                          {"isTrigger", true},
-                                          {"size", Vec(0.9f, 1.0f, 0.9f)}},
-                                         {{"type", "JointConnector"},
-                                          {"kasaJoint", self + "#HingeJoint"},
-                                          {"dorse", self},
-                                          {"pointFlag", self + "/PointFlag"}}})}},
-            Box("PointFlag", Vec(0, 0.45f, 0), Vec(0.3f, 0.3f, 0.3f), orange),
-            Flag("StartFlag", Vec(0.9f, 0.4f, -3.1f), orange), Wheel("WheelL", -1.1f, self + "/WheelL_visual"),
-            Wheel("WheelR", 1.1f, self + "/WheelR_visual"), WheelVisual("WheelL_visual"),
-            WheelVisual("WheelR_visual")})}};
+           {{{"type", "Rigidbody"}, {"mass", 380}, {"drag", 0.05}, {"angularDrag", 0.3}},
+            {{"type", "HingeJoint"}, {"axis", Vec(0, 1, 0)}, {"swing", 30}, {"turnLimit", 100}},
+            {{"type", "MissionKit"}, {"successCoin", coins}, {"missionID", missionID}},
+            {{"type", "Dorse"},
+             {"finishTarget", goal.empty() ? Json(nullptr) : Json(goal)},
+             {"startFlag", self + "/StartFlag"},
+             {"finishFlag", goal.empty() ? Json(nullptr) : Json(goal + "/FinishFlag")},
+             {"cargo", cargo_refs}}})},
+      {"children",
+       Json::array({Solid("Drawbar", Vec(0, 0, -0.75f), Vec(0.14f, 0.12f, 1.5f), steel),
+                    Solid("Bed", Vec(0, 0.25f, -3.1f), Vec(1.9f, 0.12f, 3.4f), deck, 0.6f),
+                    Solid("FrontBoard", Vec(0, 0.6f, -1.43f), Vec(1.9f, 0.6f, 0.06f), steel),
+                    Solid("Axle", Vec(0, -0.1f, -3.3f), Vec(2.0f, 0.1f, 0.1f), steel),
+                    {{"name", "Connector"},
+                     {"tag", "JointConnector"},
+                     {"components", Json::array({{{"type", "BoxCollider"},
+                                                  {"isTrigger", true},
+                                                  {"size", Vec(0.9f, 1.0f, 0.9f)}},
+                                                 {{"type", "JointConnector"},
+                                                  {"kasaJoint", self + "#HingeJoint"},
+                                                  {"dorse", self},
+                                                  {"pointFlag", self + "/PointFlag"}}})}},
+                    Box("PointFlag", Vec(0, 0.45f, 0), Vec(0.3f, 0.3f, 0.3f), orange),
+                    Flag("StartFlag", Vec(0.9f, 0.4f, -3.1f), orange),
+                    Wheel("WheelL", -1.1f, self + "/WheelL_visual"),
+                    Wheel("WheelR", 1.1f, self + "/WheelR_visual"),
+                    WheelVisual("WheelL_visual"),
+                    WheelVisual("WheelR_visual")})}};
   Json group = {{"name", name}, {"children", Json::array({trailer})}};
   for (Json& item : items_json) group["children"].push_back(std::move(item));
   return group;
@@ -362,13 +362,14 @@ FlowBinding MissionFlow(bool bonus) {
 
 Json Fading(const std::string& name, float seconds, Json children, const std::string& handler) {
   Json o = Panel(name, std::move(children));
-  o["components"].push_back({{"type", "TweenAlpha"},
-                             {"enabled", false},
-                             {"duration", Num(seconds)},
-                             {"delay", 1.5},
-                             {"from", 1},
-                             {"to", 0},
-                             {"onFinished", {{"target", handler}, {"method", "finishTweenAlpha"}}}});
+  o["components"].push_back(
+      {{"type", "TweenAlpha"},
+       {"enabled", false},
+       {"duration", Num(seconds)},
+       {"delay", 1.5},
+       {"from", 1},
+       {"to", 0},
+       {"onFinished", {{"target", handler}, {"method", "finishTweenAlpha"}}}});
   return o;
 }
 
@@ -380,24 +381,22 @@ Json MissionUi(const MissionRecipe& m) {
   Json speed = ValueLabel("Speed", -480, 215, 44, Json::array({{{"type", "GUISpeedView"}}}));
   speed["components"][0]["alignment"] = 0;
   hud["children"] = Json::array({speed});
-  Json children = Json::array({camera, ControlsPanel(), hud, ButtonsGroup(flow), RecoverNotice(),
-                               PausePanel(flow)});
+  Json children = Json::array(
+      {camera, ControlsPanel(), hud, ButtonsGroup(flow), RecoverNotice(), PausePanel(flow)});
   const std::string ui = "UI Root/";
   if (!m.bonus) {
     children.push_back(ValueLabel("missionLB", 0, 300, 34));
-    children.push_back(Fading(
-        "SuccessPanel", 1.2f,
-        Json::array({Label("Title", 0, 120, "MISSION_SUCCESS", 56, 800),
-                     ValueLabel("addCoinLabel", 0, 40, 48)}),
-        ui + "SuccessPanel#GUIPanel_MissionSuccess"));
+    children.push_back(Fading("SuccessPanel", 1.2f,
+                              Json::array({Label("Title", 0, 120, "MISSION_SUCCESS", 56, 800),
+                                           ValueLabel("addCoinLabel", 0, 40, 48)}),
+                              ui + "SuccessPanel#GUIPanel_MissionSuccess"));
     children.back()["components"].push_back({{"type", "GUIPanel_MissionSuccess"},
                                              {"panel", ui + "SuccessPanel"},
                                              {"addCoinLabel", ui + "SuccessPanel/addCoinLabel"}});
-    children.push_back(Fading(
-        "ErrorPanel", 1.2f,
-        Json::array({Label("Title", 0, 120, "MISSION_FAILED", 56, 800),
-                     Label("Hint", 0, 50, "MISSION_FAILED_HINT", 28, 900)}),
-        ui + "ErrorPanel#GUIPanel_MissionError"));
+    children.push_back(Fading("ErrorPanel", 1.2f,
+                              Json::array({Label("Title", 0, 120, "MISSION_FAILED", 56, 800),
+                                           Label("Hint", 0, 50, "MISSION_FAILED_HINT", 28, 900)}),
+                              ui + "ErrorPanel#GUIPanel_MissionError"));
     children.back()["components"].push_back(
         {{"type", "GUIPanel_MissionError"}, {"panel", ui + "ErrorPanel"}});
     const std::string result = ui + "ResultPanel";
@@ -409,8 +408,8 @@ Json MissionUi(const MissionRecipe& m) {
                      Label("SuccessTitle", -200, 100, "MISSIONS_DONE", 32),
                      ValueLabel("lbSuccess", 100, 100, 32),
                      Label("ErrorTitle", -200, 50, "MISSIONS_LOST", 32),
-                     ValueLabel("lbError", 100, 50, 32),
-                     Label("BonusTitle", -200, 0, "BONUS", 32), ValueLabel("lbBonus", 100, 0, 32),
+                     ValueLabel("lbError", 100, 50, 32), Label("BonusTitle", -200, 0, "BONUS", 32),
+                     ValueLabel("lbBonus", 100, 0, 32),
                      Button("RestartButton", 160, -160, 280, 80, "RESTART", "ClickRestart",
                             result + "#GUIPanel_MissionResult"),
                      Button("MainButton", -160, -160, 280, 80, "MENU", "ClickHome",
@@ -424,7 +423,8 @@ Json MissionUi(const MissionRecipe& m) {
   } else {
     Json retry = Button("TryAgainButton", 0, -160, 320, 80, "", "", kBonusFlow);
     retry["components"].erase(1);  // the countdown's own tap restarts the level
-    retry["components"].push_back({{"type", "BoxCollider"}, {"enabled", false}, {"size", Vec(320, 80, 1)}});
+    retry["components"].push_back(
+        {{"type", "BoxCollider"}, {"enabled", false}, {"size", Vec(320, 80, 1)}});
     retry["components"].push_back({{"type", "tryAgainButton"},
                                    {"tryLB", ui + "EndPanel/errorText/TryAgainButton/Label"},
                                    {"timerKey", m.scene + "_retry"},
@@ -460,8 +460,8 @@ Json Pointer() {
   head["rotation"] = Vec(0, 45, 0);
   return {{"name", "Pointer"},
           {"active", false},
-          {"children", Json::array({Box("Shaft", Vec(0, 0, -0.3f), Vec(0.3f, 0.2f, 1.4f), yellow),
-                                    head})}};
+          {"children",
+           Json::array({Box("Shaft", Vec(0, 0, -0.3f), Vec(0.3f, 0.2f, 1.4f), yellow), head})}};
 }
 
 Json Routes(const MissionRecipe& m) {
@@ -477,12 +477,12 @@ Json Routes(const MissionRecipe& m) {
       }
       return group;
     };
-    list.push_back({{"name", "Route" + std::to_string(i + 1)},
-                    {"tag", "TowRoute"},
-                    {"components", Json::array({{{"type", "MissionKit"},
-                                                 {"missionID", static_cast<int>(i) + 1}}})},
-                    {"children", Json::array({points("Approach", p.approach),
-                                              points("Tow", p.tow)})}});
+    list.push_back(
+        {{"name", "Route" + std::to_string(i + 1)},
+         {"tag", "TowRoute"},
+         {"components",
+          Json::array({{{"type", "MissionKit"}, {"missionID", static_cast<int>(i) + 1}}})},
+         {"children", Json::array({points("Approach", p.approach), points("Tow", p.tow)})}});
   }
   return {{"name", "Routes"}, {"children", list}};
 }
@@ -511,14 +511,16 @@ MissionRecipe MakeMissionRecipe(int map) {
     case 1:  // farm tracks: gentle bends, a few ruts
       l.valleyDepth = 2;
       l.bumpHeight = 0.1f;
-      l.tows = {{20, 1, 400, C::kCrates, 2}, {25, 2, 600, C::kCrates, 3}, {30, 2, 800, C::kCrates, 4}};
+      l.tows = {
+          {20, 1, 400, C::kCrates, 2}, {25, 2, 600, C::kCrates, 3}, {30, 2, 800, C::kCrates, 4}};
       break;
     case 2:  // the quarry: a deep cut, rubble underfoot
       l.valleyDepth = 7;
       l.valleyShoulder = 8;
       l.bumpHeight = 0.14f;
       l.bumpsPer100m = 5;
-      l.tows = {{25, 2, 700, C::kCrates, 3}, {30, 2, 900, C::kBarrels, 3}, {35, 3, 1200, C::kCrates, 4}};
+      l.tows = {
+          {25, 2, 700, C::kCrates, 3}, {30, 2, 900, C::kBarrels, 3}, {35, 3, 1200, C::kCrates, 4}};
       break;
     default:  // the mountain pass: long, winding, rough
       l.valleyDepth = 10;
@@ -565,7 +567,8 @@ Json BuildMissionScene(const MissionRecipe& m) {
   Json terrain = Terrain(r);
   terrain["tag"] = "ground";
   Json objects = Json::array({MissionUi(m), SceneLoaderObject(), terrain, Horizon(r), Bounds(r)});
-  objects.push_back({{"name", "CP"}, {"position", At(r.spawn, 0.6f)}, {"rotation", Yaw(r.spawnHeading)}});
+  objects.push_back(
+      {{"name", "CP"}, {"position", At(r.spawn, 0.6f)}, {"rotation", Yaw(r.spawnHeading)}});
   const std::string ui = "UI Root/";
   Json flow = {{"name", kLevelFlow},
                {"components", Json::array({{{"type", "LandSpace_CarLoader"},
@@ -581,16 +584,16 @@ Json BuildMissionScene(const MissionRecipe& m) {
                                   {"buttonsPanel", ui + "Buttons"},
                                   {"addCoin", m.addCoin}});
   } else {
-    flow["components"].push_back({{"type", "MissionGUI"},
-                                  {"missionEndPanel", ui + "SuccessPanel#GUIPanel_MissionSuccess"},
-                                  {"missionErrorPanel", ui + "ErrorPanel#GUIPanel_MissionError"},
-                                  {"controlPanel", kControls},
-                                  {"pausePanel", ui + "PausePanel"},
-                                  {"buttonsPanel", ui + "Buttons"},
-                                  {"missionLB", ui + "missionLB"},
-                                  {"missionCount", static_cast<int>(m.missions.size())},
-                                  {"_GUIPanel_MissionResult",
-                                   ui + "ResultPanel#GUIPanel_MissionResult"}});
+    flow["components"].push_back(
+        {{"type", "MissionGUI"},
+         {"missionEndPanel", ui + "SuccessPanel#GUIPanel_MissionSuccess"},
+         {"missionErrorPanel", ui + "ErrorPanel#GUIPanel_MissionError"},
+         {"controlPanel", kControls},
+         {"pausePanel", ui + "PausePanel"},
+         {"buttonsPanel", ui + "Buttons"},
+         {"missionLB", ui + "missionLB"},
+         {"missionCount", static_cast<int>(m.missions.size())},
+         {"_GUIPanel_MissionResult", ui + "ResultPanel#GUIPanel_MissionResult"}});
     flow["components"].push_back({{"type", "MissionNavigation"}, {"pointer", "Pointer"}});
   }
   flow["components"].push_back(Recovery(r, 0, "RECOVERED"));

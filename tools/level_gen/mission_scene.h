@@ -32,9 +32,9 @@ inline constexpr float kClearAround = 30;  // m of level floor round trailers an
 enum class CargoKind { kCrates, kBarrels, kLogs, kCrateStack };
 
 struct MissionPlan {
-  Vector2 trailer;      // ground point under the drawbar eye
-  float heading = 0;    // the trailer's facing, degrees about +Y
-  Vector2 goal;         // centre of the goal zone
+  Vector2 trailer;    // ground point under the drawbar eye
+  float heading = 0;  // the trailer's facing, degrees about +Y
+  Vector2 goal;       // centre of the goal zone
   float goalHeading = 0;
   int coins = 0;
   CargoKind cargo = CargoKind::kCrates;
