@@ -10,6 +10,8 @@
 #include "levels/bonus_load.h"
 #include "levels/dorse.h"
 #include "levels/gui_bonus_level.h"
+#include "levels/joint_connector.h"
+#include "levels/joint_pin.h"
 #include "levels/load_item.h"
 #include "levels/mission_gui.h"
 #include "levels/mission_navigation.h"
@@ -88,6 +90,10 @@ class CargoMissions : public ::testing::Test {
     trailer->OnTriggerEnter(*box);
   }
 
+  static bool Coupled(const Dorse* d) {
+    const HingeJoint* hitch = d->GetComponent<HingeJoint>();
+    return hitch && hitch->connectedBody.get() != nullptr;
+  }
   static void CountEnd() { ++ends; }
   static inline int ends = 0;
 
@@ -180,6 +186,48 @@ TEST_F(CargoMissions, TheArrowPointsAtTheRunningMissionsGoalAndHidesOnAnyEnd) {
   engine.RunFrames(1, kStep);
   EXPECT_FALSE(nav->enMission);
   EXPECT_FALSE(arrow->activeSelf());
+}
+
+TEST_F(CargoMissions, CouplingJumpsTheTrailerAndItsLoadOntoThePinOnceAndFloatsTheLoadBriefly) {
+  GameObject* car = engine.CreateGameObject("Car");
+  car->transform().set_position({9.5f, 1.3f, 0.4f});
+  car->AddComponent<Rigidbody>()->useGravity = false;
+  car->AddComponent<BoxCollider>();
+  GameObject* pin = engine.CreateGameObject("PIN", &car->transform());
+  pin->transform().set_localPosition({0, 0, -0.5f});
+  LoadItem* item = Item(1);
+  item->transform().set_position({10, 2, -3});
+  auto* item_body = item->gameObject()->AddComponent<Rigidbody>();
+  first->cargo = {item->gameObject()};
+  GameObject* flag = engine.CreateGameObject("PointFlag", &first->transform());
+  GameObject* start = engine.CreateGameObject("StartFlag");
+  first->startFlag = start;
+  GameObject* zone = engine.CreateGameObject("Connector", &first->transform());
+  zone->set_tag(JointPin::kConnectorTag);
+  auto* connector = zone->AddComponent<JointConnector>();
+  connector->dorse = first->gameObject();
+  connector->kasaJoint = first->GetComponent<HingeJoint>();
+  connector->pointFlag = flag;
+  engine.RunFrames(1, kStep);
+
+  const Vector3 before = item->transform().position();
+  const Vector3 jump = pin->transform().position() - first->transform().position();
+  connector->OnConnectJoint(pin);
+  const Vector3 at = pin->transform().position();
+  EXPECT_LT((first->transform().position() - at).magnitude(), 1e-4f);
+  // The load moved with the trailer, by the same jump.
+  EXPECT_GT(jump.magnitude(), 0.3f);
+  EXPECT_LT((item->transform().position() - before - jump).magnitude(), 1e-4f);
+  EXPECT_EQ(first->GetComponent<HingeJoint>()->connectedBody.get(), car->GetComponent<Rigidbody>());
+  EXPECT_FALSE(flag->activeSelf());
+  EXPECT_FALSE(start->activeSelf());
+  EXPECT_FALSE(item_body->useGravity);  // floats while the trailer settles on the pin
+  engine.RunFrames(5, kStep);
+  EXPECT_FALSE(item_body->useGravity);
+  engine.RunFrames(5, kStep);  // past 0.15 s
+  EXPECT_TRUE(item_body->useGravity);
+  EXPECT_EQ(GameObject::Find("Connector"), nullptr);  // gone: a trailer couples once
+  EXPECT_TRUE(Coupled(first));
 }
 
 TEST(BonusLevel, PaysOnceAndAFailureBeforeTheGoalPaysNothing) {
