@@ -76,6 +76,8 @@ class TowTest : public DriveFixture {
       if (!c->garageMode) car = c;
     ASSERT_NE(car, nullptr);
     pin = car->gameObject()->GetComponentInChildren<JointPin>()->gameObject();
+    for (GameObject* part : trailer->transform().children())
+      if (part->CompareTag(JointPin::kConnectorTag)) to_trailer = Aim(part);
     for (int i = 0; i < 6000 && !Coupled(); ++i) Step();
     ASSERT_TRUE(Coupled());
   }
@@ -100,6 +102,14 @@ class TowTest : public DriveFixture {
     }
     scene["objects"] = kept;
   }
+  // How well the guidance arrow points at the named object: 1 straight at it.
+  float Aim(const GameObject* target) const {
+    const GameObject* arrow = GameObject::Find("Pointer");
+    if (!arrow || !target) return -2;
+    Vector3 to = target->transform().position() - arrow->transform().position();
+    to.y = 0;
+    return Vector3::Dot(arrow->transform().forward(), to.normalized());
+  }
   bool Coupled() const {
     const HingeJoint* hitch = trailer->GetComponent<HingeJoint>();
     return hitch && hitch->connectedBody.get() != nullptr;
@@ -122,7 +132,15 @@ class TowTest : public DriveFixture {
   Dorse* trailer = nullptr;
   CarController* car = nullptr;
   GameObject* pin = nullptr;
+  float to_trailer = 0;
 };
+
+TEST_F(TowTest, TheArrowLeadsToTheTrailerThenToItsGoal) {
+  Couple();
+  EXPECT_GT(to_trailer, 0.99f);
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_GT(Aim(trailer->finishTarget.get()), 0.9f);
+}
 
 TEST_F(TowTest, TheHitchHoldsWithinCentimetresOverALongRoughTow) {
   Couple(true);
