@@ -453,15 +453,20 @@ Json MissionUi(const MissionRecipe& m) {
           {"children", std::move(children)}};
 }
 
-// A floating arrow, forward along +Z.
+// A floating arrow, forward along +Z: a shaft and a chevron for its head.
 Json Pointer() {
   const Json yellow = Rgba(1, 0.8f, 0.1f, 1);
-  Json head = Box("Head", Vec(0, 0, 0.6f), Vec(0.7f, 0.25f, 0.7f), yellow);
-  head["rotation"] = Vec(0, 45, 0);
-  return {{"name", "Pointer"},
-          {"active", false},
-          {"children",
-           Json::array({Box("Shaft", Vec(0, 0, -0.3f), Vec(0.3f, 0.2f, 1.4f), yellow), head})}};
+  Json arrow = {
+      {"name", "Pointer"},
+      {"active", false},
+      {"children", Json::array({Box("Shaft", Vec(0, 0, -0.4f), Vec(0.22f, 0.18f, 1.4f), yellow)})}};
+  for (const float side : {-1.0f, 1.0f}) {
+    Json barb = Box(side < 0 ? "BarbL" : "BarbR", Vec(side * 0.28f, 0, 0.12f),
+                    Vec(0.22f, 0.18f, 0.9f), yellow);
+    barb["rotation"] = Vec(0, Num(-side * 40), 0);
+    arrow["children"].push_back(std::move(barb));
+  }
+  return arrow;
 }
 
 Json Routes(const MissionRecipe& m) {
