@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/steering.h"
 #include "core/log.h"
 #include "core/mathf.h"
 #include "levels/course_pace.h"
@@ -13,21 +14,9 @@
 #include "vehicle/car_controller.h"
 
 namespace rl {
-namespace {
 
-Vector3 Flat(Vector3 v) {
-  v.y = 0;
-  return v;
-}
-
-// Signed angle in degrees from a to b about world up, both flattened; positive turns right.
-float YawBetween(const Vector3& a, const Vector3& b) {
-  const float cross = a.z * b.x - a.x * b.z;
-  const float dot = a.x * b.x + a.z * b.z;
-  return std::atan2(cross, dot) * mathf::kRad2Deg;
-}
-
-}  // namespace
+using steering::Flat;
+using steering::YawBetween;
 
 Autopilot::Autopilot(Engine& engine) : engine_(engine) {
   engine_.input().set_source(&input_);

@@ -25,10 +25,13 @@
 #include "garage/native_message.h"
 #include "garage/paid_mode_control.h"
 #include "garage/tuning_paid_control.h"
+#include "levels/bonus_load.h"
 #include "levels/by_pass_obb.h"
 #include "levels/course_pace.h"
+#include "levels/dorse.h"
 #include "levels/finish_dedect.h"
 #include "levels/ground_patch.h"
+#include "levels/gui_bonus_level.h"
 #include "levels/gui_challenge_view.h"
 #include "levels/gui_damage_total_view.h"
 #include "levels/gui_finish_distance_view.h"
@@ -36,7 +39,14 @@
 #include "levels/gui_level_grid.h"
 #include "levels/gui_level_manager.h"
 #include "levels/gui_level_no_view.h"
+#include "levels/gui_panel_mission.h"
 #include "levels/gui_time_view.h"
+#include "levels/joint_connector.h"
+#include "levels/joint_pin.h"
+#include "levels/load_item.h"
+#include "levels/mission_gui.h"
+#include "levels/mission_kit.h"
+#include "levels/mission_navigation.h"
 #include "levels/prop_scatter.h"
 #include "levels/race_checkpoint.h"
 #include "levels/race_ghost.h"
@@ -228,6 +238,18 @@ void RegisterComponents() {
   r.Register<BackDetect>();
   r.Register<switchPlatformFunction>();
   r.Register<PIN>();
+  r.Register<MissionKit>();
+  r.Register<Dorse>();
+  r.Register<LoadItem>();
+  r.Register<JointPin>();
+  r.Register<JointConnector>();
+  r.Register<MissionGUI>();
+  r.Register<GUIPanel_MissionSuccess>();
+  r.Register<GUIPanel_MissionError>();
+  r.Register<GUIPanel_MissionResult>();
+  r.Register<MissionNavigation>();
+  r.Register<BonusLoad>();
+  r.Register<GUIBonusLevel>();
   r.Register<GUILocalizeCombine>();
   r.Register<GRCamRotate>();
   // Driving cameras; vehicle paint, sound, rig visuals, tuning and spawning.

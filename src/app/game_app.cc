@@ -15,6 +15,7 @@
 
 #include "app/autopilot.h"
 #include "app/data_folder_lock.h"
+#include "app/tow_pilot.h"
 #include "core/log.h"
 #include "garage/database_spawner.h"
 #include "garage/game_db.h"
@@ -328,7 +329,16 @@ int GameApp::Run() {
     engine.AddSystem(std::make_unique<ScreenshotKey>(engine));
     engine.AddSystem(std::make_unique<FpsReadKey>(engine));
     // After the backend, whose input it replaces.
-    if (options_.autopilot) engine.AddSystem(std::make_unique<Autopilot>(engine));
+    if (options_.autopilot) {
+      // Mission maps and bonus levels are towed, not raced.
+      const bool tow =
+          options_.scene.rfind("LandSpace_", 0) == 0 || options_.scene.rfind("BonusLevel_", 0) == 0;
+      if (tow) {
+        engine.AddSystem(std::make_unique<TowPilot>(engine));
+      } else {
+        engine.AddSystem(std::make_unique<Autopilot>(engine));
+      }
+    }
     std::optional<ReplayInput> replay;
     if (recording) {
       // The window may have come out another size; the game sees the recorded screen.

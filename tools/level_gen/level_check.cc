@@ -12,11 +12,14 @@
 // (all 250) also fails unless both rise from each fifty to the next, so the difficulty curve is
 // measured, not assumed.
 //
-// usage: rl_level_check [--content DIR] [--levels A-B | --maps] [--jobs N] [--frame S] [--car C]
+// usage: rl_level_check [--content DIR] [--levels A-B | --maps | --missions] [--jobs N]
+//                       [--frame S] [--car C]
 //   --levels  first and last level to drive, inclusive (default 1-250), or one level
 //   --maps    the four racecourses and the two free-drive maps instead (race_scene.h): a
 //             racecourse must be finished within its slowest paying band, a free-drive map's
 //             tour driven round
+//   --missions the three mission maps and the three bonus levels (mission_scene.h), towed by
+//             the autopilot's tow mode: every mission must succeed with its cargo and pay
 //   --jobs    worker processes; level i goes to worker i mod N (default: 1)
 //   --frame   game seconds per frame (default 0.02, one physics step a frame; 0.0167 runs
 //             frames as a 60 Hz display would, some with no physics step)
@@ -43,6 +46,7 @@
 #include "core/log.h"
 #include "level_gen/level_drive.h"
 #include "level_gen/level_recipe.h"
+#include "level_gen/mission_scene.h"
 #include "level_gen/race_scene.h"
 #include "levels/scene_loader.h"
 #include "platform/store/preference_store.h"
@@ -60,10 +64,17 @@ struct Options {
   float frame = 0.02f;  // s of game time per frame
   bool maps = false;
   std::string car = "Trail_Buggy";
+  bool missions = false;
 };
 
 // With --maps, "levels" 1..6 stand for the racecourses and then the free-drive maps.
 constexpr int kMaps = rl::levels::kRacecourses + rl::levels::kFreeDriveMaps;
+// With --missions, 1..3 are the mission maps and 4..6 the bonus levels.
+constexpr int kMissionScenes = rl::levels::kMissionMaps + rl::levels::kBonusLevels;
+std::string MissionName(int i) {
+  return i <= rl::levels::kMissionMaps ? rl::levels::MissionSceneName(i)
+                                       : rl::levels::BonusSceneName(i - rl::levels::kMissionMaps);
+}
 std::string MapName(int i) {
   return i <= rl::levels::kRacecourses
              ? rl::levels::RacecourseSceneName(i)
@@ -77,6 +88,12 @@ bool Parse(int argc, char** argv, Options* o) {
       o->maps = true;
       o->first = 1;
       o->last = kMaps;
+      continue;
+    }
+    if (arg == "--missions") {
+      o->missions = true;
+      o->first = 1;
+      o->last = kMissionScenes;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -99,7 +116,9 @@ bool Parse(int argc, char** argv, Options* o) {
     }
   }
   o->first = std::max(o->first, rl::levels::kFirstLevel);
-  o->last = std::min(o->last, o->maps ? kMaps : rl::levels::kLastLevel);
+  o->last = std::min(o->last, o->missions ? kMissionScenes
+                              : o->maps   ? kMaps
+                                          : rl::levels::kLastLevel);
   return o->jobs >= 1 && o->jobs <= 64 && o->first <= o->last && o->frame > 0 && o->frame <= 0.1f;
 }
 
@@ -124,8 +143,13 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
     rl::Engine engine(settings);
     rl::PreferenceStore::Install(engine, data / "prefs.json");
     rl::SceneLoader::active_car = o.car;
-    run = o.maps ? rl::levels::DriveMap(engine, MapName(level), 400, o.frame)
-                 : rl::levels::DriveLevel(engine, level, 120, o.frame);
+    if (o.missions) {
+      run = rl::levels::DriveMissions(engine, MissionName(level), false, 900, o.frame);
+    } else if (o.maps) {
+      run = rl::levels::DriveMap(engine, MapName(level), 400, o.frame);
+    } else {
+      run = rl::levels::DriveLevel(engine, level, 120, o.frame);
+    }
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -178,6 +202,7 @@ int Work(const Options& o, int worker, int out) {
 }
 
 std::string Name(const Options& o, int level) {
+  if (o.missions) return MissionName(level);
   return o.maps ? MapName(level) : rl::SceneLoader::LevelSceneName(level);
 }
 
@@ -230,7 +255,9 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: %s [--content DIR] [--levels A-B] [--jobs N] [--frame S]\n",
+    std::fprintf(stderr,
+                 "usage: %s [--content DIR] [--levels A-B | --maps | --missions] [--jobs N] "
+                 "[--frame S] [--car C]\n",
                  argv[0]);
     return 2;
   }

@@ -9,10 +9,14 @@
 
 #include "app/autopilot.h"
 #include "app/game_app.h"
+#include "app/tow_pilot.h"
 #include "core/log.h"
 #include "garage/game_db.h"
 #include "level_gen/level_scene.h"
+#include "levels/dorse.h"
+#include "levels/gui_bonus_level.h"
 #include "levels/gui_level_manager.h"
+#include "levels/mission_gui.h"
 #include "levels/racecourse_mode.h"
 #include "levels/scene_loader.h"
 #include "platform/engine/game_object.h"
@@ -205,6 +209,92 @@ MapDrive DriveMap(Engine& engine, const std::string& scene, float max_seconds, f
                   " s, slower than the slowest paying band of " + std::to_string(run.slowest_band) +
                   " s";
   }
+  return run;
+}
+
+MissionDrive DriveMissions(Engine& engine, const std::string& scene, bool reckless,
+                           float max_seconds, float frame) {
+  MissionDrive run;
+  ScopedLogCapture log;
+  auto* pilot = engine.AddSystem(std::make_unique<TowPilot>(engine));
+  pilot->quitWhenDone = false;
+  pilot->reckless = reckless;
+  const auto started = std::chrono::steady_clock::now();
+  const bool loaded = GameApp::OpenFirstScene(engine, scene);
+  run.load_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  if (!loaded) {
+    run.failure = "scene " + scene + " did not load";
+    return run;
+  }
+  GameDB* db = GameDB::instance.get();
+  const int coins_before = db ? db->_GetCoin() : 0;
+  engine.Frame(frame);
+  Handle<CarController> vehicle;
+  for (CarController* c : engine.FindObjectsOfType<CarController>())
+    if (!c->garageMode) vehicle = c;
+  if (!vehicle) {
+    run.failure = "no vehicle was spawned";
+    return run;
+  }
+  const GameObject* flow = GameObject::Find(kLevelFlow);
+  const MissionGUI* gui = flow ? flow->GetComponent<MissionGUI>() : nullptr;
+  const GUIBonusLevel* bonus = flow ? flow->GetComponent<GUIBonusLevel>() : nullptr;
+  for (const Dorse* d : engine.FindObjectsOfType<Dorse>()) {
+    ++run.missions;
+    if (const MissionKit* kit = d->GetComponent<MissionKit>())
+      run.expected_coins += kit->successCoin;
+  }
+  if (bonus) run.expected_coins = bonus->addCoin;
+  const int limit = static_cast<int>(max_seconds / frame);
+  int frames = 1;
+  for (; frames < limit && !pilot->done() && vehicle; ++frames) {
+    engine.Frame(frame);
+    if (!vehicle) break;
+    run.lowest_up = std::min(run.lowest_up, vehicle->transform().up().y);
+    if (run.lowest_up < kUprightLimit) break;
+    if (reckless && ((gui && gui->errorCount > 0) || (bonus && bonus->gameover))) break;
+  }
+  run.game_seconds = static_cast<float>(frames) * frame;
+  run.couplings = pilot->couplings();
+  for (const Dorse* d : engine.FindObjectsOfType<Dorse>()) {
+    run.succeeded += d->onOff ? 1 : 0;
+    run.lost += d->errorMission ? 1 : 0;
+  }
+  if (bonus) {
+    run.succeeded = bonus->endBonus ? 1 : 0;
+    run.lost = bonus->gameover ? 1 : 0;
+  }
+  if (db) run.coins = db->_GetCoin() - coins_before;
+  if (flow)
+    if (const auto* recovery = flow->GetComponent<VehicleRecovery>())
+      run.recoveries = recovery->recoveries;
+  const std::string where = " (mission " + std::to_string(pilot->mission() + 1) + " of " +
+                            std::to_string(run.missions) + ", " + std::to_string(run.game_seconds) +
+                            " s)";
+  if (!vehicle) {
+    run.failure = "the vehicle was destroyed";
+  } else if (run.lowest_up < kUprightLimit) {
+    run.failure = "rolled over" + where;
+  } else if (reckless) {
+    if (run.lost == 0) run.failure = "a reckless tow kept all its cargo" + where;
+  } else if (!pilot->done() || pilot->failed()) {
+    run.failure = "the tow pilot did not finish" + where;
+    for (const std::string& line : log.sink().Lines())
+      if (line.rfind("TowPilot", 0) == 0) run.failure += "; " + line;
+  } else if (run.lost > 0) {
+    run.failure = std::to_string(run.lost) + " missions lost their cargo" + where;
+  } else if (run.succeeded != (bonus ? 1 : run.missions)) {
+    run.failure = std::to_string(run.succeeded) + " missions succeeded" + where;
+  } else if (gui && (!gui->endgame || gui->successCount != run.missions)) {
+    run.failure = "the result panel did not count every mission";
+  } else if (run.recoveries > 0) {
+    run.failure = RecoveredFailure(run);
+  } else if (db && run.coins != run.expected_coins) {
+    run.failure =
+        "booked " + std::to_string(run.coins) + " coins, not " + std::to_string(run.expected_coins);
+  }
+  run.finished = run.ok();
   return run;
 }
 

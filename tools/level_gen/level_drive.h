@@ -61,4 +61,21 @@ struct MapDrive : LevelDrive {
 MapDrive DriveMap(Engine& engine, const std::string& scene, float max_seconds = 400,
                   float frame = 0.02f);
 
+// The same proof for a mission map or a bonus level (mission_scene.h), opened by name in mission
+// mode and driven by the autopilot's tow mode (TowPilot). A mission map passes when every
+// mission succeeded, the result panel showed them all and the coins of every mission were
+// booked; a bonus level when its trailer reached the goal with the whole load, the success
+// caption showed and its reward was booked, once. `reckless` tows as a careless player would
+// instead; the run then reports what it lost (`lost`) and passes when that was cargo.
+struct MissionDrive : LevelDrive {
+  int missions = 0;   // missions (trailers) of the scene
+  int succeeded = 0;  // missions that reached their goal
+  int lost = 0;       // missions that failed (cargo on the ground)
+  int couplings = 0;  // trailers the pilot coupled
+  int coins = 0;      // balance change over the run
+  int expected_coins = 0;
+};
+MissionDrive DriveMissions(Engine& engine, const std::string& scene, bool reckless = false,
+                           float max_seconds = 900, float frame = 0.02f);
+
 }  // namespace rl::levels

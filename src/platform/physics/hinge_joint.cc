@@ -10,7 +10,9 @@ namespace rl {
 void HingeJoint::Reflect(TypeBuilder<HingeJoint>& t) {
   t.Field("connectedBody", &HingeJoint::connectedBody)
       .Field("anchor", &HingeJoint::anchor, "m")
-      .Field("axis", &HingeJoint::axis);
+      .Field("axis", &HingeJoint::axis)
+      .Field("swing", &HingeJoint::swing, "degrees")
+      .Field("turnLimit", &HingeJoint::turnLimit, "degrees");
 }
 
 HingeJoint::~HingeJoint() {

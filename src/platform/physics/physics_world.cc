@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <algorithm>
 #include <bit>
@@ -716,11 +717,47 @@ void PhysicsWorldImpl::DropHinge(HingeRecord& h) {
   if (h.b) h.b->body->activate(true);
 }
 
+namespace {
+
+// A frame at `pivot` whose x axis is `axis` (unit), in world coordinates.
+btTransform AxisFrame(const btVector3& pivot, const btVector3& axis) {
+  const btVector3 other = std::abs(axis.y()) < 0.9f ? btVector3(0, 1, 0) : btVector3(1, 0, 0);
+  const btVector3 y = other.cross(axis).normalized();
+  const btVector3 z = axis.cross(y);
+  btMatrix3x3 basis(axis.x(), y.x(), z.x(), axis.y(), y.y(), z.y(), axis.z(), y.z(), z.z());
+  return btTransform(basis, pivot);
+}
+
+// The hitch: anchor locked, free or limited turning about x, limited tipping about y and z.
+std::unique_ptr<btTypedConstraint> Hitch(btRigidBody& a, btRigidBody* b, const btTransform& frame,
+                                         float swing_deg, float turn_deg) {
+  const btTransform in_a = a.getWorldTransform().inverse() * frame;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> c;
+  if (b) {
+    c = std::make_unique<btGeneric6DofSpring2Constraint>(a, *b, in_a,
+                                                         b->getWorldTransform().inverse() * frame);
+  } else {
+    c = std::make_unique<btGeneric6DofSpring2Constraint>(a, in_a);
+  }
+  c->setLinearLowerLimit(btVector3(0, 0, 0));
+  c->setLinearUpperLimit(btVector3(0, 0, 0));
+  const float swing = std::clamp(swing_deg, 0.0f, 80.0f) * SIMD_RADS_PER_DEG;
+  const float turn = turn_deg > 0 ? std::min(turn_deg, 180.0f) * SIMD_RADS_PER_DEG : 0;
+  // Lower above upper leaves an axis free.
+  c->setAngularLowerLimit(btVector3(turn > 0 ? -turn : 1, -swing, -swing));
+  c->setAngularUpperLimit(btVector3(turn > 0 ? turn : -1, swing, swing));
+  return c;
+}
+
+}  // namespace
+
 void PhysicsWorldImpl::BuildHinge(HingeRecord& h) {
   HingeJoint& j = *h.joint;
   h.applied_connected = j.connectedBody;
   h.applied_anchor = j.anchor;
   h.applied_axis = j.axis;
+  h.applied_swing = j.swing;
+  h.applied_turn_limit = j.turnLimit;
   h.dirty = false;
   if (!h.a || !h.a->actor.in_world) return;
   const Transform& t = j.transform();
@@ -729,18 +766,22 @@ void PhysicsWorldImpl::BuildHinge(HingeRecord& h) {
   if (axis.length2() < 1e-12f) axis = btVector3(1, 0, 0);
   axis.normalize();
   btRigidBody& a = *h.a->body;
-  const btTransform a_inv = a.getWorldTransform().inverse();
-  const btVector3 pivot_a = a_inv * pivot;
-  const btVector3 axis_a = a_inv.getBasis() * axis;
-  if (h.b && h.b->actor.in_world) {
-    btRigidBody& b = *h.b->body;
-    const btTransform b_inv = b.getWorldTransform().inverse();
-    h.constraint = std::make_unique<btHingeConstraint>(a, b, pivot_a, b_inv * pivot, axis_a,
-                                                       b_inv.getBasis() * axis);
-    b.activate(true);
+  btRigidBody* b = h.b && h.b->actor.in_world ? h.b->body.get() : nullptr;
+  if (j.swing > 0 || j.turnLimit > 0) {
+    h.constraint = Hitch(a, b, AxisFrame(pivot, axis), j.swing, j.turnLimit);
   } else {
-    h.constraint = std::make_unique<btHingeConstraint>(a, pivot_a, axis_a);
+    const btTransform a_inv = a.getWorldTransform().inverse();
+    const btVector3 pivot_a = a_inv * pivot;
+    const btVector3 axis_a = a_inv.getBasis() * axis;
+    if (b) {
+      const btTransform b_inv = b->getWorldTransform().inverse();
+      h.constraint = std::make_unique<btHingeConstraint>(a, *b, pivot_a, b_inv * pivot, axis_a,
+                                                         b_inv.getBasis() * axis);
+    } else {
+      h.constraint = std::make_unique<btHingeConstraint>(a, pivot_a, axis_a);
+    }
   }
+  if (b) b->activate(true);
   world->addConstraint(h.constraint.get(), true);
   a.activate(true);
 }
@@ -755,7 +796,8 @@ void PhysicsWorldImpl::SyncHinges() {
     BodyRecord* b = other ? other->record_ : nullptr;
     if (b == a) b = nullptr;
     if (h.dirty || a != h.a || b != h.b || !(j.connectedBody == h.applied_connected) ||
-        !(j.anchor == h.applied_anchor) || !(j.axis == h.applied_axis)) {
+        !(j.anchor == h.applied_anchor) || !(j.axis == h.applied_axis) ||
+        j.swing != h.applied_swing || j.turnLimit != h.applied_turn_limit) {
       DropHinge(h);
       h.a = a;
       h.b = b;

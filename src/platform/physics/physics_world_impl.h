@@ -156,12 +156,14 @@ struct BodyRecord {
 struct HingeRecord {
   PhysicsWorldImpl* world = nullptr;
   HingeJoint* joint = nullptr;
-  std::unique_ptr<btHingeConstraint> constraint;
+  std::unique_ptr<btTypedConstraint> constraint;
   BodyRecord* a = nullptr;
   BodyRecord* b = nullptr;
   Handle<Rigidbody> applied_connected;
   Vector3 applied_anchor;
   Vector3 applied_axis;
+  float applied_swing = 0;
+  float applied_turn_limit = 0;
   bool dirty = true;
 };
 
