@@ -153,7 +153,7 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!o.maps) {
+  if (!o.maps && !o.missions) {
     rl::Engine engine(settings);
     rl::PreferenceStore::Install(engine, data / "prefs.json");
     rl::SceneLoader::active_car = o.car;
@@ -167,7 +167,7 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
                 reckless.damage, run.reached, run.waypoints, static_cast<double>(run.highest),
                 static_cast<double>(run.lowest_up), run.damage, run.recoveries);
   std::string line = head;
-  if (!o.maps) {
+  if (!o.maps && !o.missions) {
     const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
     char more[320];
     std::snprintf(more, sizeof more,
@@ -347,6 +347,6 @@ int main(int argc, char** argv) {
   std::printf("\n%d levels: %d passed, %zu failed; %.0f s of driving, slowest load %.0f ms%s\n",
               total, total - static_cast<int>(failed.size()), failed.size(), game, slowest_load,
               crashed ? "; a worker crashed" : "");
-  const bool rising = o.maps || Curve(o, results);
+  const bool rising = o.maps || o.missions || Curve(o, results);
   return failed.empty() && !crashed && rising ? 0 : 1;
 }
