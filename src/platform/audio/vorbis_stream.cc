@@ -57,9 +57,8 @@ std::optional<VorbisStream::Format> VorbisStream::Probe(const std::filesystem::p
     }
   }
   if (format.channels < 1 || format.channels > 2 || format.frequency <= 0 || format.frames <= 0)
-    return fail(std::to_string(format.channels) + " channels, " +
-                std::to_string(format.frequency) + " Hz, " + std::to_string(format.frames) +
-                " frames");
+    return fail(std::to_string(format.channels) + " channels, " + std::to_string(format.frequency) +
+                " Hz, " + std::to_string(format.frames) + " frames");
   return format;
 }
 
@@ -68,20 +67,22 @@ std::unique_ptr<VorbisStream> VorbisStream::Open(const std::filesystem::path& fi
   int code = 0;
   stb_vorbis* decoder = stb_vorbis_open_filename(file.c_str(), &code, nullptr);
   if (!decoder) {
-    if (error) *error = file.string() + ": not an Ogg Vorbis file (stb_vorbis error " +
-                        std::to_string(code) + ")";
+    if (error)
+      *error = file.string() + ": not an Ogg Vorbis file (stb_vorbis error " +
+               std::to_string(code) + ")";
     return nullptr;
   }
   const stb_vorbis_info info = stb_vorbis_get_info(decoder);
   const long frames = static_cast<long>(stb_vorbis_stream_length_in_samples(decoder));
   if (info.channels < 1 || info.channels > 2 || frames <= 0) {
     stb_vorbis_close(decoder);
-    if (error) *error = file.string() + ": Ogg Vorbis with " + std::to_string(info.channels) +
-                        " channels and " + std::to_string(frames) + " frames is not playable";
+    if (error)
+      *error = file.string() + ": Ogg Vorbis with " + std::to_string(info.channels) +
+               " channels and " + std::to_string(frames) + " frames is not playable";
     return nullptr;
   }
-  return std::unique_ptr<VorbisStream>(new VorbisStream(
-      decoder, info.channels, static_cast<int>(info.sample_rate), frames));
+  return std::unique_ptr<VorbisStream>(
+      new VorbisStream(decoder, info.channels, static_cast<int>(info.sample_rate), frames));
 }
 
 VorbisStream::~VorbisStream() {
