@@ -444,17 +444,16 @@ bool TableStore::Exec(std::string_view sql, std::string_view what) {
 
 bool TableStore::ValidNames(std::string_view table, const ColumnValues& values,
                             const std::string* where_column) {
-  std::vector<std::string_view> names = {table};
-  for (const auto& [column, value] : values) names.push_back(column);
-  if (where_column) names.push_back(*where_column);
-  for (std::string_view name : names) {
-    if (!IsValidIdentifier(name)) {
-      Report(file_.filename().string() + ": refused the name '" + std::string(name) +
-             "': not a plain table or column name");
-      return false;
-    }
-  }
-  return true;
+  const auto valid = [&](std::string_view name) {
+    if (IsValidIdentifier(name)) return true;
+    Report(file_.filename().string() + ": refused the name '" + std::string(name) +
+           "': not a plain table or column name");
+    return false;
+  };
+  if (!valid(table)) return false;
+  for (const auto& [column, value] : values)
+    if (!valid(column)) return false;
+  return !where_column || valid(*where_column);
 }
 
 bool TableStore::TableExists(std::string_view table) {
@@ -644,10 +643,10 @@ RowSnapshot TableStore::Collect(sqlite3_stmt* stmt, std::string_view table, int*
   return RowSnapshot(std::move(columns), std::move(rows), errors_, std::string(table));
 }
 
-sqlite3_stmt* TableStore::Prepared(const std::string& sql) {
+sqlite3_stmt* TableStore::Prepared(std::string_view sql) {
   if (const auto it = prepared_.find(sql); it != prepared_.end()) return it->second.get();
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+  if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                          &raw, nullptr) != SQLITE_OK) {
     sqlite3_finalize(raw);
     return nullptr;
@@ -656,7 +655,7 @@ sqlite3_stmt* TableStore::Prepared(const std::string& sql) {
   return raw;
 }
 
-bool TableStore::Step(const std::string& sql, std::string_view what) {
+bool TableStore::Step(std::string_view sql, std::string_view what) {
   if (!EnsureOpen()) return false;
   sqlite3_stmt* stmt = Prepared(sql);
   if (!stmt) {

@@ -203,9 +203,9 @@ class TableStore : public EngineSystem {
   bool Exec(std::string_view sql, std::string_view what);
   // The connection's kept statement for `sql`, prepared on first use; nullptr (nothing
   // reported) when it does not prepare. Reset it after use (Used does).
-  sqlite3_stmt* Prepared(const std::string& sql);
+  sqlite3_stmt* Prepared(std::string_view sql);
   // Runs a kept statement of no result rows; false (reported as `what`) when it fails.
-  bool Step(const std::string& sql, std::string_view what);
+  bool Step(std::string_view sql, std::string_view what);
   RowSnapshot Collect(sqlite3_stmt* stmt, std::string_view table, int* rc);
   void Report(const std::string& message) const;
   std::string Describe(std::string_view what) const;  // "<file>: <what>: <sqlite message>"
