@@ -79,18 +79,14 @@ void Engine::OnEnabledChanged(Component* c) {
 }
 
 void Engine::SyncHierarchy(GameObject* object) {
-  const size_t objects_from = sync_objects_.size();
-  CollectHierarchy(object, sync_objects_);
-  const size_t from = sync_components_.size();
-  for (size_t i = objects_from; i < sync_objects_.size(); ++i)
-    for (const auto& c : sync_objects_[i]->components_) sync_components_.emplace_back(c.get());
-  sync_objects_.resize(objects_from);
-  const size_t to = sync_components_.size();
-  // Handles, because a callback may destroy or free what comes later in the list; by index,
-  // because a nested call appends to the list (and cuts it back before returning).
-  for (size_t i = from; i < to; ++i)
-    if (Component* c = sync_components_[i].get()) Sync(c);
-  sync_components_.resize(from);
+  std::vector<GameObject*> objects;
+  CollectHierarchy(object, objects);
+  std::vector<Handle<Component>> comps;
+  for (GameObject* o : objects)
+    for (const auto& c : o->components_) comps.emplace_back(c.get());
+  // Handles, because a callback may destroy or free what comes later in the list.
+  for (const auto& h : comps)
+    if (Component* c = h.get()) Sync(c);
 }
 
 void Engine::Sync(Component* c) {

@@ -195,10 +195,6 @@ class Engine {
   std::vector<Handle<Component>> updates_;
   std::vector<Handle<Component>> late_updates_;
   std::vector<Handle<Component>> pending_start_;
-  // SyncHierarchy's lists, shared by nested calls (each works past its caller's part and cuts
-  // back to it), so activating an object allocates nothing once they have grown.
-  std::vector<GameObject*> sync_objects_;
-  std::vector<Handle<Component>> sync_components_;
   std::vector<Handle<Component>> pending_wake_;  // created while a load is open
   std::vector<Handle<GameObject>> pending_destroy_;
   std::vector<Handle<Component>> pending_component_destroy_;
