@@ -1,7 +1,9 @@
-// Cost of the whole game's fixed step: the DriveTest scene with Jeep_03, driven down the course
-// by the autopilot with every behaviour of the scene running, against the plain
-// btRaycastVehicle of plain_vehicle_scene.h stepped in the same run, and heap allocations per
-// step once warmed up (operator new and Bullet's allocator are both counted).
+// Cost of the whole game's fixed step: a scene with Jeep_03, driven down the course by the
+// autopilot with every behaviour of the scene running (DriveTest, and the last challenge level
+// T1_250 with the database object, its HUD and everything a played level has), against the
+// plain btRaycastVehicle of plain_vehicle_scene.h stepped in the same run, and heap allocations
+// per step once warmed up (operator new and Bullet's allocator are both counted). Each block of
+// the scene and the plain block after it give one paired ratio; min/median/max are reported.
 //
 // Each timed frame is Engine::Frame at dt = the fixed step, so it holds exactly one fixed step
 // plus the frame's own work (Update, LateUpdate, cameras, sound, wheel visuals). The fixed step
@@ -11,7 +13,7 @@
 // weighs on both sides alike.
 //
 //   drive_bench                      Google Benchmark's runs
-//   drive_bench --callgrind-steps N  N frames of each side and nothing else, for
+//   drive_bench --callgrind-steps N [SCENE]  N frames of each side and nothing else, for
 //       valgrind --tool=callgrind --toggle-collect='*ProfileDriveFrames*'
 //                                 --toggle-collect='*ProfilePlainSteps*' drive_bench ...
 //     (instructions per step = each function's inclusive cost / N)
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "allocation_counter.h"
 #include "app/autopilot.h"
@@ -100,12 +104,11 @@ class StepEntry final : public EngineSystem {
   StepTimes& times_;
 };
 
-// One headless run of the game on a driving scene (DriveTest unless told), as `ridgeline
-// --headless --scene DriveTest --autopilot` sets it up, in a throw-away data folder; warmed up on
-// return.
+// One headless run of the game on a scene, as `ridgeline --headless --scene NAME --autopilot`
+// sets it up, in a throw-away data folder; warmed up on return.
 class DriveRun {
  public:
-  explicit DriveRun(const std::string& scene = "DriveTest") {
+  explicit DriveRun(const std::string& scene) {
     if (!data_.ok()) throw std::runtime_error("cannot make a data folder");
     EngineSettings settings = data_.settings();
     settings.fixed_delta = kStep;
@@ -167,7 +170,12 @@ void StepPlainBlock(PlainVehicleScene& plain, int steps, Tally& tally) {
   tally.steps += steps;
 }
 
-void SceneFrames(benchmark::State& state, const std::string& scene) {
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_LevelFrame(benchmark::State& state, const char* scene) {
   auto run = std::make_unique<DriveRun>(scene);
   PlainVehicleScene plain(1);
   WarmUp(plain);
@@ -178,6 +186,8 @@ void SceneFrames(benchmark::State& state, const std::string& scene) {
   long allocations_at = 0;
   Clock::time_point start;
   int in_block = 0;
+  std::vector<double> ratios;  // scene block / the plain block after it, per step
+  double block_micros = 0;
   const auto open_block = [&] {
     in_block = 0;
     fixed_at = run->fixed_micros();
@@ -186,7 +196,8 @@ void SceneFrames(benchmark::State& state, const std::string& scene) {
     start = Clock::now();
   };
   const auto close_block = [&] {
-    frame.micros += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    block_micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    frame.micros += block_micros;
     frame.allocations += AllocationCount() - allocations_at;
     frame.steps += in_block;
     fixed_micros += run->fixed_micros() - fixed_at;
@@ -198,7 +209,10 @@ void SceneFrames(benchmark::State& state, const std::string& scene) {
     if (++in_block < kBlock && run->Driving()) continue;
     close_block();
     state.PauseTiming();
+    const double plain_at = plain_tally.micros;
     StepPlainBlock(plain, in_block, plain_tally);
+    if (in_block >= kBlock / 2)  // a short tail block at the finish says little
+      ratios.push_back(block_micros / (plain_tally.micros - plain_at));
     if (!run->Driving()) {
       run.reset();
       run = std::make_unique<DriveRun>(scene);
@@ -221,18 +235,14 @@ void SceneFrames(benchmark::State& state, const std::string& scene) {
   state.counters["physics_ratio_vs_plain"] = physics_micros / steps / plain_us;
   state.counters["allocs_per_step"] = frame.allocations_per_step();
   state.counters["plain_allocs_per_step"] = plain_tally.allocations_per_step();
+  if (!ratios.empty()) {
+    state.counters["pair_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["pair_ratio_median"] = Median(ratios);
+    state.counters["pair_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  }
 }
-void BM_DriveTestFrame(benchmark::State& state) {
-  SceneFrames(state, "DriveTest");
-}
-BENCHMARK(BM_DriveTestFrame)->Unit(benchmark::kMicrosecond);
-
-// The last challenge level, the one with the most obstacles: rocks, logs, loose crates, a ford,
-// jumps, with their colliders, bodies and ground patches.
-void BM_HeavyLevelFrame(benchmark::State& state) {
-  SceneFrames(state, "T1_250");
-}
-BENCHMARK(BM_HeavyLevelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LevelFrame, DriveTest, "DriveTest")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LevelFrame, T1_250, "T1_250")->Unit(benchmark::kMicrosecond);
 
 void BM_PlainVehicleStep(benchmark::State& state) {
   PlainVehicleScene plain(1);
@@ -255,8 +265,8 @@ BENCHMARK(BM_PlainVehicleStep)->Unit(benchmark::kMicrosecond);
   for (int i = 0; i < steps; ++i) plain.Step();
 }
 
-int Profile(int steps) {
-  DriveRun run;
+int Profile(int steps, const std::string& scene) {
+  DriveRun run(scene);
   long allocations = AllocationCount();
   const int frames = ProfileDriveFrames(run, steps);
   const long drive_allocations = AllocationCount() - allocations;
@@ -267,9 +277,9 @@ int Profile(int steps) {
   const long plain_allocations = AllocationCount() - allocations;
   const Vector3 at = run.vehicle_position();
   std::printf(
-      "%d frames of DriveTest (%ld allocations), vehicle at (%.9g, %.9g, %.9g); "
+      "%d frames of %s (%ld allocations), vehicle at (%.9g, %.9g, %.9g); "
       "%d plain steps (%ld allocations)\n",
-      frames, drive_allocations, at.x, at.y, at.z, frames, plain_allocations);
+      frames, scene.c_str(), drive_allocations, at.x, at.y, at.z, frames, plain_allocations);
   return frames == steps ? 0 : 1;
 }
 
@@ -281,8 +291,8 @@ int main(int argc, char** argv) {
   rl::Log::SetStderrEnabled(false);
   rl::Log::AddSink(std::make_shared<rl::QuietLogSink>());
   try {
-    if (argc == 3 && std::strcmp(argv[1], "--callgrind-steps") == 0)
-      return rl::Profile(std::atoi(argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--callgrind-steps") == 0)
+      return rl::Profile(std::atoi(argv[2]), argc == 4 ? argv[3] : "DriveTest");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include "garage/preference_keys.h"
 #include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
+#include "platform/store/preference_store.h"
 #include "platform/ui/localization.h"
 
 namespace rl {
@@ -236,6 +237,7 @@ std::string GameDB::MissingProgress() {
 }
 
 void GameDB::SaveBackup() {
+  if (PreferenceStore* prefs = PreferenceStore::Find()) prefs->Flush();  // the mirrored "C_V"
   if (!db->connected() || !MissingProgress().empty()) return;  // never copy a loss over the copy
   db->Checkpoint();
   std::string error;
@@ -309,6 +311,7 @@ void GameDB::MakeGoodSystemCoin(bool table_missing) {
 }
 
 void GameDB::TakeSnapshots() {
+  ReadVersion();
   // Without a connection the cause is already logged; every read would only report it again.
   if (!db->connected()) return;
   SettingDBReader = ReadOneRow("Setting", &GameDB::MakeGoodSetting);
@@ -371,10 +374,55 @@ void GameDB::ReadSetting() {
   if (SettingDBReader) SettingDBReader->Read();
 }
 
-bool GameDB::WriteCoin(int coin) {
-  const bool ok = Saved(db->Update("system_coin", {{"coin", std::to_string(coin)}}, {"Id", "0"}));
-  ReadCoin();
+bool GameDB::WriteCoin(int coin, bool counted) {
+  std::optional<RowSnapshot> written;
+  const auto update = [&] {
+    return db->Update("system_coin", {{"coin", std::to_string(coin)}}, {"Id", "0"}, &written);
+  };
+  const bool ok = Saved(counted ? WriteCounted(update) : update());
+  if (ok && written && written->Read()) {
+    CoinDBReader = std::move(written);
+    _OnRefreshCoin.Raise(_GetCoin());
+  } else {
+    ReadCoin();  // no row "0" to return, or the file as it is after a failure
+  }
+  if (ok && counted) MirrorVersion();
   return ok;
+}
+
+template <class Write>
+bool GameDB::WriteCounted(Write&& write) {
+  if (PreferenceKeys::CL_OK.Get() == 0) return write();
+  const int before = file_version_;
+  bool ok = false;
+  {
+    TableStore::Transaction both(*db);
+    ok = write() && StepVersionInFile(1) && both.Commit();
+  }
+  if (!ok) file_version_ = before;
+  return ok;
+}
+
+bool GameDB::StepVersionInFile(int steps) {
+  const int next = mathf::SaturateToInt(int64_t{file_version_} + steps);
+  if (!db->SetHeaderCounter(next)) return false;
+  file_version_ = next;
+  return true;
+}
+
+void GameDB::MirrorVersion() {
+  // Inside a Batch the steps are not the file's until its commit; the Batch mirrors them then.
+  if (batch_depth_ == 0) PreferenceKeys::C_V.SetUnsaved(file_version_);
+}
+
+void GameDB::ReadVersion() {
+  // The preference may lag the file (saved lazily) or lead it (a file restored from its backup,
+  // or made by an earlier version of the game, which kept the counter only there).
+  const int kept = PreferenceKeys::C_V.Get();
+  const std::optional<int> in_file = db->connected() ? db->HeaderCounter() : std::nullopt;
+  file_version_ = std::max(kept, in_file.value_or(kept));
+  if (in_file && *in_file != file_version_) db->SetHeaderCounter(file_version_);
+  if (kept != file_version_) PreferenceKeys::C_V.SetUnsaved(file_version_);
 }
 
 void GameDB::WriteSetting(const char* column, const std::string& value) {
@@ -392,11 +440,11 @@ int GameDB::_GetCoin() const {
 }
 
 void GameDB::_SetCoin(int coin) {
-  if (WriteCoin(coin)) _UpCloudVersion();
+  WriteCoin(coin, true);
 }
 
 void GameDB::_SetCloud2Coin(int coin) {
-  WriteCoin(coin);
+  WriteCoin(coin, false);
 }
 
 std::optional<int> GameDB::StoredBalance(int change) {
@@ -434,9 +482,11 @@ bool GameDB::_isPurchaseCar(const std::string& carname) {
 }
 
 void GameDB::_PurchaseCar(const std::string& carname) {
-  const bool ok = InsertNamed("cars", "carname", car_list.size(), carname);
+  const bool ok = Saved(WriteCounted([&] {
+    return db->Insert("cars", {{"Id", std::to_string(car_list.size())}, {"carname", carname}});
+  }));
   ReadCars();
-  if (ok) _UpCloudVersion();
+  if (ok) MirrorVersion();
 }
 
 void GameDB::_UpdateCloudCars(const std::vector<std::string>& newCarList) {
@@ -450,9 +500,12 @@ bool GameDB::_isPurchaseScene(const std::string& scenename) {
 }
 
 void GameDB::_PurchaseScene(const std::string& scenename) {
-  const bool ok = InsertNamed("paid", "scenename", paid_scene_list.size(), scenename);
+  const bool ok = Saved(WriteCounted([&] {
+    return db->Insert("paid",
+                      {{"Id", std::to_string(paid_scene_list.size())}, {"scenename", scenename}});
+  }));
   ReadPaid();
-  if (ok) _UpCloudVersion();
+  if (ok) MirrorVersion();
 }
 
 const std::vector<std::string>& GameDB::_GetPaidList() {
@@ -509,14 +562,22 @@ void GameDB::MergeCloudList(const std::vector<std::string>& cloud, const NamedLi
       owned.insert(name);
       lines.emplace_back(&name, add);
     }
+    // Each added name steps the version, in the same commit as the names.
+    const int added = static_cast<int>(next_id - list.size());
+    if (stored && added > 0 && PreferenceKeys::CL_OK.Get() != 0)
+      stored = Saved(StepVersionInFile(added));
     stored = stored && batch.Commit();
+  }
+  if (stored) {
+    MirrorVersion();
+  } else {
+    ReadVersion();
   }
   (this->*kind.reread)();
   for (const auto& [name, added] : lines) {
     if (!added) {
       Log::Info(kind.owned_line + *name);
     } else if (stored) {
-      _UpCloudVersion();
       Log::Info(kind.added_line + *name);
     }
   }
@@ -568,6 +629,8 @@ int GameDB::_GetDeviceCloudVersion() const {
 }
 
 void GameDB::_SetCloudVersion(int version) {
+  if (db->connected() && db->SetHeaderCounter(version)) file_version_ = version;
+  // Saved at once: a lowered version must not lose to the old one at the next start.
   PreferenceKeys::C_V.Set(version);
 }
 
@@ -585,21 +648,22 @@ bool GameDB::Batch::Commit() {
 GameDB::Batch::~Batch() {
   transaction_.reset();  // rolls back unless committed
   if (--db_.batch_depth_ > 0) return;
-  const int steps = std::exchange(db_.pending_version_steps_, 0);
   if (committed_) {
-    for (int i = 0; i < steps; ++i) db_._UpCloudVersion();
+    db_.MirrorVersion();
   } else {
     db_.TakeSnapshots();  // back to what the file holds
   }
 }
 
 void GameDB::_UpCloudVersion() {
-  if (batch_depth_ > 0) {
-    ++pending_version_steps_;
+  if (PreferenceKeys::CL_OK.Get() == 0) return;
+  if (db->connected() && StepVersionInFile(1)) {
+    MirrorVersion();
     return;
   }
-  if (PreferenceKeys::CL_OK.Get() != 0)
-    PreferenceKeys::C_V.Set(mathf::SaturateToInt(int64_t{PreferenceKeys::C_V.Get()} + 1));
+  // Without the file the preference is the only copy, saved at once.
+  file_version_ = mathf::SaturateToInt(int64_t{PreferenceKeys::C_V.Get()} + 1);
+  PreferenceKeys::C_V.Set(file_version_);
 }
 
 }  // namespace rl

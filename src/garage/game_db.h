@@ -25,8 +25,9 @@
 // an existing file, or the row of a one-row table, is made good with its default (earlier
 // versions lacked cloud_coin, paid and levels_V2; levels_V2 is then filled from "levels").
 //
-// Getters read in-memory row snapshots; every write takes a new snapshot of its table right after,
-// and the purchase tests, _GetPaidList and _GetMaxLevel_V2 re-read on every call. Failures are
+// Getters read in-memory row snapshots; every write takes a new snapshot of its table right after
+// (a coin write keeps the row its update returns, without a second read), and the purchase
+// tests, _GetPaidList and _GetMaxLevel_V2 re-read on every call. Failures are
 // logged (through OnError) and never returned: a write that did not reach the file leaves the
 // snapshot as the file is, and does not step the cloud version counter.
 //
@@ -118,14 +119,18 @@ class GameDB : public Behaviour {
   int _GetControlType() const;
   void _SetControlType(int Value);
 
-  // Cloud version counter (preference "C_V"); it steps only while "CL_OK" is not 0.
+  // Cloud version counter (preference "C_V"); it steps only while "CL_OK" is not 0. Its lasting
+  // copy is in GAME.db's header, written in the same commit as the coin, vehicle or scene change
+  // it counts, so it is never behind a change in the file; the preference mirrors it at once in
+  // memory and reaches prefs.json with the next preference save (at the latest at the next
+  // backup). At creation the larger of the two is the device's version, and both are set to it.
   int _GetDeviceCloudVersion() const;
   void _SetCloudVersion(int version);
   void _UpCloudVersion();
 
   // Groups the writes made through this GameDB while it lives into one commit, so a level's
   // unlock and its reward, or a purchase's item and its price, reach the file together or not at
-  // all. The cloud version counter steps once the commit is made; without a commit (or when it
+  // all. The cloud version counter's steps commit with them; without a commit (or when it
   // fails) everything rolls back and the snapshots are read again (announcing the balance).
   class Batch {
    public:
@@ -183,7 +188,14 @@ class GameDB : public Behaviour {
   void ReadPaid();
   void ReadLevels();
   void ReadSetting();
-  bool WriteCoin(int coin);
+  bool WriteCoin(int coin, bool counted);
+  // Runs `write` and, while the cloud copy is on, one version step, as one commit; true when
+  // both reached the file. The preference follows with MirrorVersion.
+  template <class Write>
+  bool WriteCounted(Write&& write);
+  bool StepVersionInFile(int steps);
+  void MirrorVersion();  // the preference = the file's counter, unless a Batch is still open
+  void ReadVersion();    // the larger of file and preference, into both
   // ok, after telling the player (NativeMessage "SAVE_FAILED") when a write did not reach the file.
   bool Saved(bool ok);
   std::optional<int> StoredBalance(int change);  // from the file now; logged when unreadable
@@ -204,7 +216,7 @@ class GameDB : public Behaviour {
 
   TableStore* db = nullptr;             // the engine's, from Awake
   int batch_depth_ = 0;                 // Batches open
-  int pending_version_steps_ = 0;       // _UpCloudVersion calls waiting for the batch's commit
+  int file_version_ = 0;                // the cloud version counter as written to GAME.db
   std::string backup_failing_because_;  // the last failed backup's reason, logged once
   std::optional<RowSnapshot> CoinDBReader;
   std::optional<RowSnapshot> CloudCoinDBReader;

@@ -43,6 +43,9 @@ int IntPreference::Get() const {
 void IntPreference::Set(int value) const {
   WriteInt(key, value);
 }
+void IntPreference::SetUnsaved(int value) const {
+  if (PreferenceStore* s = StoreFor(key, true)) s->SetIntUnsaved(key, value);
+}
 
 int IntPreferenceSceneDefault::Get(int scene_default) const {
   return ReadInt(key, scene_default);

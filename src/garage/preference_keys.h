@@ -21,6 +21,8 @@ struct IntPreference {
   int def;
   int Get() const;
   void Set(int value) const;
+  // Read back at once, saved with the next save (PreferenceStore::SetIntUnsaved).
+  void SetUnsaved(int value) const;
 };
 
 // An int key whose default comes from the scene (the garage's defaultCarIndex, ...).

@@ -628,6 +628,82 @@ TEST_F(GameDBTest, KilledRunLosesNoCommittedCoin) {
   EXPECT_FALSE(log.sink().Contains("damaged"));
 }
 
+// The counter's lasting copy is the file's; prefs.json gets it at the next backup (or any
+// preference save), and at a start the larger of the two wins and is written to both.
+TEST_F(GameDBTest, TheCloudVersionIsKeptInTheFileAndMirroredToThePreference) {
+  prefs().SetInt("CL_OK", 1);
+  GameDB* db = MakeDB();
+  for (int coin : {100, 200, 300}) db->_SetCoin(coin);
+  EXPECT_EQ(db->_GetDeviceCloudVersion(), 3);
+  EXPECT_EQ(RawDb(File()).One("PRAGMA user_version"), "3");
+  EXPECT_EQ(PreferenceStore(dir_ / "prefs.json").GetInt("C_V", -1), -1);  // not saved yet
+  db->SaveBackup();
+  EXPECT_EQ(PreferenceStore(dir_ / "prefs.json").GetInt("C_V", -1), 3);
+
+  struct Case {
+    const char* what;
+    int preference;
+    int want;
+  };
+  for (const Case& c : {Case{"the file leads", 1, 3}, Case{"the preference leads", 9, 9}}) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    prefs().SetInt("C_V", c.preference);
+    EXPECT_EQ(MakeDB()->_GetDeviceCloudVersion(), c.want);
+    EXPECT_EQ(PreferenceKeys::C_V.Get(), c.want);
+    EXPECT_EQ(RawDb(File()).One("PRAGMA user_version"), std::to_string(c.want));
+  }
+}
+
+// Which coin announcement the child of the next test is killed at.
+int kill_at_announcement = 0;
+
+// The cloud version counter is committed with the change it counts: a run killed right after a
+// balance reached the file (as it is announced, before anything else runs) has counted it, and
+// every vehicle bought before it, although prefs.json was not saved since the run began.
+TEST_F(GameDBTest, KilledRunNeverLeavesTheCloudVersionBehindAWrittenChange) {
+  struct Case {
+    int kill_at;  // n-th balance announced after creation
+    int coin;     // what the file holds then
+    int version;  // the changes written by then
+  };
+  for (const Case& c : {Case{1, 1001, 1}, Case{2, 1002, 3}, Case{3, 1007, 4}}) {
+    SCOPED_TRACE(c.kill_at);
+    engine_.reset();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Restart();
+    prefs().SetInt("CL_OK", 1);
+    MakeDB();
+    engine_.reset();
+    kill_at_announcement = c.kill_at;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Log::SetStderrEnabled(false);
+      Engine engine(settings_);
+      PreferenceStore::Install(engine, dir_ / "prefs.json");
+      GameDB* db = engine.CreateGameObject("DATABASE")->AddComponent<GameDB>();
+      GameDB::_OnRefreshCoin.Add(+[](int) {
+        if (--kill_at_announcement == 0) ::raise(SIGKILL);
+      });
+      db->_SetCoin(1001);
+      db->_PurchaseCar("Jeep_03");
+      db->_SetCoin(1002);
+      db->_AddCoin(5);
+      ::_exit(3);  // the kill never came
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    Restart();
+    GameDB* db = MakeDB();
+    EXPECT_EQ(db->_GetCoin(), c.coin);
+    EXPECT_EQ(db->_GetDeviceCloudVersion(), c.version);
+    EXPECT_EQ(PreferenceKeys::C_V.Get(), c.version);
+  }
+}
+
 // A booking (the next level and its reward) and a purchase (the item and its price) each go to
 // the file whole: killed at any moment, a run leaves both halves or neither.
 TEST_F(GameDBTest, KilledRunsNeverKeepHalfABookingOrHalfAPurchase) {

@@ -42,14 +42,12 @@ class StartupFlowTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
+  // The music the build made (Ogg Vorbis, streamed when played).
   void WriteTracks() {
     fs::create_directories(root_ / "content/sounds");
-    for (const char* name : {"music_menu", "music_gameplay"}) {
-      AudioClipPtr clip = AudioClip::Create(name, 1, 8000, std::vector<int16_t>(4000, 500));
-      std::string error;
-      ASSERT_TRUE(clip->SaveWav(root_ / "content/sounds" / (std::string(name) + ".wav"), &error))
-          << error;
-    }
+    for (const char* name : {"music_menu.ogg", "music_gameplay.ogg"})
+      fs::copy_file(fs::path(RL_BUILD_CONTENT_DIR) / "sounds" / name,
+                    root_ / "content/sounds" / name, fs::copy_options::overwrite_existing);
   }
   // The garage shows real vehicles, whose engine loops the game cannot do without.
   void WriteEngineSounds() {
@@ -138,7 +136,7 @@ TEST_F(StartupFlowTest, TheBarFillsSmoothlyForTwoSecondsThenMainMakesTheDatabase
   ASSERT_TRUE(music->audioSource);
   EXPECT_TRUE(music->audioSource->isPlaying());
   EXPECT_EQ(music->audioSource->clip, music->mainClip);
-  EXPECT_EQ(music->mainClip->content_path(), "sounds/music_menu.wav");
+  EXPECT_EQ(music->mainClip->content_path(), "sounds/music_menu.ogg");
 
   // Into a level and back: the same database object, no second one, music follows.
   // A level stands in as a copy of the menu scene: it has a loader, and its spawner must find

@@ -1,7 +1,8 @@
 // Writes the game's generated sounds into a folder (the build's content/sounds):
 //   engine_idle.wav engine_low.wav engine_mid.wav engine_high.wav   mono engine loops recorded
 //       at 900, 2500, 4500 and 6500 rpm (EngineSound's default reference rpms)
-//   music_menu.wav music_gameplay.wav                              stereo music, ~64 s each
+//   music_menu.ogg music_gameplay.ogg                              stereo music, ~64 s each,
+//       Ogg Vorbis: the game streams it from disk instead of holding 5.6 MB of samples a track
 // Every file loops seamlessly: sounds are rendered into a circular buffer, so tails that run
 // past the end land at the start, and effects run over the buffer as a loop. The output is
 // deterministic: the same build writes the same bytes.
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <vorbis/vorbisenc.h>
 
 #include "platform/audio/audio_clip.h"
 
@@ -215,6 +218,83 @@ bool Save(const std::filesystem::path& dir, const std::string& file, int channel
   return true;
 }
 
+// Ogg Vorbis at a quality that keeps the synthesised timbres (about 60 kbit/s here), written to
+// a temporary file and renamed. The stream serial is fixed, so the bytes are the same each build.
+bool SaveOgg(const std::filesystem::path& dir, const std::string& file, int channels,
+             const std::vector<int16_t>& pcm) {
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  if (vorbis_encode_init_vbr(&vi, channels, kRate, 0.4f) != 0) {
+    std::fprintf(stderr, "rl_sound_gen: %s: the encoder refused the format\n", file.c_str());
+    vorbis_info_clear(&vi);
+    return false;
+  }
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 0x52696467);
+  std::vector<unsigned char> out;
+  const auto put = [&out](const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  };
+  ogg_packet header, comments, codebooks;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comments);
+  ogg_stream_packetin(&os, &codebooks);
+  ogg_page page;
+  while (ogg_stream_flush(&os, &page) != 0) put(page);  // audio starts on a page of its own
+
+  const size_t frames = pcm.size() / static_cast<size_t>(channels);
+  constexpr size_t kChunk = 4096;
+  for (size_t at = 0;; at += kChunk) {
+    const size_t n = at < frames ? std::min(kChunk, frames - at) : 0;
+    if (n > 0) {
+      float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+      for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c)
+          buffer[c][i] =
+              pcm[(at + i) * static_cast<size_t>(channels) + static_cast<size_t>(c)] / 32768.0f;
+    }
+    vorbis_analysis_wrote(&vd, static_cast<int>(n));  // 0: the end of the stream
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      ogg_packet packet;
+      while (vorbis_bitrate_flushpacket(&vd, &packet) == 1) {
+        ogg_stream_packetin(&os, &packet);
+        while (ogg_stream_pageout(&os, &page) != 0) put(page);
+      }
+    }
+    if (n == 0) break;
+  }
+  while (ogg_stream_flush(&os, &page) != 0) put(page);
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+
+  const std::filesystem::path target = dir / file;
+  std::filesystem::path tmp = target;
+  tmp += ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  const bool written = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  if (f && std::fclose(f) != 0) return false;
+  std::error_code ec;
+  if (written) std::filesystem::rename(tmp, target, ec);
+  if (!written || ec) {
+    std::fprintf(stderr, "rl_sound_gen: %s: cannot write\n", target.c_str());
+    return false;
+  }
+  return true;
+}
+
 // Calm, warm loop for the garage: C major, 90 bpm, 24 bars. Pads and bass throughout, a
 // marimba-like arpeggio from bar 8, a soft lead from bar 16; the thin opening follows the full
 // ending as the loop comes round.
@@ -401,7 +481,7 @@ int main(int argc, char** argv) {
   ok &= Save(dir, "engine_low.wav", 1, EngineLoop(2500, 12));
   ok &= Save(dir, "engine_mid.wav", 1, EngineLoop(4500, 13));
   ok &= Save(dir, "engine_high.wav", 1, EngineLoop(6500, 14));
-  ok &= Save(dir, "music_menu.wav", 2, MenuMusic());
-  ok &= Save(dir, "music_gameplay.wav", 2, GameplayMusic());
+  ok &= SaveOgg(dir, "music_menu.ogg", 2, MenuMusic());
+  ok &= SaveOgg(dir, "music_gameplay.ogg", 2, GameplayMusic());
   return ok ? 0 : 1;
 }

@@ -1,12 +1,15 @@
 #include "platform/audio/audio_clip.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/audio/audio_system.h"
+#include "platform/audio/vorbis_stream.h"
 #include "platform/engine/engine.h"
 
 namespace rl {
@@ -44,7 +47,25 @@ AudioClip::AudioClip(Private, std::string name, int channels, int frequency,
       channels_(channels),
       frequency_(frequency),
       data_(std::move(samples)),
+      frames_(static_cast<int>(data_.size() / static_cast<size_t>(channels_ > 0 ? channels_ : 1))),
       id_(g_next_clip_id.fetch_add(1, std::memory_order_relaxed)) {}
+
+AudioClipPtr AudioClip::OpenStream(const std::filesystem::path& file, std::string* error,
+                                   std::string content_path) {
+  const std::optional<VorbisStream::Format> format = VorbisStream::Probe(file, error);
+  if (!format) return nullptr;
+  if (format->frequency < 8000 || format->frequency > 192000 ||
+      format->frames > std::numeric_limits<int>::max()) {
+    SetError(error, file.string() + ": sample rate or length out of range");
+    return nullptr;
+  }
+  auto clip = std::make_shared<AudioClip>(Private{}, file.string(), format->channels,
+                                          format->frequency, std::vector<int16_t>());
+  clip->frames_ = static_cast<int>(format->frames);
+  clip->stream_file_ = file;
+  clip->content_path_ = std::move(content_path);
+  return clip;
+}
 
 AudioClipPtr AudioClip::Create(std::string name, int channels, int frequency,
                                std::vector<int16_t> samples, std::string* error) {
@@ -141,14 +162,24 @@ AudioClipPtr AudioClip::LoadWav(const std::filesystem::path& file, std::string* 
     SetError(error, file.string() + ": cannot open");
     return nullptr;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+  in.seekg(0, std::ios::end);
+  std::vector<std::uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in) {
+    SetError(error, file.string() + ": cannot read");
+    return nullptr;
+  }
   std::shared_ptr<AudioClip> clip = Parse(bytes, file.string(), error);
   if (clip) clip->content_path_ = std::move(content_path);
   return clip;
 }
 
 bool AudioClip::SaveWav(const std::filesystem::path& file, std::string* error) const {
+  if (streamed()) {
+    SetError(error, name_ + ": a streamed clip has no samples to save");
+    return false;
+  }
   const std::uint32_t data_bytes = static_cast<std::uint32_t>(data_.size() * 2);
   std::vector<std::uint8_t> out;
   out.reserve(44 + data_bytes);

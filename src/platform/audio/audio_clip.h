@@ -1,9 +1,13 @@
 #pragma once
-// A sound in memory: 16-bit PCM, mono or stereo, interleaved, at any rate from 8 to 192 kHz.
-// Clips are immutable and shared (std::shared_ptr<const AudioClip>); backends upload each once.
+// A sound: 16-bit PCM, mono or stereo, interleaved, at any rate from 8 to 192 kHz. Clips are
+// immutable and shared (std::shared_ptr<const AudioClip>). A clip either holds its samples
+// (WAV, generated; backends upload each once) or is streamed: an Ogg Vorbis file (music) of
+// which only the format and length are known here; a backend that plays it decodes it from the
+// file as it goes (VorbisStream), and one that plays nothing (headless) never decodes it.
 //
-// In scene files a clip field is a path inside the content folder, "sounds/music_menu.wav",
-// loaded (once per engine) when the file is read; a bad or missing WAV refuses the scene.
+// In scene files a clip field is a path inside the content folder, "sounds/engine_idle.wav" or
+// "sounds/music_menu.ogg", loaded (once per engine) when the file is read; a bad or missing file
+// refuses the scene.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,16 +38,25 @@ class AudioClip {
   static std::shared_ptr<const AudioClip> LoadWav(const std::filesystem::path& file,
                                                   std::string* error,
                                                   std::string content_path = {});
+  // Ogg Vorbis, its format and length read from its first and last pages, not decoded: a
+  // streamed clip.
+  static std::shared_ptr<const AudioClip> OpenStream(const std::filesystem::path& file,
+                                                     std::string* error,
+                                                     std::string content_path = {});
   // 16-bit PCM WAV, written to a temporary file and renamed, so a reader never sees half a file.
+  // False for a streamed clip.
   bool SaveWav(const std::filesystem::path& file, std::string* error) const;
 
   const std::string& name() const { return name_; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
   // Frames (one sample per channel).
-  int samples() const { return static_cast<int>(data_.size() / static_cast<size_t>(channels_)); }
+  int samples() const { return frames_; }
   float length() const { return static_cast<float>(samples()) / static_cast<float>(frequency_); }
+  // Empty for a streamed clip.
   const std::vector<int16_t>& data() const { return data_; }
+  bool streamed() const { return !stream_file_.empty(); }
+  const std::filesystem::path& stream_file() const { return stream_file_; }
   // Unique for the process; backends key their uploaded buffers by it.
   std::uint64_t id() const { return id_; }
 
@@ -61,6 +74,8 @@ class AudioClip {
   int channels_;
   int frequency_;
   std::vector<int16_t> data_;
+  int frames_;
+  std::filesystem::path stream_file_;
   std::uint64_t id_;
 };
 

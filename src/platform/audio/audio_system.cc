@@ -36,7 +36,9 @@ AudioClipPtr AudioSystem::LoadClip(std::string_view content_path, std::string* e
     if (error) *error = "'" + key + "' is not a path inside the content folder";
     return nullptr;
   }
-  AudioClipPtr clip = AudioClip::LoadWav(engine_.settings().content_dir / rel, error, key);
+  const std::filesystem::path file = engine_.settings().content_dir / rel;
+  AudioClipPtr clip = rel.extension() == ".ogg" ? AudioClip::OpenStream(file, error, key)
+                                                : AudioClip::LoadWav(file, error, key);
   if (clip) clips_.emplace(key, clip);
   return clip;
 }

@@ -297,7 +297,9 @@ PreferenceStore::PreferenceStore(fs::path file, size_t max_bytes)
   }
 }
 
-PreferenceStore::~PreferenceStore() = default;
+PreferenceStore::~PreferenceStore() {
+  Flush();
+}
 
 PreferenceStore& PreferenceStore::Install(Engine& engine, std::filesystem::path file) {
   if (PreferenceStore* installed = engine.GetSystem<PreferenceStore>()) {
@@ -393,6 +395,34 @@ void PreferenceStore::Set(std::string_view key, Value value) {
     last_write_ok_ = false;
     return;
   }
+  SaveLocked(contents);
+}
+
+void PreferenceStore::SetIntUnsaved(std::string_view key, int value) {
+  std::lock_guard lock(mutex_);
+  if (!IsValidUtf8(key)) {
+    Log::Error("preferences: refused a write to " + file_.string() + ": key is not valid UTF-8");
+    return;
+  }
+  auto it = values_.find(key);
+  if (it != values_.end() && SameValue(it->second, Value(value))) return;
+  if (it == values_.end()) {
+    values_.emplace(std::string(key), value);
+  } else {
+    it->second = value;
+  }
+  dirty_ = true;
+}
+
+void PreferenceStore::Flush() {
+  std::lock_guard lock(mutex_);
+  if (!dirty_) return;
+  const std::string contents = Serialize(values_);
+  if (contents.size() > max_bytes_) return;  // refused when it was written; logged then
+  SaveLocked(contents);
+}
+
+void PreferenceStore::SaveLocked(const std::string& contents) {
   std::string error;
   last_write_ok_ = Save(contents, &error);
   dirty_ = !last_write_ok_;

@@ -68,6 +68,14 @@ class PreferenceStore : public EngineSystem {
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
 
+  // For a value whose lasting copy is kept elsewhere (the cloud version counter lives in
+  // GAME.db, written in the same commit as the progress it counts): readers see it at once, and
+  // the file gets it with the next save (any write above, or Flush), so writing it costs no
+  // disk access. A value that is not valid UTF-8 is refused as above.
+  void SetIntUnsaved(std::string_view key, int value);
+  // Saves what is only in memory (an unsaved value, a failed save's); nothing when in step.
+  void Flush();
+
   // False while the latest write did not reach disk.
   bool last_write_ok() const;
 
@@ -83,6 +91,7 @@ class PreferenceStore : public EngineSystem {
   using Value = std::variant<int, float, std::string>;
 
   void Set(std::string_view key, Value value);
+  void SaveLocked(const std::string& contents);          // mutex_ held
   bool Save(std::string_view text, std::string* error);  // error: one-line reason on failure
   bool SetAsidePending(std::string* error);
 
@@ -93,7 +102,8 @@ class PreferenceStore : public EngineSystem {
 
   mutable std::mutex mutex_;
   std::map<std::string, Value, std::less<>> values_;
-  // Memory differs from disk (a save failed); a same-value write must still save.
+  // Memory differs from disk (a save failed, or an unsaved value); a same-value write must
+  // still save.
   bool dirty_ = false;
   bool last_write_ok_ = true;
   std::string failing_because_;  // the last failed save's reason, logged once; "" while saving

@@ -27,6 +27,22 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+// A kept statement back to its unused state when the call ends: reset (so it holds no read on
+// the file) and unbound (its text parameters pointed into the caller's strings).
+class Used {
+ public:
+  explicit Used(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~Used() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  Used(const Used&) = delete;
+  Used& operator=(const Used&) = delete;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
 std::string Quote(std::string_view identifier) {
   // Only called on names that passed IsValidIdentifier, so no quote can occur inside. Built by
   // appending: `"\"" + std::string(...)` trips GCC 12's -Wrestrict false positive at -O2.
@@ -428,35 +444,54 @@ bool TableStore::Exec(std::string_view sql, std::string_view what) {
 
 bool TableStore::ValidNames(std::string_view table, const ColumnValues& values,
                             const std::string* where_column) {
-  std::vector<std::string_view> names = {table};
-  for (const auto& [column, value] : values) names.push_back(column);
-  if (where_column) names.push_back(*where_column);
-  for (std::string_view name : names) {
-    if (!IsValidIdentifier(name)) {
-      Report(file_.filename().string() + ": refused the name '" + std::string(name) +
-             "': not a plain table or column name");
-      return false;
-    }
-  }
-  return true;
+  const auto valid = [&](std::string_view name) {
+    if (IsValidIdentifier(name)) return true;
+    Report(file_.filename().string() + ": refused the name '" + std::string(name) +
+           "': not a plain table or column name");
+    return false;
+  };
+  if (!valid(table)) return false;
+  for (const auto& [column, value] : values)
+    if (!valid(column)) return false;
+  return !where_column || valid(*where_column);
 }
 
 bool TableStore::TableExists(std::string_view table) {
   if (!EnsureOpen()) return false;
-  sqlite3_stmt* raw = nullptr;
-  const char* sql = "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE";
-  if (sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr) != SQLITE_OK) {
+  sqlite3_stmt* stmt =
+      Prepared("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+  if (!stmt) {
     Report(Describe("cannot look up table '" + std::string(table) + "'"));
     return false;
   }
-  Statement stmt(raw);
-  sqlite3_bind_text(stmt.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-  const int rc = sqlite3_step(stmt.get());
+  const Used used(stmt);
+  sqlite3_bind_text(stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(stmt);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     Report(Describe("cannot look up table '" + std::string(table) + "'"));
     return false;
   }
   return rc == SQLITE_ROW;
+}
+
+std::optional<int> TableStore::HeaderCounter() {
+  if (!EnsureOpen()) return std::nullopt;
+  sqlite3_stmt* stmt = Prepared("PRAGMA user_version");
+  if (!stmt) {
+    Report(Describe("cannot read the header"));
+    return std::nullopt;
+  }
+  const Used used(stmt);
+  if (sqlite3_step(stmt) != SQLITE_ROW) {
+    Report(Describe("cannot read the header"));
+    return std::nullopt;
+  }
+  return sqlite3_column_int(stmt, 0);
+}
+
+bool TableStore::SetHeaderCounter(int value) {
+  // A pragma takes no bound parameters; the text is an int we formatted ourselves.
+  return Exec("PRAGMA user_version = " + std::to_string(value), "cannot write the header");
 }
 
 bool TableStore::CreateTable(std::string_view table, const std::vector<FieldSpec>& fields) {
@@ -505,27 +540,27 @@ bool TableStore::Insert(std::string_view table, const ColumnValues& values) {
     }
     sql += " (" + columns + ") VALUES (" + params + ")";
   }
-  sqlite3_stmt* raw = nullptr;
-  const std::string what = "cannot insert into '" + std::string(table) + "'";
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-    Report(Describe(what));
+  sqlite3_stmt* stmt = Prepared(sql);
+  const auto what = [&] { return "cannot insert into '" + std::string(table) + "'"; };
+  if (!stmt) {
+    Report(Describe(what()));
     return false;
   }
-  Statement stmt(raw);
+  const Used used(stmt);
   for (size_t i = 0; i < values.size(); ++i) {
     const std::string& v = values[i].second;
-    sqlite3_bind_text(stmt.get(), static_cast<int>(i + 1), v.data(), static_cast<int>(v.size()),
-                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, static_cast<int>(i + 1), v.data(), static_cast<int>(v.size()),
+                      SQLITE_STATIC);
   }
-  if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
-    Report(Describe(what));
+  if (sqlite3_step(stmt) != SQLITE_DONE) {
+    Report(Describe(what()));
     return false;
   }
   return true;
 }
 
-bool TableStore::Update(std::string_view table, const ColumnValues& values,
-                        const WhereEqual& where) {
+bool TableStore::Update(std::string_view table, const ColumnValues& values, const WhereEqual& where,
+                        std::optional<RowSnapshot>* changed) {
   if (!ValidNames(table, values, &where.column)) return false;
   if (values.empty()) {
     Report(file_.filename().string() + ": update of '" + std::string(table) + "' sets nothing");
@@ -536,20 +571,28 @@ bool TableStore::Update(std::string_view table, const ColumnValues& values,
   for (size_t i = 0; i < values.size(); ++i)
     sql += (i ? ", " : "") + Quote(values[i].first) + " = ?" + std::to_string(i + 1);
   sql += " WHERE " + Quote(where.column) + " = ?" + std::to_string(values.size() + 1);
-  sqlite3_stmt* raw = nullptr;
-  const std::string what = "cannot update '" + std::string(table) + "'";
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-    Report(Describe(what));
+  if (changed) sql += " RETURNING *";
+  sqlite3_stmt* stmt = Prepared(sql);
+  const auto what = [&] { return "cannot update '" + std::string(table) + "'"; };
+  if (!stmt) {
+    Report(Describe(what()));
     return false;
   }
-  Statement stmt(raw);
+  const Used used(stmt);
   for (size_t i = 0; i <= values.size(); ++i) {
     const std::string& v = i < values.size() ? values[i].second : where.value;
-    sqlite3_bind_text(stmt.get(), static_cast<int>(i + 1), v.data(), static_cast<int>(v.size()),
-                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, static_cast<int>(i + 1), v.data(), static_cast<int>(v.size()),
+                      SQLITE_STATIC);
   }
-  if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
-    Report(Describe(what));
+  int rc = SQLITE_DONE;
+  if (changed) {
+    *changed = Collect(stmt, table, &rc);
+  } else {
+    rc = sqlite3_step(stmt);
+  }
+  if (rc != SQLITE_DONE) {
+    if (changed) changed->reset();
+    Report(Describe(what()));
     return false;
   }
   return true;
@@ -558,41 +601,77 @@ bool TableStore::Update(std::string_view table, const ColumnValues& values,
 std::optional<RowSnapshot> TableStore::ReadAll(std::string_view table) {
   if (!ValidNames(table, {}, nullptr) || !EnsureOpen()) return std::nullopt;
   if (!TableExists(table)) return std::nullopt;
-  const std::string sql = "SELECT * FROM " + Quote(table) + " ORDER BY rowid";
-  const std::string what = "cannot read '" + std::string(table) + "'";
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-    Report(Describe(what));
+  sqlite3_stmt* stmt = Prepared("SELECT * FROM " + Quote(table) + " ORDER BY rowid");
+  const auto what = [&] { return "cannot read '" + std::string(table) + "'"; };
+  if (!stmt) {
+    Report(Describe(what()));
     return std::nullopt;
   }
-  Statement stmt(raw);
-  const int count = sqlite3_column_count(stmt.get());
+  const Used used(stmt);
+  int rc = SQLITE_DONE;
+  RowSnapshot rows = Collect(stmt, table, &rc);
+  if (rc != SQLITE_DONE) {
+    Report(Describe(what()));
+    return std::nullopt;
+  }
+  return rows;
+}
+
+RowSnapshot TableStore::Collect(sqlite3_stmt* stmt, std::string_view table, int* rc) {
+  const int count = sqlite3_column_count(stmt);
   std::vector<std::string> columns;
+  columns.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const char* name = sqlite3_column_name(stmt.get(), i);
+    const char* name = sqlite3_column_name(stmt, i);
     columns.emplace_back(name ? name : "");
   }
   std::vector<std::vector<std::optional<std::string>>> rows;
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+  while ((*rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     std::vector<std::optional<std::string>> row;
     row.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      if (sqlite3_column_type(stmt.get(), i) == SQLITE_NULL) {
+      if (sqlite3_column_type(stmt, i) == SQLITE_NULL) {
         row.emplace_back(std::nullopt);
         continue;
       }
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
-      const int bytes = sqlite3_column_bytes(stmt.get(), i);
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      const int bytes = sqlite3_column_bytes(stmt, i);
       row.emplace_back(std::string(text ? text : "", text ? static_cast<size_t>(bytes) : 0));
     }
     rows.push_back(std::move(row));
   }
-  if (rc != SQLITE_DONE) {
-    Report(Describe(what));
-    return std::nullopt;
-  }
   return RowSnapshot(std::move(columns), std::move(rows), errors_, std::string(table));
+}
+
+sqlite3_stmt* TableStore::Prepared(std::string_view sql) {
+  if (const auto it = prepared_.find(sql); it != prepared_.end()) return it->second.get();
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return nullptr;
+  }
+  prepared_.emplace(sql, raw);
+  return raw;
+}
+
+bool TableStore::Step(std::string_view sql, std::string_view what) {
+  if (!EnsureOpen()) return false;
+  sqlite3_stmt* stmt = Prepared(sql);
+  if (!stmt) {
+    Report(Describe(what));
+    return false;
+  }
+  const Used used(stmt);
+  if (sqlite3_step(stmt) != SQLITE_DONE) {
+    Report(Describe(what));
+    return false;
+  }
+  return true;
+}
+
+void TableStore::StatementDeleter::operator()(sqlite3_stmt* s) const {
+  sqlite3_finalize(s);
 }
 
 TableStore::Transaction::Transaction(TableStore& store) : store_(store) {
@@ -600,7 +679,7 @@ TableStore::Transaction::Transaction(TableStore& store) : store_(store) {
     joined_ = true;  // inside another: its Commit decides for both
     return;
   }
-  open_ = store_.Exec("BEGIN IMMEDIATE", "cannot begin a transaction");
+  open_ = store_.Step("BEGIN IMMEDIATE", "cannot begin a transaction");
 }
 
 TableStore::Transaction::~Transaction() {
@@ -614,13 +693,14 @@ bool TableStore::Transaction::Commit() {
   if (joined_) return true;
   if (!open_) return false;
   open_ = false;
-  if (store_.Exec("COMMIT", "cannot commit")) return true;
+  if (store_.Step("COMMIT", "cannot commit")) return true;
   if (store_.db_ && !sqlite3_get_autocommit(store_.db_))
     sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
 }
 
 void TableStore::Dispose() {
+  prepared_.clear();  // a statement left unfinalized would keep the file open past the close
   if (db_) {
     sqlite3_close_v2(db_);
     db_ = nullptr;

@@ -13,7 +13,9 @@
 // disk when the statement returns, so neither a killed process nor a power cut loses it, and a
 // write torn by either is rolled back on the next open. The connection stays open for the
 // handle's lifetime (opened by CreateFile or Connect, or on the first statement after them);
-// reopening around every statement would checkpoint the WAL on each close.
+// reopening around every statement would checkpoint the WAL on each close. Statements are
+// prepared once per connection and kept (reset after each use, so none holds the file open for
+// reading between calls); a statement costs about as much to prepare as a commit's CPU work.
 //
 // Files beside the database: "<file>-wal" and "<file>-shm" while it is open. A file set aside
 // (damaged, or replaced by CreateFile) becomes "<file>.damaged-N" (N = 1, 2, ...; never reused)
@@ -25,6 +27,7 @@
 // on errors(), the report goes to the log instead, so no failure is silent.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +39,7 @@
 #include "platform/engine/engine_system.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace rl {
 
@@ -146,11 +150,20 @@ class TableStore : public EngineSystem {
   bool CreateTable(std::string_view table, const std::vector<FieldSpec>& fields);
   bool Insert(std::string_view table, const ColumnValues& values);
   // Changes every row where `where` holds; true when the statement ran, even if no row matched.
-  bool Update(std::string_view table, const ColumnValues& values, const WhereEqual& where);
+  // With `changed`, it also receives the rows as the update left them (rowid order), so a caller
+  // that keeps a snapshot of a one-row table needs no second read.
+  bool Update(std::string_view table, const ColumnValues& values, const WhereEqual& where,
+              std::optional<RowSnapshot>* changed = nullptr);
   // Every row of the table; nothing (without an error report) when the table does not exist,
   // nothing with an error report when it cannot be read.
   std::optional<RowSnapshot> ReadAll(std::string_view table);
   bool TableExists(std::string_view table);
+
+  // An application integer kept in the file's header (SQLite's user_version), 0 in a new file.
+  // Its write joins the open Transaction, so it commits or rolls back with the rows written
+  // beside it; it costs no table and no extra commit. Nothing when the file cannot be read.
+  std::optional<int> HeaderCounter();
+  bool SetHeaderCounter(int value);
 
   // Groups the statements made while it lives into one commit: all of them reach the file or
   // none does (a process killed half-way leaves the file as before). Commit() ends it; going
@@ -188,6 +201,12 @@ class TableStore : public EngineSystem {
   bool Open(bool create, std::string* why, int* code);
   bool EnsureOpen();
   bool Exec(std::string_view sql, std::string_view what);
+  // The connection's kept statement for `sql`, prepared on first use; nullptr (nothing
+  // reported) when it does not prepare. Reset it after use (Used does).
+  sqlite3_stmt* Prepared(std::string_view sql);
+  // Runs a kept statement of no result rows; false (reported as `what`) when it fails.
+  bool Step(std::string_view sql, std::string_view what);
+  RowSnapshot Collect(sqlite3_stmt* stmt, std::string_view table, int* rc);
   void Report(const std::string& message) const;
   std::string Describe(std::string_view what) const;  // "<file>: <what>: <sqlite message>"
   bool ValidNames(std::string_view table, const ColumnValues& values,
@@ -197,6 +216,11 @@ class TableStore : public EngineSystem {
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
+  struct StatementDeleter {
+    void operator()(sqlite3_stmt* s) const;
+  };
+  // Finalized before the connection closes (Dispose).
+  std::map<std::string, std::unique_ptr<sqlite3_stmt, StatementDeleter>, std::less<>> prepared_;
   std::shared_ptr<StoreErrorEvent> errors_;
 };
 

@@ -68,8 +68,13 @@ void UIWidget::LateUpdate() {
 }
 
 void UIWidget::ResizeCollider() {
-  BoxCollider* box = GetComponent<BoxCollider>();
-  if (!box) box = gameObject()->AddComponent<BoxCollider>();
+  BoxCollider* box = box_.get();
+  // A widget copied with its object still names the original's collider.
+  if (!box || box->destroyed() || box->gameObject() != gameObject()) {
+    box = GetComponent<BoxCollider>();
+    if (!box) box = gameObject()->AddComponent<BoxCollider>();
+    box_ = box;
+  }
   const UIRect r = localRect();
   const Vector3 center{(r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f, 0};
   const Vector3 size{r.xMax - r.xMin, r.yMax - r.yMin, 1};

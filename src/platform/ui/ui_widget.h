@@ -9,11 +9,14 @@
 
 #include <array>
 
+#include "core/handle.h"
 #include "core/vector.h"
 #include "platform/engine/component.h"
 #include "platform/engine/reflection.h"
 
 namespace rl {
+
+class BoxCollider;
 
 // Where the object's position sits on the widget's rectangle (also a UIAnchor's side).
 enum class UIPivot {
@@ -84,6 +87,10 @@ class UIWidget : public Component {
         .template Field<UIPivot>("pivot", &T::pivot)
         .template Field<bool>("autoResizeBoxCollider", &T::autoResizeBoxCollider);
   }
+
+ private:
+  // The collider ResizeCollider sized last: looked up once instead of every frame.
+  Handle<BoxCollider> box_;
 };
 
 }  // namespace rl

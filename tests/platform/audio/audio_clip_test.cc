@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/vorbis_stream.h"
+
 namespace rl {
 namespace {
 
@@ -105,6 +107,41 @@ TEST(AudioClipTest, EightBitPcmIsWidenedAndBadFilesAreRefusedWithAReason) {
   const AudioClipPtr partial = AudioClip::ParseWav(cut, "cut", &error);
   ASSERT_TRUE(partial) << error;
   EXPECT_EQ(partial->samples(), 8);
+}
+
+}  // namespace
+}  // namespace rl
+
+namespace rl {
+namespace {
+
+// Music is Ogg Vorbis, opened for streaming: its format and length are read, its samples are
+// not (they are decoded only by a backend that plays them).
+TEST(AudioClipTest, MusicIsStreamedNotDecodedAndOtherFilesAreRefused) {
+  std::string error;
+  const AudioClipPtr music = AudioClip::OpenStream(
+      fs::path(RL_BUILD_CONTENT_DIR) / "sounds/music_menu.ogg", &error, "sounds/music_menu.ogg");
+  ASSERT_TRUE(music) << error;
+  EXPECT_TRUE(music->streamed());
+  EXPECT_TRUE(music->data().empty());
+  EXPECT_EQ(music->channels(), 2);
+  EXPECT_EQ(music->frequency(), 22050);
+  EXPECT_GT(music->length(), 60.0f);
+  EXPECT_LT(music->length(), 70.0f);
+  EXPECT_EQ(music->content_path(), "sounds/music_menu.ogg");
+  // What the pages say is what the decoder finds.
+  const std::unique_ptr<VorbisStream> decoder = VorbisStream::Open(music->stream_file(), &error);
+  ASSERT_TRUE(decoder) << error;
+  EXPECT_EQ(decoder->frames(), music->samples());
+  EXPECT_EQ(decoder->channels(), 2);
+  EXPECT_FALSE(music->SaveWav(fs::temp_directory_path() / "rl-streamed.wav", &error));
+
+  for (const char* other : {"sounds/engine_idle.wav", "sounds/no_such_track.ogg"}) {
+    SCOPED_TRACE(other);
+    error.clear();
+    EXPECT_FALSE(AudioClip::OpenStream(fs::path(RL_BUILD_CONTENT_DIR) / other, &error));
+    EXPECT_NE(error.find("not an Ogg Vorbis file"), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,42 @@ TEST_F(LoopbackFixture, AnUnloopedClipEndsByItself) {
   EXPECT_TRUE(source->isPlaying());
   Render(kRate / 2 + 2048);
   EXPECT_FALSE(source->isPlaying());
+}
+
+// Music plays from the file as it is decoded, a few buffers ahead, refilled once a frame: it
+// keeps sounding past what was decoded at the start, comes round to its beginning when it
+// loops, and Stop silences it.
+TEST_F(LoopbackFixture, StreamedMusicKeepsPlayingAndLoopsRoundItsEnd) {
+  std::string error;
+  const AudioClipPtr music = AudioClip::OpenStream(
+      std::filesystem::path(RL_BUILD_CONTENT_DIR) / "sounds/music_menu.ogg", &error);
+  ASSERT_TRUE(music) << error;
+  auto* source = engine.CreateGameObject("music")->AddComponent<AudioSource>();
+  source->playOnAwake = false;
+  source->loop = true;
+  source->set_clip(music);
+  source->Play();
+  constexpr int kFrame = kRate / 30;  // one game frame of mixing
+  const int frames = static_cast<int>((music->length() + 3) * 30);
+  int quiet_seconds = 0;
+  double second_sum = 0;
+  for (int f = 1; f <= frames; ++f) {
+    const std::vector<int16_t> mixed = Render(kFrame);
+    mixer->Update();
+    second_sum += Measure(mixed).rms;
+    if (f % 30 == 0) {
+      if (second_sum / 30 < 0.005) ++quiet_seconds;
+      second_sum = 0;
+    }
+  }
+  EXPECT_EQ(quiet_seconds, 0);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_GT(source->time(), 1.0f);  // round the loop: 3 s past its start
+  EXPECT_LT(source->time(), 5.0f);
+  source->Stop();
+  EXPECT_FALSE(source->isPlaying());
+  Render(2205);
+  EXPECT_LT(Measure(Render(4410)).rms, 1e-4);
 }
 
 TEST(OpenALAudioBackendTest, AMissingDeviceMeansSilenceNotAFailure) {
