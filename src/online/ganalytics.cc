@@ -118,6 +118,8 @@ void Ganalytics::EndSession() {
     for (const HttpClient::RequestId id : in_flight_) http->Cancel(id);
   }
   in_flight_.clear();
+  location_pending_ = false;
+  init_waiting_ = false;
   GUIDx.clear();
   LocationCode.clear();
   PreferenceKeys::GUIDx.Set("");
@@ -169,6 +171,10 @@ void Ganalytics::Post(std::string_view path, HttpForm form) {
 }
 
 void Ganalytics::InitLive() {
+  if (location_pending_) {
+    init_waiting_ = true;
+    return;
+  }
   Post("kx17_init.aspx", {{"LCODE", LocationCode},
                           {"SCENE_NAME", ActiveSceneName()},
                           {"UGUID", GUIDx},
@@ -192,12 +198,19 @@ void Ganalytics::GetLOC() {
     if (!g) return;
     g->Untrack(*id);
     if (!g->session_) return;
+    g->location_pending_ = false;
     const std::optional<std::string> code =
         r.ok() ? LocationCodeOf(r.body) : std::optional<std::string>("ERR");
-    if (!code) return;
-    g->LocationCode = *code;
-    PreferenceKeys::LOCCODE.Set(*code);
+    if (code) {
+      g->LocationCode = *code;
+      PreferenceKeys::LOCCODE.Set(*code);
+    }
+    if (g->init_waiting_) {
+      g->init_waiting_ = false;
+      g->InitLive();
+    }
   });
+  location_pending_ = true;
   Track(*id);
 }
 

@@ -95,6 +95,11 @@ class Ganalytics : public Behaviour {
   bool session_ = false;
   double next_tick_due_ = 0;  // time-source seconds of the timer's next tick
   std::vector<HttpClient::RequestId> in_flight_;
+  // The registration carries the country: when its moment comes while the lookup is still out
+  // (a slow network, or a headless run far faster than real time), it goes when the lookup
+  // answers or gives up, which the client's time-outs bound.
+  bool location_pending_ = false;
+  bool init_waiting_ = false;
 };
 
 }  // namespace rl
