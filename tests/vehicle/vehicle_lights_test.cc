@@ -2,11 +2,11 @@
 // brake is held and while the throttle works against the way it rolls, the reverse lamps while
 // it backs up, and nothing lit on a display model.
 
+#include "vehicle/vehicle_lights.h"
 #include "platform/engine/input.h"
 #include "platform/physics/box_collider.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/drive_fixture.h"
-#include "vehicle/vehicle_lights.h"
 
 namespace rl::testing {
 namespace {
