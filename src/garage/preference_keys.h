@@ -99,6 +99,14 @@ struct PreferenceKeys {
   // The command line still wins over both.
   static constexpr IntPreference FULLSCREEN{"FULLSCREEN", -1};
   static constexpr IntPreference VSYNC{"VSYNC", -1};
+  // Frames a second at most while vsync is off: 0 no cap, -1 never chosen (config.json decides).
+  static constexpr IntPreference FRAMECAP{"FRAMECAP", -1};
+  // The window's place and size (screen coordinates) when the game last quit windowed or went
+  // fullscreen; WINDOW_W 0: never stored, the window opens centred at config.json's size.
+  static constexpr IntPreference WINDOW_X{"WINDOW_X", 0};
+  static constexpr IntPreference WINDOW_Y{"WINDOW_Y", 0};
+  static constexpr IntPreference WINDOW_W{"WINDOW_W", 0};
+  static constexpr IntPreference WINDOW_H{"WINDOW_H", 0};
   // Body colour index per paintable vehicle object: name + "_BaseColor", default the vehicle's
   // defaultColorIndex.
   static constexpr IntPreferenceFamily BaseColor{"_BaseColor"};

@@ -42,6 +42,10 @@ struct ApplicationState {
   bool fullscreen = false;
   bool vsync = true;
   std::function<void(bool fullscreen, bool vsync)> window_mode_setter;
+  // Frame pacing of a played run: with vsync at the display's refresh rate (Hz, 0 unknown, set
+  // by the SDL backend), without it at most frame_cap frames a second (0: as fast as it goes).
+  int refresh_rate = 0;
+  int frame_cap = 0;
   // Bumped by StaticBatching::Combine; the renderer rebuilds its batches when it changes.
   int static_batch_requests = 0;
   Config config;  // the player's configuration file

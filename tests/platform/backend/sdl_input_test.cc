@@ -95,6 +95,7 @@ TEST_F(SdlInputTest, KeysMapToKeyCodesAndDriveTheKeyboardAxes) {
                        {SDLK_KP_ENTER, KeyCode::kReturn},
                        {SDLK_LSHIFT, KeyCode::kLeftShift},
                        {SDLK_F3, KeyCode::kF3},
+                       {SDLK_F11, KeyCode::kF11},
                        {SDLK_F12, KeyCode::kF12},
                        {SDLK_CAPSLOCK, KeyCode::kNone}})
     EXPECT_EQ(SdlInput::MapKey(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
@@ -184,6 +185,25 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersAreAxesAndItsButtonsKeys) {
     Frame();
     EXPECT_TRUE(Input::GetKeyUp(key)) << button;
   }
+}
+
+TEST_F(SdlInputTest, AltReturnIsTheFullscreenKeyNotReturn) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_RETURN;
+  e.key.keysym.mod = KMOD_LALT;
+  Push(e);
+  Frame();
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kF11));
+  EXPECT_FALSE(Input::GetKey(KeyCode::kReturn)) << "no menu button is pressed by the chord";
+  Key(SDLK_RETURN, false);  // Alt already let go: still the chord's release
+  Frame();
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::kF11));
+  EXPECT_FALSE(Input::GetKeyUp(KeyCode::kReturn));
+  Key(SDLK_RETURN, true);  // plain Return again
+  Frame();
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kReturn));
+  EXPECT_FALSE(Input::GetKey(KeyCode::kF11));
 }
 
 TEST_F(SdlInputTest, BothShoulderButtonsTogetherAreTheScreenshotKey) {

@@ -98,6 +98,8 @@ KeyCode SdlInput::MapKey(SDL_Keycode key) {
       return KeyCode::kF2;
     case SDLK_F3:
       return KeyCode::kF3;
+    case SDLK_F11:
+      return KeyCode::kF11;
     case SDLK_F12:
       return KeyCode::kF12;
     default:
@@ -130,7 +132,13 @@ void SdlInput::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     case SDL_KEYUP: {
       if (e.key.repeat) break;
       const bool down = e.type == SDL_KEYDOWN;
-      const KeyCode key = MapKey(e.key.keysym.sym);
+      KeyCode key = MapKey(e.key.keysym.sym);
+      // Alt+Return is the other fullscreen chord; it must not also press a menu button. The
+      // release follows the press even when Alt was let go first.
+      if (key == KeyCode::kReturn && (down ? (e.key.keysym.mod & KMOD_ALT) != 0 : alt_return_)) {
+        alt_return_ = down;
+        key = KeyCode::kF11;
+      }
       if (key != KeyCode::kNone) out.push_back(Key(down, key));
       bool right = false;
       if (Application::isMobilePlatform() && IsTiltKey(e.key.keysym.sym, &right)) {
@@ -350,6 +358,10 @@ void SdlInput::Window(const SDL_Event& e) {
         window_->DrawableSize(&w, &h);
         Screen::SetResolution(w, h);
       }
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      if (Engine* engine = Engine::Current(); engine && window_)
+        engine->application().refresh_rate = window_->RefreshRate();
       break;
     case SDL_WINDOWEVENT_CLOSE:
       Application::Quit();

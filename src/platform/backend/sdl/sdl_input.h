@@ -5,8 +5,9 @@
 // exactly like real ones.
 //
 //  keyboard   keys map to KeyCode by symbol (letters, digits, arrows, space, return, escape,
-//             backspace, tab, left shift and control, F1, F2, F3, F12); auto-repeat is ignored;
-//             the phone back button is escape. The engine derives "Horizontal"/"Vertical"
+//             backspace, tab, left shift and control, F1, F2, F3, F11, F12); auto-repeat is
+//             ignored; the phone back button is escape; Alt+Return is sent as F11 (both toggle
+//             fullscreen), not as Return. The engine derives "Horizontal"/"Vertical"
 //             from the arrows and WASD.
 //  mouse      position in drawable pixels from the bottom-left; buttons 0 left, 1 right,
 //             2 middle; the wheel scrolls. On the device platforms the left button also acts
@@ -22,7 +23,8 @@
 //             feeds acceleration: the left stick's x, or else the keys Left/A and Right/D,
 //             which tilt the "device" 45 degrees to that side. The reading is
 //             (x, 0, -sqrt(1 - x^2)) in units of gravity: lying flat, rolled by x.
-//  window     closing it asks the application to quit; a size change updates Screen;
+//  window     closing it asks the application to quit; a size change updates Screen; a
+//             move to another display updates the refresh rate frames are paced to;
 //             minimising (or a phone app going to the background) pauses the application.
 
 #include <SDL.h>
@@ -70,6 +72,7 @@ class SdlInput : public InputSource {
   float stick_x_ = 0;
   bool left_shoulder_ = false, right_shoulder_ = false;
   bool tilt_left_ = false, tilt_right_ = false;
+  bool alt_return_ = false;  // Return went down with Alt, as F11
   float last_tilt_ = 0;
 };
 
