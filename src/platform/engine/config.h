@@ -1,9 +1,10 @@
 #pragma once
 // The player's configuration file, $XDG_CONFIG_HOME/ridgeline/config.json: window, audio,
-// language and the hosts of the online services. Every key is optional; a missing or wrongly
-// typed key (a number out of the asked type's range too) reads as the default the caller
-// passes, and a damaged file (or one larger than kMaxBytes) is logged once and ignored, so a
-// bad edit never keeps the game from starting.
+// language, game services and the hosts of the online services. Every key is optional, and
+// Load checks the file against Keys(): an unknown key, or a value of the wrong type (a number
+// out of the asked type's range too), is one warning naming the key and what was expected,
+// and is dropped so its reader takes its default. A damaged file (or one larger than kMaxBytes)
+// is logged once and ignored, so a bad edit never keeps the game from starting.
 //
 //   { "window": { "width": 1600, "height": 900, "fullscreen": false, "vsync": true },
 //     "audio": { "enabled": true, "volume": 0.8 },
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,14 @@ namespace rl {
 
 class Config {
  public:
+  enum class Type { kBool, kInt, kNumber, kString };
+  struct Key {
+    std::string_view path;  // "window.width"
+    Type type;
+  };
+  // Every key the game reads; a new key is one line in config.cc (and one in the README).
+  static std::span<const Key> Keys();
+
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
 
   Config() = default;
@@ -34,6 +44,9 @@ class Config {
   }
   // $XDG_CONFIG_HOME/ridgeline/config.json, or ~/.config/ridgeline/config.json.
   static std::filesystem::path DefaultPath();
+  // Drops from `doc` (a JSON object) every key that Keys() does not list or whose value has the
+  // wrong type, with one warning each.
+  static void Validate(nlohmann::json& doc);
 
   int GetInt(std::string_view key, int def) const;
   float GetFloat(std::string_view key, float def) const;

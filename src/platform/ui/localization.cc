@@ -1,5 +1,6 @@
 #include "platform/ui/localization.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -24,8 +25,15 @@ Localization::Localization(std::filesystem::path locale_dir) : dir_(std::move(lo
 Localization& Localization::For(Engine& engine) {
   if (Localization* l = engine.GetSystem<Localization>()) return *l;
   auto made = std::make_unique<Localization>(engine.settings().content_dir / "locale");
-  const std::string wanted = SystemLanguage();
-  if (wanted.empty() || !made->Load(wanted)) made->Load("en");
+  bool loaded = false;
+  for (const std::string& wanted : SystemLanguages()) {
+    std::error_code ec;
+    if (std::filesystem::exists(made->dir_ / (wanted + ".json"), ec) && made->Load(wanted)) {
+      loaded = true;
+      break;
+    }
+  }
+  if (!loaded) made->Load("en");
   return *engine.AddSystem(std::move(made));
 }
 
@@ -53,12 +61,26 @@ std::string Localization::LanguageFromLocale(std::string_view locale) {
   return code;
 }
 
-std::string Localization::SystemLanguage() {
+std::vector<std::string> Localization::SystemLanguages() {
+  std::vector<std::string> out;
+  // LANGUAGE is gettext's list of preferences ("tr:de:en"), ahead of the locale.
+  if (const char* list = std::getenv("LANGUAGE"); list && *list) {
+    std::string_view rest = list;
+    while (!rest.empty()) {
+      const size_t colon = rest.find(':');
+      const std::string code = LanguageFromLocale(rest.substr(0, colon));
+      if (!code.empty() && std::find(out.begin(), out.end(), code) == out.end())
+        out.push_back(code);
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+  }
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(var);
-    if (value && *value) return LanguageFromLocale(value);
+    if (!value || !*value) continue;
+    if (const std::string code = LanguageFromLocale(value); !code.empty()) out.push_back(code);
+    break;
   }
-  return "";
+  return out;
 }
 
 bool Localization::ReadTable(std::string_view language, Table* out) const {

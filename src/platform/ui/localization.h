@@ -2,8 +2,9 @@
 // Texts shown to the player, by key, in the player's language. A language is a flat JSON
 // object of key -> text in content/locale/<lang>.json (lang: two lowercase letters, "en", "tr").
 //
-// The language is the one set with SetLanguage (from the configuration), else the system
-// locale (LC_ALL, then LC_MESSAGES, then LANG: "tr_TR.UTF-8" -> "tr"), else "en"; a language
+// The language is the one set with SetLanguage (from the configuration), else the first of the
+// player's LANGUAGE list ("tr:de") that has a file, else the system locale (LC_ALL, then
+// LC_MESSAGES, then LANG: "tr_TR.UTF-8" -> "tr"), else "en"; a language
 // without a file falls back to "en". Get(key) gives the text of the key in that language; a key
 // the language lacks gives the English text, and a key missing everywhere gives the key itself.
 // Each missing key is logged once per language.
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/engine_system.h"
 
@@ -38,8 +40,8 @@ class Localization : public EngineSystem {
 
   // "tr" from "tr_TR.UTF-8"; "" for "C", "POSIX", empty or malformed values.
   static std::string LanguageFromLocale(std::string_view locale);
-  // The language the environment asks for, or "".
-  static std::string SystemLanguage();
+  // The languages the environment asks for, best first: LANGUAGE's, then the locale's.
+  static std::vector<std::string> SystemLanguages();
 
   std::string Lookup(std::string_view key);
   bool Load(std::string_view language);
