@@ -4,7 +4,9 @@ ARGS ?=
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: deps configure build run test test-asan bench fuzz fmt fmt-check clean
+.PHONY: deps configure build run test test-asan bench fuzz fmt fmt-check clean install
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 deps:
 	scripts/install-deps
@@ -20,6 +22,12 @@ build: configure
 run: configure
 	cmake --build --preset release -j $(JOBS) --target ridgeline
 	./build/release/ridgeline $(ARGS)
+
+# The game, its content, desktop entry, icon, metainfo and manual page under PREFIX (inside
+# DESTDIR when given, for packaging), the program stripped.
+install: configure
+	cmake --build --preset release -j $(JOBS) --target ridgeline
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)" --strip
 
 test: build
 	ctest --preset release
