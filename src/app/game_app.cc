@@ -39,6 +39,7 @@
 #include "util/fps_read_key.h"
 #include "util/fullscreen_key.h"
 #include "util/screenshot_key.h"
+#include "vehicle/pad_rumble.h"
 
 namespace rl {
 
@@ -312,6 +313,8 @@ int GameApp::Run() {
       chosen.vsync = mode.vsync;
       engine.application().frame_cap = mode.frame_cap;
     }
+    // The player's keys and pad settings, from the controls page.
+    if (!recording) engine.input().bindings().Parse(PreferenceKeys::CONTROLS.Get());
     // Timed unlocks count on this clock; its reference lives in the preferences installed above.
     TamperResistantClock::Install(engine, host_clocks);
     // Sign-in, achievements, leaderboards and the cloud copy, kept locally (see GameServices).
@@ -337,6 +340,9 @@ int GameApp::Run() {
       RenderSettings render;
       render.drop_shadows_when_slow = !options_.headless && options_.screenshot.empty();
       backend = SdlBackend::Open(engine, window, render, &error);
+      // A pad SDL does not know works once its line is in the player's gamecontrollerdb.txt.
+      if (backend)
+        SdlInput::AddMappings(Config::DefaultPath().parent_path() / "gamecontrollerdb.txt");
       if (!backend) {
         std::cerr << "ridgeline: " << error
                   << (options_.screenshot.empty() ? " (--headless runs without a window)" : "")
@@ -355,6 +361,7 @@ int GameApp::Run() {
     engine.AddSystem(std::make_unique<ScreenshotKey>(engine));
     engine.AddSystem(std::make_unique<FpsReadKey>(engine));
     engine.AddSystem(std::make_unique<FullscreenKey>());
+    engine.AddSystem(std::make_unique<PadRumble>());
     // After the backend, whose input it replaces.
     if (options_.autopilot) engine.AddSystem(std::make_unique<Autopilot>(engine));
     std::optional<ReplayInput> replay;

@@ -127,6 +127,8 @@ struct PreferenceKeys {
   static constexpr FloatPreferenceFamily wheelOfset{"wheelOfset"};
 
   // Strings.
+  // Key and pad bindings, dead zone and rumble switch (InputBindings' text); "" the defaults.
+  static constexpr StringPreference CONTROLS{"CONTROLS", ""};
   static constexpr StringPreference GUIDx{"GUIDx", ""};      // device id, made once when empty
   static constexpr StringPreference LOCCODE{"LOCCODE", ""};  // location code, "ERR" on failure
   // A timed unlock's moment: decimal signed 64-bit date stamp; "0" = none stored.

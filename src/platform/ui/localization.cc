@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/input.h"
 #include "platform/engine/scene_file.h"
 
 namespace rl {
@@ -81,6 +82,54 @@ std::vector<std::string> Localization::SystemLanguages() {
     break;
   }
   return out;
+}
+
+std::string Localization::KeyText(KeyCode key) {
+  switch (key) {
+    case KeyCode::kNone:
+      return "-";
+    case KeyCode::kUpArrow:
+      return "\u2191";
+    case KeyCode::kDownArrow:
+      return "\u2193";
+    case KeyCode::kLeftArrow:
+      return "\u2190";
+    case KeyCode::kRightArrow:
+      return "\u2192";
+    case KeyCode::kSpace:
+      return Get("KEY_SPACE");
+    case KeyCode::kEscape:
+      return "Esc";
+    default:
+      return std::string(KeyName(key));
+  }
+}
+
+std::string Localization::WithBoundKeys(std::string text) {
+  const InputBindings& bindings = Input::Bindings();
+  for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open)) {
+    const size_t close = text.find('}', open);
+    if (close == std::string::npos) break;
+    std::string_view name(text.data() + open + 1, close - open - 1);
+    const bool pad = name.size() > 4 && name.substr(name.size() - 4) == ":pad";
+    if (pad) name.remove_suffix(4);
+    InputAction action;
+    if (!InputBindings::ActionFromName(name, &action)) {
+      open = close + 1;  // not ours ("{0}" of a formatted text)
+      continue;
+    }
+    const InputBindings::Slots& slots = bindings.slots(action);
+    std::string keys;
+    for (int s = pad ? InputBindings::kPadSlot : 0;
+         s < (pad ? InputBindings::kSlots : InputBindings::kPadSlot); ++s) {
+      if (slots[static_cast<size_t>(s)] == KeyCode::kNone) continue;
+      keys += (keys.empty() ? "" : " ") + KeyText(slots[static_cast<size_t>(s)]);
+    }
+    if (keys.empty()) keys = "-";
+    text.replace(open, close - open + 1, keys);
+    open += keys.size();
+  }
+  return text;
 }
 
 bool Localization::ReadTable(std::string_view language, Table* out) const {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/engine/engine_system.h"
+#include "platform/engine/key_code.h"
 
 namespace rl {
 
@@ -42,6 +43,13 @@ class Localization : public EngineSystem {
   static std::string LanguageFromLocale(std::string_view locale);
   // The languages the environment asks for, best first: LANGUAGE's, then the locale's.
   static std::vector<std::string> SystemLanguages();
+
+  // A key as the player reads it: arrows as arrows, Space in the player's language, others by
+  // KeyName ("W", "Pad Y"); "-" for none.
+  static std::string KeyText(KeyCode key);
+  // `text` with each "{action}" ("{throttle}", see InputBindings::ActionName) replaced by the
+  // keys bound to it, and "{action:pad}" by its pad button: "{throttle} Gas" -> "↑ W Gas".
+  static std::string WithBoundKeys(std::string text);
 
   std::string Lookup(std::string_view key);
   bool Load(std::string_view language);

@@ -40,6 +40,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(Engine& engine, const WindowOptions
     sdl->SetFullscreen(fullscreen);
     sdl->SetVsync(vsync);
   };
+  engine.application().rumbler = [input = backend->input_.get()](float strength, float seconds) {
+    input->Rumble(strength, seconds);
+  };
   engine.application().screenshot_writer =
       [renderer = backend->renderer_](const std::filesystem::path& file, std::string* error) {
         return renderer->SaveScreenshot(file.string(), error);
@@ -56,6 +59,7 @@ SdlBackend::~SdlBackend() {
     engine_.application().url_opener = nullptr;
     engine_.application().screenshot_writer = nullptr;
     engine_.application().window_mode_setter = nullptr;
+    engine_.application().rumbler = nullptr;
   }
 }
 

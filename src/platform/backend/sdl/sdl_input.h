@@ -15,10 +15,14 @@
 //             touches are dropped there so a finger does not count twice.
 //  touch      SDL fingers become touches with small ids: the lowest id not in use when the
 //             finger goes down, kept until it lifts; positions in drawable pixels.
-//  gamepads   hot-plugged game controllers. Left stick x -> axis "Horizontal"; right trigger
-//             minus left trigger -> axis "Vertical"; Y -> key C (next camera); B -> escape
-//             (back); Back (select) -> key R (recover the vehicle); both shoulder buttons held
-//             together -> F12 (screenshot). Unplugging one returns both axes to 0.
+//  gamepads   hot-plugged game controllers (SDL's mappings, plus a gamecontrollerdb.txt the
+//             player adds, see AddMappings). Left stick x -> axis "Horizontal"; right trigger
+//             minus left trigger -> axis "Vertical", both past the player's dead zone
+//             (InputBindings); every button -> its own key (kPadA ...) for the actions bound to
+//             it (camera Y, recover Back, pause Start, hand brake X by default); as well, the
+//             D-pad -> the arrows, A -> Return and B -> escape for the menus, and both shoulder
+//             buttons held together -> F12 (screenshot). Unplugging one returns both axes to 0.
+//             Rumble shakes every pad unless the player switched it off.
 //  tilt       there is no accelerometer on a desktop, so on the device platforms a stand-in
 //             feeds acceleration: the left stick's x, or else the keys Left/A and Right/D,
 //             which tilt the "device" 45 degrees to that side. The reading is
@@ -30,6 +34,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -53,6 +58,10 @@ class SdlInput : public InputSource {
   void Translate(const SDL_Event& event, std::vector<InputEvent>& out);
 
   static KeyCode MapKey(SDL_Keycode key);
+  // Both motors of every pad at strength 0..1 for `seconds`; nothing when rumble is off.
+  void Rumble(float strength, float seconds);
+  // Reads SDL mappings (gamecontrollerdb.txt) from `file` when it exists; returns how many.
+  static int AddMappings(const std::filesystem::path& file);
   int connected_controllers() const { return static_cast<int>(controllers_.size()); }
 
  private:
