@@ -11,7 +11,11 @@ DESTDIR ?=
 deps:
 	scripts/install-deps
 
+# The presets build with Ninja; a build folder made earlier with another generator is made anew.
+fresh = @grep -qs 'CMAKE_GENERATOR:INTERNAL=Ninja' build/$(1)/CMakeCache.txt || rm -rf build/$(1)
+
 configure: deps
+	$(call fresh,release)
 	cmake --preset release >/dev/null
 
 # Everything: the game, its tools, the tests and the benchmarks.
@@ -33,6 +37,7 @@ test: build
 	ctest --preset release
 
 test-asan: deps
+	$(call fresh,asan)
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan

@@ -76,8 +76,7 @@ TEST_F(GUIControlsTest, AKeyInUseIsRefusedEscapeCancelsAndDefaultsPutEverythingB
   Button("camera", "Key1")->OnClick();
   engine_->Frame(1.0f / 60);
   Press(KeyCode::kR);  // the recover key
-  EXPECT_EQ(page->message->text,
-            "R is already used for " + Localization::Get("ACTION_RECOVER"));
+  EXPECT_EQ(page->message->text, "R is already used for " + Localization::Get("ACTION_RECOVER"));
   EXPECT_EQ(Input::Bindings().slots(InputAction::kCamera)[0], KeyCode::kC);
   Button("camera", "Pad")->OnClick();
   engine_->Frame(1.0f / 60);
@@ -103,11 +102,12 @@ TEST_F(GUIControlsTest, AKeyInUseIsRefusedEscapeCancelsAndDefaultsPutEverythingB
 TEST_F(GUIControlsTest, DamageRumblesThePadScaledByTheDamage) {
   engine_->AddSystem(std::make_unique<PadRumble>());
   engine_->application().rumbles.clear();
-  for (const float damage : {8.0f, 16.0f, 64.0f}) GameEventTestAccess::Raise(CarDamage::_OnDamage, damage);
+  for (const float damage : {8.0f, 16.0f, 64.0f})
+    GameEventTestAccess::Raise(CarDamage::_OnDamage, damage);
   const std::vector<std::pair<float, float>> want = {
       {0.25f, PadRumble::kSeconds}, {0.5f, PadRumble::kSeconds}, {1.0f, PadRumble::kSeconds}};
   EXPECT_EQ(engine_->application().rumbles, want);
 }
 
 }  // namespace
-}  // namespace rl
+}  // namespace rl::testing

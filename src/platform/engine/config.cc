@@ -1,6 +1,7 @@
 #include "platform/engine/config.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "core/log.h"
 #include "platform/engine/field_codec.h"
@@ -107,6 +108,25 @@ void ValidateObject(nlohmann::json& object, const std::string& prefix) {
 
 }  // namespace
 
+Config::Config() : doc_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+Config::~Config() = default;
+Config::Config(const Config& other) : doc_(std::make_unique<nlohmann::json>(*other.doc_)) {}
+Config& Config::operator=(const Config& other) {
+  if (this != &other) *doc_ = *other.doc_;
+  return *this;
+}
+Config::Config(Config&&) noexcept = default;
+Config& Config::operator=(Config&& other) noexcept {
+  doc_.swap(other.doc_);
+  return *this;
+}
+
+Config Config::FromJson(nlohmann::json doc) {
+  Config c;
+  *c.doc_ = std::move(doc);
+  return c;
+}
+
 std::span<const Config::Key> Config::Keys() {
   return kKeys;
 }
@@ -138,7 +158,8 @@ std::filesystem::path Config::DefaultPath() {
 }
 
 const nlohmann::json* Config::Lookup(std::string_view key) const {
-  const nlohmann::json* node = &doc_;
+  const nlohmann::json* node = doc_.get();
+  if (!node) return nullptr;
   while (!key.empty()) {
     const size_t dot = key.find('.');
     const std::string part(key.substr(0, dot));

@@ -15,7 +15,8 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,14 +35,18 @@ class Config {
 
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
 
-  Config() = default;
+  // The document lives behind a pointer so this header, which the application's and so every
+  // engine user's include, needs only nlohmann's forward declarations.
+  Config();
+  ~Config();
+  Config(const Config& other);
+  Config& operator=(const Config& other);
+  Config(Config&&) noexcept;
+  Config& operator=(Config&&) noexcept;
+
   // Reads the file; a missing file is an empty configuration, a damaged one is logged.
   static Config Load(const std::filesystem::path& file);
-  static Config FromJson(nlohmann::json doc) {
-    Config c;
-    c.doc_ = std::move(doc);
-    return c;
-  }
+  static Config FromJson(nlohmann::json doc);
   // $XDG_CONFIG_HOME/ridgeline/config.json, or ~/.config/ridgeline/config.json.
   static std::filesystem::path DefaultPath();
   // Drops from `doc` (a JSON object) every key that Keys() does not list or whose value has the
@@ -56,7 +61,7 @@ class Config {
 
  private:
   const nlohmann::json* Lookup(std::string_view key) const;
-  nlohmann::json doc_ = nlohmann::json::object();
+  std::unique_ptr<nlohmann::json> doc_;  // null only once moved from, and then read as empty
 };
 
 }  // namespace rl

@@ -53,8 +53,8 @@ TEST(InputBindings, TheTextFormKeepsEverythingAndADamagedOneLosesNothingElse) {
   };
   for (const Case& c : {
            Case{"throttle=I,W,-;brake=Nope,S,-", KeyCode::kI, 0.15f},  // brake keeps its keys
-           Case{"throttle=Pad A,W,-", KeyCode::kUpArrow, 0.15f},      // a pad button as a key
-           Case{"throttle=S,W,-", KeyCode::kUpArrow, 0.15f},  // S is the brake's: defaults
+           Case{"throttle=Pad A,W,-", KeyCode::kUpArrow, 0.15f},       // a pad button as a key
+           Case{"throttle=S,W,-", KeyCode::kUpArrow, 0.15f},           // S is the brake's: defaults
            Case{"dead_zone=9;garbage;=;throttle=", KeyCode::kUpArrow, InputBindings::kMaxDeadZone},
        }) {
     SCOPED_TRACE(c.text);
