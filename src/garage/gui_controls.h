@@ -24,8 +24,8 @@ class GUIControls : public Behaviour {
  public:
   RL_COMPONENT(GUIControls)
 
-  Handle<UILabel> message;          // waits, refusals and resets
-  Handle<UISlider> deadZoneSlider;  // 0..1 over 0..InputBindings::kMaxDeadZone
+  Handle<UILabel> message;           // waits, refusals and resets
+  Handle<UISlider> deadZoneSlider;   // 0..1 over 0..InputBindings::kMaxDeadZone
   Handle<GameObject> rumble_border;  // shown while rumble is on
 
   // Waits for the key or pad button that goes into `slot` of `action`.

@@ -9,22 +9,20 @@ namespace rl {
 namespace {
 
 constexpr std::string_view kActionNames[kInputActionCount] = {
-    "steer_left", "steer_right", "throttle", "brake",   "handbrake",
-    "gear",       "camera",      "recover",  "pause",   "screenshot"};
+    "steer_left", "steer_right", "throttle", "brake", "handbrake",
+    "gear",       "camera",      "recover",  "pause", "screenshot"};
 
 // Names by KeyCode value; every value up to kCount has one.
 constexpr std::string_view kKeyNames[static_cast<int>(KeyCode::kCount)] = {
-    "",       "Space",    "Escape",  "Return",   "Backspace", "Tab",         "Left",
-    "Right",  "Up",       "Down",    "LShift",   "LCtrl",     "A",           "B",
-    "C",      "D",        "E",       "F",        "G",         "H",           "I",
-    "J",      "K",        "L",       "M",        "N",         "O",           "P",
-    "Q",      "R",        "S",       "T",        "U",         "V",           "W",
-    "X",      "Y",        "Z",       "0",        "1",         "2",           "3",
-    "4",      "5",        "6",       "7",        "8",         "9",           "F1",
-    "F2",     "F12",      "F3",      "F11",      "RShift",    "RCtrl",       "LAlt",
-    "RAlt",   "Pad A",    "Pad B",   "Pad X",    "Pad Y",     "Pad Back",    "Pad Start",
-    "Pad LB", "Pad RB",   "Pad LS",  "Pad RS",   "Pad Up",    "Pad Down",    "Pad Left",
-    "Pad Right"};
+    "",       "Space",  "Escape", "Return", "Backspace", "Tab",      "Left",      "Right",
+    "Up",     "Down",   "LShift", "LCtrl",  "A",         "B",        "C",         "D",
+    "E",      "F",      "G",      "H",      "I",         "J",        "K",         "L",
+    "M",      "N",      "O",      "P",      "Q",         "R",        "S",         "T",
+    "U",      "V",      "W",      "X",      "Y",         "Z",        "0",         "1",
+    "2",      "3",      "4",      "5",      "6",         "7",        "8",         "9",
+    "F1",     "F2",     "F12",    "F3",     "F11",       "RShift",   "RCtrl",     "LAlt",
+    "RAlt",   "Pad A",  "Pad B",  "Pad X",  "Pad Y",     "Pad Back", "Pad Start", "Pad LB",
+    "Pad RB", "Pad LS", "Pad RS", "Pad Up", "Pad Down",  "Pad Left", "Pad Right"};
 static_assert(kKeyNames[static_cast<int>(KeyCode::kF11)] == "F11");
 static_assert(kKeyNames[static_cast<int>(KeyCode::kPadDpadRight)] == "Pad Right");
 
@@ -173,7 +171,8 @@ void InputBindings::Parse(std::string_view text) {
       const std::string_view key = value.substr(0, comma);
       value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
       const KeyCode k = key == "-" ? KeyCode::kNone : KeyFromName(key);
-      if ((key != "-" && k == KeyCode::kNone) || (k != KeyCode::kNone && IsPadButton(k) != (s == kPadSlot)))
+      if ((key != "-" && k == KeyCode::kNone) ||
+          (k != KeyCode::kNone && IsPadButton(k) != (s == kPadSlot)))
         whole = false;
       slots[static_cast<size_t>(s)] = k;
     }

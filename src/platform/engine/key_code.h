@@ -61,7 +61,7 @@ enum class KeyCode {
   kF1,
   kF2,
   kF12,
-  kF3,  // after kF12: recordings store key codes by value
+  kF3,   // after kF12: recordings store key codes by value
   kF11,  // also Alt+Return: the fullscreen toggle
   kRightShift,
   kRightControl,
