@@ -4,12 +4,18 @@ ARGS ?=
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: deps configure build run test test-asan bench fuzz fmt fmt-check clean
+.PHONY: deps configure build run test test-asan bench fuzz fmt fmt-check clean install
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 deps:
 	scripts/install-deps
 
+# The presets build with Ninja; a build folder made earlier with another generator is made anew.
+fresh = @grep -qs 'CMAKE_GENERATOR:INTERNAL=Ninja' build/$(1)/CMakeCache.txt || rm -rf build/$(1)
+
 configure: deps
+	$(call fresh,release)
 	cmake --preset release >/dev/null
 
 # Everything: the game, its tools, the tests and the benchmarks.
@@ -21,10 +27,17 @@ run: configure
 	cmake --build --preset release -j $(JOBS) --target ridgeline
 	./build/release/ridgeline $(ARGS)
 
+# The game, its content, desktop entry, icon, metainfo and manual page under PREFIX (inside
+# DESTDIR when given, for packaging), the program stripped.
+install: configure
+	cmake --build --preset release -j $(JOBS) --target ridgeline
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)" --strip
+
 test: build
 	ctest --preset release
 
 test-asan: deps
+	$(call fresh,asan)
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan

@@ -16,6 +16,7 @@
 #include "garage/gui_back_key.h"
 #include "garage/gui_button.h"
 #include "garage/gui_coin_label.h"
+#include "garage/gui_controls.h"
 #include "garage/gui_exit_system.h"
 #include "garage/gui_page_switch.h"
 #include "garage/gui_purchase_button.h"
@@ -148,6 +149,8 @@ void RegisterComponents() {
   r.Register<GameDB>();
   r.Register<MusicManager>();
   r.Register<GUISetting>();
+  r.Register<GUIControls>();
+  r.Register<GUIBindingButton>();
   r.Register<NativeMessage>();
   r.Register<GUIExitSystem>();
   r.Register<GUIPageSwitch>();

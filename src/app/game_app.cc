@@ -15,6 +15,7 @@
 
 #include "app/autopilot.h"
 #include "app/data_folder_lock.h"
+#include "app/frame_pacer.h"
 #include "app/tow_pilot.h"
 #include "core/log.h"
 #include "garage/database_spawner.h"
@@ -39,7 +40,9 @@
 #include "platform/store/preference_store.h"
 #include "platform/ui/localization.h"
 #include "util/fps_read_key.h"
+#include "util/fullscreen_key.h"
 #include "util/screenshot_key.h"
+#include "vehicle/pad_rumble.h"
 
 namespace rl {
 
@@ -51,6 +54,14 @@ std::filesystem::path GameApp::DefaultDataDir() {
   return std::filesystem::current_path() / "ridgeline-data";
 }
 
+std::filesystem::path GameApp::DefaultStateDir() {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "ridgeline";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local/state/ridgeline";
+  return DefaultDataDir();
+}
+
 std::filesystem::path GameApp::DefaultContentDir() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -58,7 +69,7 @@ std::filesystem::path GameApp::DefaultContentDir() {
     const std::filesystem::path beside = exe.parent_path() / "content";
     if (std::filesystem::is_directory(beside, ec)) return beside;
     const std::filesystem::path installed =
-        exe.parent_path().parent_path() / "share/ridgeline/content";
+        (exe.parent_path() / RL_CONTENT_FROM_BINDIR).lexically_normal();
     if (std::filesystem::is_directory(installed, ec)) return installed;
   }
   return "content";
@@ -73,6 +84,18 @@ bool HasSavedProgress(const std::filesystem::path& data_dir) {
   for (const char* file : {"prefs.json", "GAME.db", "game_services.json"})
     if (std::filesystem::exists(data_dir / file, ec)) return true;
   return false;
+}
+
+// Where the next start opens the window.
+void RememberWindow(const SdlWindow& window) {
+  if (window.offscreen()) return;
+  const SdlWindow::Rect r = window.WindowedRect();
+  // Opened fullscreen and never windowed: nothing the player placed.
+  if (!r.placed || r.width <= 0 || r.height <= 0) return;
+  PreferenceKeys::WINDOW_X.Set(r.x);
+  PreferenceKeys::WINDOW_Y.Set(r.y);
+  PreferenceKeys::WINDOW_W.Set(r.width);
+  PreferenceKeys::WINDOW_H.Set(r.height);
 }
 
 }  // namespace
@@ -145,7 +168,7 @@ int GameApp::FinishRecording(const Engine& engine, const ReplayInput* replay,
 void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
   constexpr float kFrame = 1.0f / 60.0f;
   // Headless and screenshot runs step simulated time as fast as they can; a played run
-  // passes the real time each frame took and waits out the rest of the frame-rate target.
+  // passes the real time each frame took and waits out the rest of its frame (FramePeriod).
   // A replay passes each frame's recorded time, and a played one waits that long.
   const bool real_time = !options_.headless && options_.screenshot.empty();
   std::optional<long> frames = options_.frames;
@@ -164,11 +187,11 @@ void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
     const float step = replay ? replay->next_delta() : real_time ? delta : kFrame;
     engine.Frame(step);
     if (!real_time) continue;
-    const int target = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+    const ApplicationState& app = engine.application();
     // A recorded stall is not waited out in full.
     const auto period = replay ? std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::duration<float>(std::min(step, 0.25f)))
-                               : std::chrono::nanoseconds(1'000'000'000LL / target);
+                               : FramePeriod(app.vsync, app.refresh_rate, app.frame_cap);
     deadline += period;
     const Clock::time_point now = Clock::now();
     if (now > deadline + period) deadline = now;  // far behind: do not sprint to catch up
@@ -230,9 +253,15 @@ int GameApp::Run() {
     std::cerr << "ridgeline: " << why << "\n";
     return held ? 5 : 1;
   }
-  const std::filesystem::path log_path = options_.log_file.empty()
-                                             ? data_dir / "ridgeline.log"
-                                             : std::filesystem::path(options_.log_file);
+  // The log is state, not data: it goes with an explicit data folder only, so test and replay
+  // runs keep theirs apart.
+  std::filesystem::path log_path = options_.log_file;
+  if (log_path.empty()) {
+    const std::filesystem::path folder =
+        options_.data_dir.empty() ? DefaultStateDir() : std::filesystem::path(options_.data_dir);
+    std::filesystem::create_directories(folder, ec);
+    log_path = folder / "ridgeline.log";
+  }
   auto file_sink = std::make_shared<FileLogSink>(log_path.string());
   if (file_sink->ok()) {
     Log::AddSink(file_sink);
@@ -281,10 +310,27 @@ int GameApp::Run() {
       StoredWindowMode stored;
       if (const int f = PreferenceKeys::FULLSCREEN.Get(); f >= 0) stored.fullscreen = f == 1;
       if (const int v = PreferenceKeys::VSYNC.Get(); v >= 0) stored.vsync = v == 1;
+      if (const int cap = PreferenceKeys::FRAMECAP.Get(); cap >= 0) stored.frame_cap = cap;
+      if (PreferenceKeys::WINDOW_W.Get() > 0 && !recording) {
+        stored.width = PreferenceKeys::WINDOW_W.Get();
+        stored.height = PreferenceKeys::WINDOW_H.Get();
+        stored.x = PreferenceKeys::WINDOW_X.Get();
+        stored.y = PreferenceKeys::WINDOW_Y.Get();
+      }
       const WindowChoice mode = ChooseWindow(options_, config, stored);
+      if (!recording) {
+        chosen.width = mode.width;
+        chosen.height = mode.height;
+      }
+      chosen.placed = mode.placed;
+      chosen.x = mode.x;
+      chosen.y = mode.y;
       chosen.fullscreen = mode.fullscreen;
       chosen.vsync = mode.vsync;
+      engine.application().frame_cap = mode.frame_cap;
     }
+    // The player's keys and pad settings, from the controls page.
+    if (!recording) engine.input().bindings().Parse(PreferenceKeys::CONTROLS.Get());
     // Timed unlocks count on this clock; its reference lives in the preferences installed above.
     TamperResistantClock::Install(engine, host_clocks);
     // Sign-in, achievements, leaderboards and the cloud copy, kept locally (see GameServices).
@@ -301,8 +347,11 @@ int GameApp::Run() {
     std::unique_ptr<SdlBackend> backend;
     if (render) {
       WindowOptions window;
-      window.width = settings.screen_width;
-      window.height = settings.screen_height;
+      window.width = chosen.width;
+      window.height = chosen.height;
+      window.placed = chosen.placed;
+      window.x = chosen.x;
+      window.y = chosen.y;
       window.fullscreen = chosen.fullscreen;
       window.vsync = chosen.vsync && options_.screenshot.empty();
       window.offscreen = options_.headless;
@@ -311,6 +360,9 @@ int GameApp::Run() {
       RenderSettings render;
       render.drop_shadows_when_slow = !options_.headless && options_.screenshot.empty();
       backend = SdlBackend::Open(engine, window, render, &error);
+      // A pad SDL does not know works once its line is in the player's gamecontrollerdb.txt.
+      if (backend)
+        SdlInput::AddMappings(Config::DefaultPath().parent_path() / "gamecontrollerdb.txt");
       if (!backend) {
         std::cerr << "ridgeline: " << error
                   << (options_.screenshot.empty() ? " (--headless runs without a window)" : "")
@@ -328,6 +380,8 @@ int GameApp::Run() {
     // Every scene has the screenshot key and, on the desktop, the frame-rate readout's F3.
     engine.AddSystem(std::make_unique<ScreenshotKey>(engine));
     engine.AddSystem(std::make_unique<FpsReadKey>(engine));
+    engine.AddSystem(std::make_unique<FullscreenKey>());
+    engine.AddSystem(std::make_unique<PadRumble>());
     // After the backend, whose input it replaces.
     if (options_.autopilot) {
       // Mission maps and bonus levels are towed, not raced.
@@ -376,6 +430,7 @@ int GameApp::Run() {
         }
       }
       engine.QuitApplication();
+      if (backend && options_.screenshot.empty() && !replay) RememberWindow(backend->window());
       Log::Info("Stopped after " + std::to_string(engine.time().frame_count) + " frames, " +
                 std::to_string(engine.time().time) + " s of game time");
     }

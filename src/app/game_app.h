@@ -25,7 +25,10 @@ class GameApp {
   int Run();
 
   static std::filesystem::path DefaultDataDir();
-  // content/ beside the executable in a build tree, or share/ridgeline/content when installed.
+  // Where the log goes without --data-dir: $XDG_STATE_HOME/ridgeline (~/.local/state/ridgeline).
+  static std::filesystem::path DefaultStateDir();
+  // content/ beside the executable in a build tree, or the installed content (share/ridgeline/
+  // content under the prefix, found from the executable's folder).
   static std::filesystem::path DefaultContentDir();
 
   // Loads the run's first scene now. Any scene but the start-up scene is started as the way

@@ -10,7 +10,7 @@ void CamSelectButton::OnClick() {
 }
 
 void CamSelectButton::Update() {
-  if (Application::isEditor() && Input::GetKeyDown(KeyCode::kC)) OnClick();
+  if (Application::isEditor() && Input::GetActionDown(InputAction::kCamera)) OnClick();
 }
 
 }  // namespace rl

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 
 namespace rl {
 namespace {
@@ -135,17 +139,64 @@ ScopedLogCapture::~ScopedLogCapture() {
   Log::RemoveSink(sink_);
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
+FileLogSink::FileLogSink(std::string path, std::size_t max_bytes, int keep)
+    : path_(std::move(path)), max_bytes_(max_bytes), keep_(keep) {
+  file_ = std::fopen(path_.c_str(), "a");
+  if (!file_) return;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path_, ec);
+  size_ = ec ? 0 : static_cast<std::size_t>(size);
+  if (size_ >= max_bytes_) Rotate();
+}
 
 FileLogSink::~FileLogSink() {
   if (file_) std::fclose(file_);
 }
 
+void FileLogSink::Rotate() {
+  std::error_code ec;
+  if (keep_ > 0) {
+    for (int i = keep_ - 1; i >= 1; --i)  // a missing one leaves a gap, which is fine
+      std::filesystem::rename(path_ + "." + std::to_string(i), path_ + "." + std::to_string(i + 1),
+                              ec);
+    std::filesystem::rename(path_, path_ + ".1", ec);
+  } else {
+    std::filesystem::remove(path_, ec);
+  }
+  if (ec) {  // keeps appending to the open file (a long log beats none); tries again later
+    size_ = 0;
+    return;
+  }
+  std::fclose(file_);
+  file_ = std::fopen(path_.c_str(), "a");
+  size_ = 0;
+}
+
 void FileLogSink::Write(LogLevel level, std::string_view line) {
-  if (!file_) return;
+  using Clock = std::chrono::system_clock;
+  const Clock::time_point now = Clock::now();
+  const std::time_t seconds = Clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char stamp[48];
+  const std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  char zone[8];
+  if (std::strftime(zone, sizeof zone, "%z", &local) == 0) zone[0] = 0;
+  std::snprintf(stamp + n, sizeof stamp - n, ".%03d %s", static_cast<int>(millis), zone);
+
   std::lock_guard lock(mutex_);
-  std::fprintf(file_, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
+  if (!file_) return;
+  const char* prefix = Prefix(level);
+  const std::size_t bytes = std::strlen(stamp) + 1 + std::strlen(prefix) + line.size() + 1;
+  if (size_ > 0 && size_ + bytes > max_bytes_) {
+    Rotate();
+    if (!file_) return;
+  }
+  std::fprintf(file_, "%s %s%.*s\n", stamp, prefix, static_cast<int>(line.size()), line.data());
   std::fflush(file_);
+  size_ += bytes;
 }
 
 }  // namespace rl

@@ -2,6 +2,8 @@
 // The game's log: one line per message, written by the main thread and by workers alike.
 // Sinks receive whole lines; tests install a CapturingLogSink to read what the game said.
 
+#include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,17 +65,32 @@ class ScopedLogCapture {
   std::shared_ptr<CapturingLogSink> sink_;
 };
 
-// Appends lines to a file, flushing each so nothing is lost when the process dies.
+// Appends lines to a file, each after its local time ("2026-12-24 19:05:03.123 +0100 "), flushing
+// each so nothing is lost when the process dies. When the file would pass max_bytes (at open or
+// with the next line) it is rotated: FILE.1 is the previous file, FILE.2 the one before, up to
+// FILE.<keep>; older ones are deleted. A rotation that fails keeps appending to the same file.
 class FileLogSink : public LogSink {
  public:
-  explicit FileLogSink(const std::string& path);
+  static constexpr std::size_t kDefaultMaxBytes = std::size_t{1} << 20;
+  static constexpr int kDefaultKeep = 3;
+
+  explicit FileLogSink(std::string path, std::size_t max_bytes = kDefaultMaxBytes,
+                       int keep = kDefaultKeep);
   ~FileLogSink() override;
+  FileLogSink(const FileLogSink&) = delete;
+  FileLogSink& operator=(const FileLogSink&) = delete;
   bool ok() const { return file_ != nullptr; }
   void Write(LogLevel level, std::string_view line) override;
 
  private:
+  void Rotate();  // with mutex_ held
+
   std::mutex mutex_;
+  std::string path_;
+  std::size_t max_bytes_;
+  int keep_;
   std::FILE* file_ = nullptr;
+  std::size_t size_ = 0;  // bytes in the file now
 };
 
 }  // namespace rl

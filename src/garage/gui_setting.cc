@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "garage/preference_keys.h"
 #include "platform/engine/application.h"
+#include "util/fullscreen_key.h"
 
 namespace rl {
 namespace {
@@ -122,10 +123,14 @@ void GUISetting::SetEffectsVolume(float volume) {
 }
 
 void GUISetting::ClickFullscreen() {
-  const bool on = !Application::fullScreen();
-  Application::SetWindowMode(on, Application::vSync());
-  PreferenceKeys::FULLSCREEN.Set(on ? 1 : 0);
-  Show(fullscreen_border, on);
+  Show(fullscreen_border, FullscreenKey::Toggle());
+}
+
+void GUISetting::Update() {
+  // F11 and Alt+Return switch the window while the page is open.
+  const GameObject* mark = fullscreen_border.get();
+  if (mark && mark->activeSelf() != Application::fullScreen())
+    Show(fullscreen_border, Application::fullScreen());
 }
 
 void GUISetting::ClickVsync() {

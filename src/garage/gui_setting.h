@@ -71,6 +71,7 @@ class GUISetting : public Behaviour {
   static void ApplyStoredVolumes(AudioSystem& audio, float config_master);
 
   void Start() override;
+  void Update() override;
 
   static void Reflect(TypeBuilder<GUISetting>& t) {
     t.Field("SettingWindow", &GUISetting::SettingWindow)

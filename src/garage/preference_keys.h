@@ -103,6 +103,14 @@ struct PreferenceKeys {
   // The command line still wins over both.
   static constexpr IntPreference FULLSCREEN{"FULLSCREEN", -1};
   static constexpr IntPreference VSYNC{"VSYNC", -1};
+  // Frames a second at most while vsync is off: 0 no cap, -1 never chosen (config.json decides).
+  static constexpr IntPreference FRAMECAP{"FRAMECAP", -1};
+  // The window's place and size (screen coordinates) when the game last quit windowed or went
+  // fullscreen; WINDOW_W 0: never stored, the window opens centred at config.json's size.
+  static constexpr IntPreference WINDOW_X{"WINDOW_X", 0};
+  static constexpr IntPreference WINDOW_Y{"WINDOW_Y", 0};
+  static constexpr IntPreference WINDOW_W{"WINDOW_W", 0};
+  static constexpr IntPreference WINDOW_H{"WINDOW_H", 0};
   // Body colour index per paintable vehicle object: name + "_BaseColor", default the vehicle's
   // defaultColorIndex.
   static constexpr IntPreferenceFamily BaseColor{"_BaseColor"};
@@ -123,6 +131,8 @@ struct PreferenceKeys {
   static constexpr FloatPreferenceFamily wheelOfset{"wheelOfset"};
 
   // Strings.
+  // Key and pad bindings, dead zone and rumble switch (InputBindings' text); "" the defaults.
+  static constexpr StringPreference CONTROLS{"CONTROLS", ""};
   static constexpr StringPreference GUIDx{"GUIDx", ""};      // device id, made once when empty
   static constexpr StringPreference LOCCODE{"LOCCODE", ""};  // location code, "ERR" on failure
   // A timed unlock's moment: decimal signed 64-bit date stamp; "0" = none stored.

@@ -55,7 +55,7 @@ void GUILevelManager::Unsubscribe() {
 }
 
 void GUILevelManager::Update() {
-  if (Input::GetKeyDown(KeyCode::kEscape)) Click_Pause();
+  if (Input::GetActionDown(InputAction::kPause)) Click_Pause();
 }
 
 void GUILevelManager::CarDamage__OnDamage(float damage) {

@@ -115,7 +115,7 @@ void RacecourseMode::GameTimer_Elapsed(const TimerElapsedEventArgs&) {
 void RacecourseMode::Update() {
   if (timeEnter.exchange(false, std::memory_order_acq_rel))
     SetText(timeLB, std::to_string(bonusCount.load(std::memory_order_acquire)));
-  if (Input::GetKeyDown(KeyCode::kEscape)) ClickPause();
+  if (Input::GetActionDown(InputAction::kPause)) ClickPause();
 }
 
 void RacecourseMode::StartDedect__OnStartLine() {

@@ -69,7 +69,7 @@ void ScreenshotKey::ShowNotice(const std::string& text) {
 }
 
 void ScreenshotKey::AfterLateUpdate() {
-  if (Input::GetKeyDown(KeyCode::kF12)) Take();
+  if (Input::GetActionDown(InputAction::kScreenshot)) Take();
 }
 
 }  // namespace rl

@@ -1,5 +1,6 @@
 #include "vehicle/car_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/log.h"
@@ -67,7 +68,7 @@ float CarController::GetSpeed() {
 }
 
 bool CarController::GetBrake() {
-  if (Application::isEditor()) return Input::GetKey(KeyCode::kSpace);
+  if (Application::isEditor()) return Input::GetAction(InputAction::kHandBrake);
   const direksiyon_v1* controls = LiveControls();
   return controls && controls->frenStatus;
 }
@@ -190,6 +191,14 @@ void CarController::UpdateRpm(const Rigidbody& body) {
       sum += wc->rpm();
       ++grounded;
     }
+  }
+  // A landing after a jump shakes the pad, harder the longer the wheels were in the air.
+  if (grounded == 0) {
+    airborne_seconds_ += Time::fixedDeltaTime();
+  } else {
+    if (airborne_seconds_ >= kHardLandingSeconds)
+      Application::Rumble(std::min(1.0f, airborne_seconds_ / (4 * kHardLandingSeconds)), 0.2f);
+    airborne_seconds_ = 0;
   }
   wheelRpm = grounded > 0 ? sum / static_cast<float>(grounded)
                           : mathf::Lerp(carRpm, 0, kAirRpmDecay * Time::fixedDeltaTime());

@@ -84,11 +84,12 @@ class CarController : public Behaviour {
   float maxMotorTorque = 0;      // N·m per driven wheel at full throttle
   float maxBrakeTorque = 0;      // N·m per wheel at full brake
   float antiRollBarForce = 0;    // N per metre of spring-travel difference
-  float carRpm = 0;              // engine-speed figure for the sound, not a physical engine
-  float wheelRpm = 0;            // mean rpm of the grounded wheels
-  bool onfinish = false;         // finished: braked for good
-  bool onpause = false;          // paused: braked until continue
-  Handle<Rigidbody> rb;          // the root's body, found at Start
+  static constexpr float kHardLandingSeconds = 0.4f;  // airborne this long: a hard landing
+  float carRpm = 0;       // engine-speed figure for the sound, not a physical engine
+  float wheelRpm = 0;     // mean rpm of the grounded wheels
+  bool onfinish = false;  // finished: braked for good
+  bool onpause = false;   // paused: braked until continue
+  Handle<Rigidbody> rb;   // the root's body, found at Start
 
   // Steering (difAngle / 360 on a device), throttle (-1, 0, +1 on a device) and brake.
   static float GetLR();
@@ -134,6 +135,7 @@ class CarController : public Behaviour {
   }
 
  private:
+  float airborne_seconds_ = 0;  // all wheels off the ground this long
   void Pause();
   void Finish();
   void HoldBrakes();

@@ -117,7 +117,7 @@ void VehicleRecovery::Update() {
   const float dt = Time::deltaTime();
   overturned_for_ = car->transform().up().y < kOverturnedUp ? overturned_for_ + dt : 0;
   outside_for_ = Outside(position) ? outside_for_ + dt : 0;
-  if (Input::GetKeyDown(KeyCode::kR) || overturned_for_ >= upsideDownSeconds ||
+  if (Input::GetActionDown(InputAction::kRecover) || overturned_for_ >= upsideDownSeconds ||
       outside_for_ >= outsideSeconds)
     TryRecover();
 }

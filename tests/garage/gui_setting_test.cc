@@ -5,6 +5,8 @@
 #include "garage/preference_keys.h"
 #include "platform/audio/audio_system.h"
 #include "platform/engine/application.h"
+#include "platform/engine/input.h"
+#include "util/fullscreen_key.h"
 
 namespace rl::testing {
 namespace {
@@ -101,6 +103,41 @@ TEST_F(GUISettingTest, SoundSwitchesFlipMarksAndStore) {
   EXPECT_TRUE(GameDB::SFX_EN);
   EXPECT_TRUE(gui->sfx_border->activeSelf());
   EXPECT_TRUE(db->_GetSFX());
+}
+
+TEST_F(GUISettingTest, F11AndAltReturnFlipTheWindowAsThePageSwitchDoesAndItsMarkFollows) {
+  MakeDB();
+  GUISetting* gui = MakePage();
+  GameObject* mark = engine_->CreateGameObject("FullscreenMark", &gui->transform());
+  gui->fullscreen_border = Handle<GameObject>(mark);
+  ScriptedInput input;
+  engine_->input().set_source(&input);
+  engine_->AddSystem(std::make_unique<FullscreenKey>());
+  std::vector<std::pair<bool, bool>> applied;  // what reached the window
+  engine_->application().window_mode_setter = [&](bool fullscreen, bool vsync) {
+    applied.emplace_back(fullscreen, vsync);
+  };
+  const bool vsync = Application::vSync();
+  for (const bool expected : {true, false}) {
+    input.KeyDown(KeyCode::kF11);
+    engine_->Frame(1.0f / 60);
+    input.KeyUp(KeyCode::kF11);
+    engine_->Frame(1.0f / 60);
+    EXPECT_EQ(Application::fullScreen(), expected);
+    EXPECT_EQ(prefs().GetInt("FULLSCREEN", -1), expected ? 1 : 0);
+    EXPECT_EQ(mark->activeSelf(), expected) << "the open page shows the key's change";
+  }
+  // The page's switch goes the same way and the key then undoes it.
+  gui->ClickFullscreen();
+  EXPECT_TRUE(mark->activeSelf());
+  input.KeyDown(KeyCode::kF11);
+  engine_->Frame(1.0f / 60);
+  EXPECT_FALSE(Application::fullScreen());
+  const std::vector<std::pair<bool, bool>> want = {
+      {true, vsync}, {false, vsync}, {true, vsync}, {false, vsync}};
+  EXPECT_EQ(applied, want);
+  engine_->application().window_mode_setter = nullptr;
+  engine_->input().set_source(nullptr);
 }
 
 TEST_F(GUISettingTest, StoredStyleOutsideTheRangeLeavesTheFramesAlone) {

@@ -1,5 +1,6 @@
 // Writes the HUD's generated pictures into a content/sprites folder: the steering wheel, the
-// gas and brake pedals released and pressed, and the gear button in drive and reverse. Each is
+// gas and brake pedals released and pressed, the gear button in drive and reverse, and the
+// game's icon (the window's, and the desktop's after an install). Each is
 // drawn from shapes given as signed distances, sampled 4 x 4 times per pixel for smooth edges,
 // and written as RGBA PNG (transparent outside the shape).
 //
@@ -192,6 +193,56 @@ std::vector<Layer> Gear(bool reverse) {
   return layers;
 }
 
+// The game's icon: a 4x4 on a ridge under an evening sky, on a rounded tile.
+std::vector<Layer> Icon() {
+  const auto tile = [](float x, float y) {
+    return RoundBox(x, y, 0.94f, 0.94f, 0.3f, 0.3f, 0.3f, 0.3f);
+  };
+  const auto ridge = [](float x) { return -0.38f + 0.16f * std::sin(x * 2.2f + 0.6f); };
+  const auto on_tile = [tile](std::function<float(float, float)> shape) {
+    return [tile, shape](float x, float y) { return std::max(tile(x, y), shape(x, y)); };
+  };
+  // The vehicle leans with the ridge under it.
+  constexpr float kLean = 0.16f;
+  const auto lean = [](float x, float y, float* u, float* v) {
+    const float c = std::cos(kLean), s = std::sin(kLean);
+    *u = x * c + (y + 0.02f) * s;
+    *v = -x * s + (y + 0.02f) * c;
+  };
+  const Rgba paint{0.86f, 0.28f, 0.16f, 1};
+  return {
+      {tile, Rgba{0.22f, 0.42f, 0.68f, 1}},
+      {on_tile([](float, float y) { return y - 0.1f; }), Rgba{0.93f, 0.6f, 0.32f, 1}},
+      {on_tile([](float x, float y) { return Circle(x + 0.52f, y - 0.42f, 0.2f); }), kMark},
+      {on_tile([ridge](float x, float y) { return y - ridge(x); }), Rgba{0.24f, 0.36f, 0.2f, 1}},
+      {[lean](float x, float y) {
+         float u, v;
+         lean(x, y, &u, &v);
+         return std::min(RoundBox(u, v + 0.02f, 0.56f, 0.15f, 0.08f, 0.08f, 0.08f, 0.08f),
+                         RoundBox(u + 0.06f, v - 0.2f, 0.3f, 0.13f, 0.1f, 0.02f, 0.04f, 0.02f));
+       },
+       paint},
+      {[lean](float x, float y) {
+         float u, v;
+         lean(x, y, &u, &v);
+         return RoundBox(u - 0.1f, v - 0.21f, 0.12f, 0.07f, 0.05f, 0.02f, 0.02f, 0.02f);
+       },
+       Rgba{0.7f, 0.85f, 0.95f, 1}},
+      {[lean](float x, float y) {
+         float u, v;
+         lean(x, y, &u, &v);
+         return std::min(Circle(u + 0.34f, v + 0.18f, 0.19f), Circle(u - 0.34f, v + 0.18f, 0.19f));
+       },
+       kTyre},
+      {[lean](float x, float y) {
+         float u, v;
+         lean(x, y, &u, &v);
+         return std::min(Circle(u + 0.34f, v + 0.18f, 0.08f), Circle(u - 0.34f, v + 0.18f, 0.08f));
+       },
+       kMetal},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +266,7 @@ int main(int argc, char** argv) {
       {"pedal_brake_down", 128, Pedal(0.9f, 0.62f, true)},
       {"gear_d", 128, Gear(false)},
       {"gear_r", 128, Gear(true)},
+      {"icon", 256, Icon()},
   };
   for (const Picture& p : pictures) {
     // Written beside the target and renamed, so a reader never sees half a picture.

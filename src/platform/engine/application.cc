@@ -129,6 +129,12 @@ bool Application::CaptureScreenshot(const std::filesystem::path& file) {
   return false;
 }
 
+void Application::Rumble(float strength, float seconds) {
+  ApplicationState& s = State();
+  s.rumbles.emplace_back(strength, seconds);
+  if (s.rumbler) s.rumbler(strength, seconds);
+}
+
 void Application::Quit() {
   State().quit_requested = true;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/config.h"
@@ -42,6 +43,14 @@ struct ApplicationState {
   bool fullscreen = false;
   bool vsync = true;
   std::function<void(bool fullscreen, bool vsync)> window_mode_setter;
+  // Shakes the player's pads (strength 0..1, seconds); the SDL backend installs it. Every
+  // request is recorded for tests.
+  std::function<void(float strength, float seconds)> rumbler;
+  std::vector<std::pair<float, float>> rumbles;
+  // Frame pacing of a played run: with vsync at the display's refresh rate (Hz, 0 unknown, set
+  // by the SDL backend), without it at most frame_cap frames a second (0: as fast as it goes).
+  int refresh_rate = 0;
+  int frame_cap = 0;
   // Bumped by StaticBatching::Combine; the renderer rebuilds its batches when it changes.
   int static_batch_requests = 0;
   Config config;  // the player's configuration file
@@ -68,6 +77,8 @@ class Application {
   static bool fullScreen();
   static bool vSync();
   static void SetWindowMode(bool fullscreen, bool vsync);
+  // Shakes the player's pads, when rumble is on (InputBindings::rumble) and a pad is there.
+  static void Rumble(float strength, float seconds);
   static void Quit();
   static bool quitRequested();
   static const Config& config();

@@ -165,11 +165,10 @@ void Input::BeginFrame(float dt) {
     touches_.push_back(t);
   }
 
+  if (action_down(InputAction::kGear)) reverse_ = !reverse_;
   horizontal_ =
-      Approach(horizontal_,
-               KeyAxis(KeyCode::kLeftArrow, KeyCode::kA, KeyCode::kRightArrow, KeyCode::kD), dt);
-  vertical_ = Approach(
-      vertical_, KeyAxis(KeyCode::kDownArrow, KeyCode::kS, KeyCode::kUpArrow, KeyCode::kW), dt);
+      Approach(horizontal_, KeyAxis(InputAction::kSteerLeft, InputAction::kSteerRight), dt);
+  vertical_ = Approach(vertical_, KeyAxis(InputAction::kBrake, InputAction::kThrottle), dt);
 }
 
 void Input::Apply(const InputEvent& e) {
@@ -212,20 +211,27 @@ void Input::Apply(const InputEvent& e) {
   }
 }
 
-float Input::KeyAxis(KeyCode neg, KeyCode neg2, KeyCode pos, KeyCode pos2) const {
-  float v = 0;
-  if (key(pos) || key(pos2)) v += 1;
-  if (key(neg) || key(neg2)) v -= 1;
-  return v;
+bool Input::action(InputAction a) const {
+  for (const KeyCode k : bindings_.slots(a))
+    if (k != KeyCode::kNone && key(k)) return true;
+  return false;
+}
+
+bool Input::action_down(InputAction a) const {
+  for (const KeyCode k : bindings_.slots(a))
+    if (k != KeyCode::kNone && key_down(k)) return true;
+  return false;
+}
+
+float Input::KeyAxis(InputAction neg, InputAction pos) const {
+  return (action(pos) ? 1.0f : 0.0f) - (action(neg) ? 1.0f : 0.0f);
 }
 
 float Input::KeyAxis(std::string_view name, bool raw) const {
   if (name == "Horizontal")
-    return raw ? KeyAxis(KeyCode::kLeftArrow, KeyCode::kA, KeyCode::kRightArrow, KeyCode::kD)
-               : horizontal_;
+    return raw ? KeyAxis(InputAction::kSteerLeft, InputAction::kSteerRight) : horizontal_;
   if (name == "Vertical")
-    return raw ? KeyAxis(KeyCode::kDownArrow, KeyCode::kS, KeyCode::kUpArrow, KeyCode::kW)
-               : vertical_;
+    return raw ? KeyAxis(InputAction::kBrake, InputAction::kThrottle) : vertical_;
   return 0;
 }
 
@@ -241,8 +247,10 @@ float Input::axis(std::string_view name, bool raw) const {
   if (name == "Mouse ScrollWheel") return scroll_.y * 0.1f;
   const float keys = KeyAxis(name, raw);
   auto it = analog_.find(name);
-  if (it != analog_.end() && std::fabs(it->second) > std::fabs(keys)) return it->second;
-  return keys;
+  const float v =
+      it != analog_.end() && std::fabs(it->second) > std::fabs(keys) ? it->second : keys;
+  // In reverse the throttle backs the vehicle up and the brake stops it.
+  return reverse_ && name == "Vertical" ? -v : v;
 }
 
 int Input::touchCount() {
@@ -266,6 +274,15 @@ float Input::GetAxisRaw(std::string_view name) {
 }
 bool Input::IsAxisAnalog(std::string_view name) {
   return ActiveInput().axis_analog(name);
+}
+bool Input::GetAction(InputAction a) {
+  return ActiveInput().action(a);
+}
+bool Input::GetActionDown(InputAction a) {
+  return ActiveInput().action_down(a);
+}
+InputBindings& Input::Bindings() {
+  return ActiveInput().bindings();
 }
 bool Input::GetKey(KeyCode k) {
   return ActiveInput().key(k);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/vector.h"
+#include "platform/engine/input_bindings.h"
+#include "platform/engine/key_code.h"
 
 namespace rl {
 
@@ -21,64 +23,6 @@ struct Touch {
   Vector2 position;       // pixels, origin bottom-left, y up
   Vector2 deltaPosition;  // since the previous frame
   TouchPhase phase = TouchPhase::kBegan;
-};
-
-// Input recordings store a key by its value here: add new keys just before kCount, never
-// reorder or remove one (that is a new recording format version).
-enum class KeyCode {
-  kNone,
-  kSpace,
-  kEscape,
-  kReturn,
-  kBackspace,
-  kTab,
-  kLeftArrow,
-  kRightArrow,
-  kUpArrow,
-  kDownArrow,
-  kLeftShift,
-  kLeftControl,
-  kA,
-  kB,
-  kC,
-  kD,
-  kE,
-  kF,
-  kG,
-  kH,
-  kI,
-  kJ,
-  kK,
-  kL,
-  kM,
-  kN,
-  kO,
-  kP,
-  kQ,
-  kR,
-  kS,
-  kT,
-  kU,
-  kV,
-  kW,
-  kX,
-  kY,
-  kZ,
-  kAlpha0,
-  kAlpha1,
-  kAlpha2,
-  kAlpha3,
-  kAlpha4,
-  kAlpha5,
-  kAlpha6,
-  kAlpha7,
-  kAlpha8,
-  kAlpha9,
-  kF1,
-  kF2,
-  kF12,
-  kF3,  // after kF12: recordings store key codes by value
-  kCount
 };
 
 struct InputEvent {
@@ -140,6 +84,12 @@ class Input {
   void BeginFrame(float delta_seconds);
   void set_source(InputSource* source) { source_ = source; }
   InputSource* source() const { return source_; }
+  InputBindings& bindings() { return bindings_; }
+  const InputBindings& bindings() const { return bindings_; }
+  bool action(InputAction a) const;
+  // The gear action swaps drive and reverse: "Vertical" then reads the other way round.
+  bool reverse_gear() const { return reverse_; }
+  bool action_down(InputAction a) const;
 
   // Static access to the current engine's input, as behaviours use it.
   static int touchCount();
@@ -153,6 +103,11 @@ class Input {
   // True when a stick or trigger, not the keys, gives the axis its value this frame
   // (GetAxisRaw then reads the stick).
   static bool IsAxisAnalog(std::string_view name);
+  // An action's keys and pad button (InputBindings): held, or pressed this frame.
+  static bool GetAction(InputAction action);
+  static bool GetActionDown(InputAction action);
+  // The engine's bindings, for the controls page and the pad.
+  static InputBindings& Bindings();
   static bool GetKey(KeyCode key);
   static bool GetKeyDown(KeyCode key);
   static bool GetKeyUp(KeyCode key);
@@ -179,12 +134,14 @@ class Input {
  private:
   static size_t Index(KeyCode k) { return static_cast<size_t>(k); }
   void Apply(const InputEvent& e);
-  float KeyAxis(KeyCode neg, KeyCode neg2, KeyCode pos, KeyCode pos2) const;
+  float KeyAxis(InputAction neg, InputAction pos) const;
   // "Horizontal" or "Vertical" from the keys (smoothed unless raw); 0 for other names.
   float KeyAxis(std::string_view name, bool raw) const;
 
   static constexpr size_t kKeys = static_cast<size_t>(KeyCode::kCount);
   InputSource* source_ = nullptr;
+  InputBindings bindings_;
+  bool reverse_ = false;
   std::vector<InputEvent> events_;
   std::array<bool, kKeys> held_{}, down_{}, up_{};
   std::array<bool, 3> mouse_held_{}, mouse_down_{}, mouse_up_{};

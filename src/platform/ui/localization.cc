@@ -1,10 +1,12 @@
 #include "platform/ui/localization.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/input.h"
 #include "platform/engine/scene_file.h"
 
 namespace rl {
@@ -24,8 +26,15 @@ Localization::Localization(std::filesystem::path locale_dir) : dir_(std::move(lo
 Localization& Localization::For(Engine& engine) {
   if (Localization* l = engine.GetSystem<Localization>()) return *l;
   auto made = std::make_unique<Localization>(engine.settings().content_dir / "locale");
-  const std::string wanted = SystemLanguage();
-  if (wanted.empty() || !made->Load(wanted)) made->Load("en");
+  bool loaded = false;
+  for (const std::string& wanted : SystemLanguages()) {
+    std::error_code ec;
+    if (std::filesystem::exists(made->dir_ / (wanted + ".json"), ec) && made->Load(wanted)) {
+      loaded = true;
+      break;
+    }
+  }
+  if (!loaded) made->Load("en");
   return *engine.AddSystem(std::move(made));
 }
 
@@ -53,12 +62,74 @@ std::string Localization::LanguageFromLocale(std::string_view locale) {
   return code;
 }
 
-std::string Localization::SystemLanguage() {
+std::vector<std::string> Localization::SystemLanguages() {
+  std::vector<std::string> out;
+  // LANGUAGE is gettext's list of preferences ("tr:de:en"), ahead of the locale.
+  if (const char* list = std::getenv("LANGUAGE"); list && *list) {
+    std::string_view rest = list;
+    while (!rest.empty()) {
+      const size_t colon = rest.find(':');
+      const std::string code = LanguageFromLocale(rest.substr(0, colon));
+      if (!code.empty() && std::find(out.begin(), out.end(), code) == out.end())
+        out.push_back(code);
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+  }
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(var);
-    if (value && *value) return LanguageFromLocale(value);
+    if (!value || !*value) continue;
+    if (const std::string code = LanguageFromLocale(value); !code.empty()) out.push_back(code);
+    break;
   }
-  return "";
+  return out;
+}
+
+std::string Localization::KeyText(KeyCode key) {
+  switch (key) {
+    case KeyCode::kNone:
+      return "-";
+    case KeyCode::kUpArrow:
+      return "\u2191";
+    case KeyCode::kDownArrow:
+      return "\u2193";
+    case KeyCode::kLeftArrow:
+      return "\u2190";
+    case KeyCode::kRightArrow:
+      return "\u2192";
+    case KeyCode::kSpace:
+      return Get("KEY_SPACE");
+    case KeyCode::kEscape:
+      return "Esc";
+    default:
+      return std::string(KeyName(key));
+  }
+}
+
+std::string Localization::WithBoundKeys(std::string text) {
+  const InputBindings& bindings = Input::Bindings();
+  for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open)) {
+    const size_t close = text.find('}', open);
+    if (close == std::string::npos) break;
+    std::string_view name(text.data() + open + 1, close - open - 1);
+    const bool pad = name.size() > 4 && name.substr(name.size() - 4) == ":pad";
+    if (pad) name.remove_suffix(4);
+    InputAction action;
+    if (!InputBindings::ActionFromName(name, &action)) {
+      open = close + 1;  // not ours ("{0}" of a formatted text)
+      continue;
+    }
+    const InputBindings::Slots& slots = bindings.slots(action);
+    std::string keys;
+    for (int s = pad ? InputBindings::kPadSlot : 0;
+         s < (pad ? InputBindings::kSlots : InputBindings::kPadSlot); ++s) {
+      if (slots[static_cast<size_t>(s)] == KeyCode::kNone) continue;
+      keys += (keys.empty() ? "" : " ") + KeyText(slots[static_cast<size_t>(s)]);
+    }
+    if (keys.empty()) keys = "-";
+    text.replace(open, close - open + 1, keys);
+    open += keys.size();
+  }
+  return text;
 }
 
 bool Localization::ReadTable(std::string_view language, Table* out) const {

@@ -2,8 +2,9 @@
 // Texts shown to the player, by key, in the player's language. A language is a flat JSON
 // object of key -> text in content/locale/<lang>.json (lang: two lowercase letters, "en", "tr").
 //
-// The language is the one set with SetLanguage (from the configuration), else the system
-// locale (LC_ALL, then LC_MESSAGES, then LANG: "tr_TR.UTF-8" -> "tr"), else "en"; a language
+// The language is the one set with SetLanguage (from the configuration), else the first of the
+// player's LANGUAGE list ("tr:de") that has a file, else the system locale (LC_ALL, then
+// LC_MESSAGES, then LANG: "tr_TR.UTF-8" -> "tr"), else "en"; a language
 // without a file falls back to "en". Get(key) gives the text of the key in that language; a key
 // the language lacks gives the English text, and a key missing everywhere gives the key itself.
 // Each missing key is logged once per language.
@@ -16,8 +17,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/engine_system.h"
+#include "platform/engine/key_code.h"
 
 namespace rl {
 
@@ -38,8 +41,15 @@ class Localization : public EngineSystem {
 
   // "tr" from "tr_TR.UTF-8"; "" for "C", "POSIX", empty or malformed values.
   static std::string LanguageFromLocale(std::string_view locale);
-  // The language the environment asks for, or "".
-  static std::string SystemLanguage();
+  // The languages the environment asks for, best first: LANGUAGE's, then the locale's.
+  static std::vector<std::string> SystemLanguages();
+
+  // A key as the player reads it: arrows as arrows, Space in the player's language, others by
+  // KeyName ("W", "Pad Y"); "-" for none.
+  static std::string KeyText(KeyCode key);
+  // `text` with each "{action}" ("{throttle}", see InputBindings::ActionName) replaced by the
+  // keys bound to it, and "{action:pad}" by its pad button: "{throttle} Gas" -> "↑ W Gas".
+  static std::string WithBoundKeys(std::string text);
 
   std::string Lookup(std::string_view key);
   bool Load(std::string_view language);

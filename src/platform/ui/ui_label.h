@@ -2,7 +2,8 @@
 // A line (or lines, split at '\n') of text drawn inside the widget's rectangle at fontSize UI
 // units, aligned horizontally by alignment and centred vertically. The text is shown as set,
 // except that a label with a localisation key shows that key's text in the player's language
-// from its Awake on (scene files set "key" rather than a fixed "text").
+// from its Awake on (scene files set "key" rather than a fixed "text"), with the player's keys
+// in place of "{action}" (Localization::WithBoundKeys).
 
 #include <string>
 
@@ -26,7 +27,7 @@ class UILabel : public UIWidget {
 
   void Awake() override {
     UIWidget::Awake();
-    if (!key.empty()) text = Localization::Get(key);
+    if (!key.empty()) text = Localization::WithBoundKeys(Localization::Get(key));
   }
 
   static void Reflect(TypeBuilder<UILabel>& t) {

@@ -2,11 +2,13 @@
 #include <stb_image.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/frame_pacer.h"
 #include "app/game_app.h"
 #include "core/log.h"
 
@@ -98,6 +100,53 @@ TEST(ScreenshotRunTest, TheCommandLineWinsOverTheConfigurationFileWhichWinsOverD
     EXPECT_EQ(log.sink().Contains("window.height must be from 16 to 16384"), !options.headless);
   }
   EXPECT_EQ(ChooseWindow(CommandLine{}, Config{}).width, 1280);
+}
+
+TEST(ScreenshotRunTest, TheStoredWindowWinsOverTheFileAndItsPlaceGoesWithItsSize) {
+  const Config config = Config::FromJson(nlohmann::json::parse(
+      R"({"window": {"width": 1600, "height": 900, "vsync": false, "frame_cap": 90}})"));
+  StoredWindowMode stored;
+  stored.width = 1000;
+  stored.height = 700;
+  stored.x = -20;  // partly off the left edge is still a place
+  stored.y = 40;
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<int> stored_cap;
+    int width, height;
+    bool placed;
+    int frame_cap;
+  };
+  for (const Case& c : {
+           Case{{}, {}, 1000, 700, true, 90},
+           Case{{}, 0, 1000, 700, true, 0},  // "no cap" chosen on the page wins over the file
+           Case{{"--width", "800"}, 30, 800, 700, false, 30},  // a given size is centred
+           Case{{"--headless"}, 30, 1280, 720, false, 0},
+       }) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(c.args, &options, &error)) << error;
+    stored.frame_cap = c.stored_cap;
+    const WindowChoice w = ChooseWindow(options, config, stored);
+    EXPECT_EQ(w.width, c.width);
+    EXPECT_EQ(w.height, c.height);
+    EXPECT_EQ(w.placed, c.placed);
+    if (w.placed) {
+      EXPECT_EQ(std::make_pair(w.x, w.y), std::make_pair(-20, 40));
+    }
+    EXPECT_EQ(w.frame_cap, c.frame_cap);
+  }
+  stored.width = 5;  // a damaged preference: the file's size, centred
+  const WindowChoice w = ChooseWindow(CommandLine{}, config, stored);
+  EXPECT_EQ(std::make_pair(w.width, w.placed), std::make_pair(1600, false));
+}
+
+TEST(ScreenshotRunTest, FramesArePacedToTheDisplayWithVsyncAndToTheCapWithout) {
+  using std::chrono::nanoseconds;
+  EXPECT_EQ(FramePeriod(true, 144, 30), nanoseconds(1'000'000'000 / 144));
+  EXPECT_EQ(FramePeriod(true, 0, 0), nanoseconds(1'000'000'000 / 60)) << "unknown rate";
+  EXPECT_EQ(FramePeriod(false, 144, 30), nanoseconds(1'000'000'000 / 30));
+  EXPECT_EQ(FramePeriod(false, 144, 0), nanoseconds(0)) << "no cap: no wait";
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ TEST_F(SdlInputTest, KeysMapToKeyCodesAndDriveTheKeyboardAxes) {
                        {SDLK_KP_ENTER, KeyCode::kReturn},
                        {SDLK_LSHIFT, KeyCode::kLeftShift},
                        {SDLK_F3, KeyCode::kF3},
+                       {SDLK_F11, KeyCode::kF11},
                        {SDLK_F12, KeyCode::kF12},
                        {SDLK_CAPSLOCK, KeyCode::kNone}})
     EXPECT_EQ(SdlInput::MapKey(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
@@ -157,9 +158,10 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersAreAxesAndItsButtonsKeys) {
   ControllerButton(SDL_CONTROLLER_BUTTON_BACK, true);
   Frame();
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1);
-  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kR));
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kPadBack));
+  EXPECT_TRUE(Input::GetActionDown(InputAction::kRecover)) << "Back recovers by default";
   EXPECT_NEAR(Input::GetAxis("Vertical"), 1 - (0.5f - 0.15f) / 0.85f, 1e-3);
-  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kC));
+  EXPECT_TRUE(Input::GetActionDown(InputAction::kCamera)) << "Y is the camera by default";
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::kEscape));
   EXPECT_EQ(Input::acceleration(), (Vector3{0, 0, -1})) << "no tilt stand-in on the desktop";
 
@@ -167,7 +169,7 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersAreAxesAndItsButtonsKeys) {
   ControllerButton(SDL_CONTROLLER_BUTTON_Y, false);
   Frame();
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0);
-  EXPECT_TRUE(Input::GetKeyUp(KeyCode::kC));
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::kPadY));
 
   // The D-pad and A walk and press the menus.
   const std::pair<SDL_GameControllerButton, KeyCode> menu_keys[] = {
@@ -184,6 +186,95 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersAreAxesAndItsButtonsKeys) {
     Frame();
     EXPECT_TRUE(Input::GetKeyUp(key)) << button;
   }
+}
+
+TEST_F(SdlInputTest, AltReturnIsTheFullscreenKeyNotReturn) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_RETURN;
+  e.key.keysym.mod = KMOD_LALT;
+  Push(e);
+  Frame();
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kF11));
+  EXPECT_FALSE(Input::GetKey(KeyCode::kReturn)) << "no menu button is pressed by the chord";
+  Key(SDLK_RETURN, false);  // Alt already let go: still the chord's release
+  Frame();
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::kF11));
+  EXPECT_FALSE(Input::GetKeyUp(KeyCode::kReturn));
+  Key(SDLK_RETURN, true);  // plain Return again
+  Frame();
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kReturn));
+  EXPECT_FALSE(Input::GetKey(KeyCode::kF11));
+}
+
+// A pad as SDL's virtual joystick: it is opened as a game controller, its buttons reach the
+// actions bound to them, the dead zone is the player's, and the game's rumble reaches its motors.
+struct VirtualPad {
+  static inline Uint16 low = 0, high = 0;
+  static int Rumble(void*, Uint16 l, Uint16 h) {
+    low = l;
+    high = h;
+    return 0;
+  }
+};
+
+TEST_F(SdlInputTest, AVirtualPadsButtonsTriggersDeadZoneAndRumbleGoThroughTheBindings) {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "Ridgeline test pad";
+  desc.Rumble = &VirtualPad::Rumble;
+  // The offscreen window never has the focus, which SDL otherwise waits for.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* joystick = SDL_JoystickOpen(index);  // to move its controls
+  ASSERT_NE(joystick, nullptr) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index));
+  Frame();  // the input opens the pad it was told about
+  ASSERT_EQ(backend_->input().connected_controllers(), 1);
+  const auto press = [&](SDL_GameControllerButton button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);
+    SDL_JoystickUpdate();
+    Frame();
+  };
+  press(SDL_CONTROLLER_BUTTON_Y, true);
+  EXPECT_TRUE(Input::GetActionDown(InputAction::kCamera)) << "Y is the camera by default";
+  press(SDL_CONTROLLER_BUTTON_Y, false);
+  InputAction taken;
+  ASSERT_TRUE(Input::Bindings().Bind(InputAction::kHandBrake, InputBindings::kPadSlot,
+                                     KeyCode::kPadA, &taken));
+  press(SDL_CONTROLLER_BUTTON_A, true);
+  EXPECT_TRUE(Input::GetAction(InputAction::kHandBrake)) << "A rebound to the hand brake";
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kReturn)) << "and still presses menu buttons";
+  press(SDL_CONTROLLER_BUTTON_A, false);
+
+  // The right trigger is the analogue throttle; under the dead zone it is nothing.
+  Input::Bindings().set_dead_zone(0.5f);
+  // A trigger on a plain joystick axis reads its whole range: -32768 is released.
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -6554);  // 0.4
+  SDL_JoystickUpdate();
+  Frame();
+  EXPECT_EQ(Input::GetAxisRaw("Vertical"), 0);
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 19660);  // 0.8
+  SDL_JoystickUpdate();
+  Frame();
+  EXPECT_NEAR(Input::GetAxisRaw("Vertical"), 0.6f, 0.01f);
+
+  Application::Rumble(0.5f, 0.1f);
+  EXPECT_NEAR(VirtualPad::low, 32767, 2);
+  EXPECT_EQ(VirtualPad::high, VirtualPad::low);
+  VirtualPad::low = 0;
+  Input::Bindings().set_rumble(false);
+  Application::Rumble(1, 0.1f);
+  EXPECT_EQ(VirtualPad::low, 0) << "rumble switched off";
+
+  SDL_JoystickClose(joystick);
+  SDL_JoystickDetachVirtual(index);
+  Frame();
+  EXPECT_EQ(backend_->input().connected_controllers(), 0);
 }
 
 TEST_F(SdlInputTest, BothShoulderButtonsTogetherAreTheScreenshotKey) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "core/log.h"
 
@@ -45,6 +50,51 @@ TEST(Config, DamagedOrMissingFileGivesDefaults) {
   EXPECT_EQ(Config::Load(dir / "big.json").GetInt("window.width", 1280), 1280);
   EXPECT_TRUE(log.sink().Contains("big.json: larger than 1048576 bytes; using the defaults"));
   std::filesystem::remove_all(dir);
+}
+
+TEST(Config, EachTypoOrWrongTypeIsOneWarningNamingTheKeyAndTheDefaultIsUsed) {
+  const auto dir = std::filesystem::temp_directory_path() / "rl_config_keys_test";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream(dir / "config.json") << R"({
+      "langauge": "tr",
+      "window": {"widht": 1600, "height": "900", "fullscreen": 1, "vsync": false},
+      "audio": {"volume": 0.5, "enabled": "yes"},
+      "hosts": "example.com",
+      "services": {"player_name": "Ada"}})";
+  }
+  ScopedLogCapture log;
+  const Config c = Config::Load(dir / "config.json");
+  const std::vector<std::string> want = {
+      "config.json: unknown key \"langauge\" (known keys: language, window, audio, services, "
+      "hosts); ignored",
+      "config.json: unknown key \"window.widht\" (known under \"window\": width, height, "
+      "fullscreen, vsync, frame_cap); ignored",
+      "config.json: \"window.height\" should be a whole number, not \"900\"; using the default",
+      "config.json: \"window.fullscreen\" should be true or false, not 1; using the default",
+      "config.json: \"audio.enabled\" should be true or false, not \"yes\"; using the default",
+      "config.json: \"hosts\" should be an object of telemetry, update, location, not "
+      "\"example.com\"; using the defaults",
+  };
+  std::vector<std::string> got = log.sink().Lines();
+  std::sort(got.begin(), got.end());
+  std::vector<std::string> sorted = want;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(got, sorted);
+  EXPECT_EQ(c.GetInt("window.height", 720), 720);
+  EXPECT_TRUE(c.GetBool("window.fullscreen", true)) << "the default, not 1 read as true";
+  EXPECT_FALSE(c.GetBool("window.vsync", true)) << "good keys beside bad ones are kept";
+  EXPECT_FLOAT_EQ(c.GetFloat("audio.volume", 1), 0.5f);
+  EXPECT_EQ(c.GetString("services.player_name", ""), "Ada");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Config, EveryKeyIsDocumentedInTheReadme) {
+  std::ifstream in(std::string(RL_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(readme.empty());
+  for (const Config::Key& key : Config::Keys())
+    EXPECT_NE(readme.find("`" + std::string(key.path) + "`"), std::string::npos) << key.path;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ class ScopedEnv {
 
 struct LocalizationFixture : ::testing::Test {
   fs::path content = fs::temp_directory_path() / ("rl_locale_" + std::to_string(getpid()));
+  ScopedEnv language{"LANGUAGE", nullptr};
   ScopedEnv lc_all{"LC_ALL", nullptr};
   ScopedEnv lc_messages{"LC_MESSAGES", nullptr};
   ScopedEnv lang{"LANG", "C.UTF-8"};
@@ -94,6 +95,26 @@ TEST_F(LocalizationFixture, LanguageComesFromTheLocaleUnlessSetAndBadCodesAreRef
     ScopedLogCapture log;
     Engine engine(Settings());
     EXPECT_EQ(Localization::Get("DAMAGE"), "Damage");
+  }
+}
+
+TEST_F(LocalizationFixture, TheLanguageListComesFirstAndItsFirstLanguageWithTextsWins) {
+  struct Case {
+    const char* language;
+    const char* lc_all;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"de:tr:en", "en_US.UTF-8", "tr"},  // no German texts: Turkish
+                        Case{"en_GB", "tr_TR.UTF-8", "en"},
+                        Case{"de", "tr_TR.UTF-8", "tr"},  // nothing in the list: the locale
+                        Case{"", "tr_TR.UTF-8", "tr"}}) {
+    SCOPED_TRACE(c.language);
+    ScopedEnv language("LANGUAGE", c.language);
+    ScopedEnv all("LC_ALL", c.lc_all);
+    ScopedLogCapture log;
+    Engine engine(Settings());
+    EXPECT_EQ(Localization::language(), c.expected);
+    EXPECT_FALSE(log.sink().Contains("de.json")) << "a language without texts is skipped quietly";
   }
 }
 

@@ -13,6 +13,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(Engine& engine, const WindowOptions
   std::unique_ptr<SdlWindow> opened = SdlWindow::Open(window, error);
   if (!opened) return nullptr;
   backend->window_ = std::move(opened);
+  if (!backend->window_->offscreen())
+    backend->window_->SetIcon(engine.settings().content_dir / "sprites/icon.png");
   int w = 0, h = 0;
   backend->window_->DrawableSize(&w, &h);
   if (w > 0 && h > 0) {
@@ -30,6 +32,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(Engine& engine, const WindowOptions
     Log::Warning("Cannot open " + url + ": " + SDL_GetError());
     return false;
   };
+  engine.application().refresh_rate = backend->window_->RefreshRate();
   engine.application().fullscreen = window.fullscreen;
   engine.application().vsync = window.vsync;
   engine.application().window_mode_setter = [sdl = backend->window_.get()](bool fullscreen,
@@ -37,11 +40,15 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(Engine& engine, const WindowOptions
     sdl->SetFullscreen(fullscreen);
     sdl->SetVsync(vsync);
   };
+  engine.application().rumbler = [input = backend->input_.get()](float strength, float seconds) {
+    input->Rumble(strength, seconds);
+  };
   engine.application().screenshot_writer =
       [renderer = backend->renderer_](const std::filesystem::path& file, std::string* error) {
         return renderer->SaveScreenshot(file.string(), error);
       };
-  Log::Info("Window " + std::to_string(w) + "x" + std::to_string(h) +
+  Log::Info("Window " + std::to_string(w) + "x" + std::to_string(h) + " at " +
+            std::to_string(engine.application().refresh_rate) + " Hz" +
             (window.fullscreen ? " fullscreen, " : ", ") + backend->window_->Describe());
   return backend;
 }
@@ -52,6 +59,7 @@ SdlBackend::~SdlBackend() {
     engine_.application().url_opener = nullptr;
     engine_.application().screenshot_writer = nullptr;
     engine_.application().window_mode_setter = nullptr;
+    engine_.application().rumbler = nullptr;
   }
 }
 

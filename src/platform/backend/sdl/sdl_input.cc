@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/log.h"
 #include "platform/backend/sdl/sdl_window.h"
 #include "platform/engine/application.h"
 #include "platform/engine/camera.h"
@@ -11,15 +12,50 @@
 namespace rl {
 namespace {
 
-constexpr float kStickDeadZone = 0.15f;
 constexpr float kKeyTilt = 0.70710678f;  // sin 45 degrees
 
-// Stick travel past the dead zone, rescaled so the usable range still reaches +-1.
+// Stick travel past the player's dead zone, rescaled so the usable range still reaches +-1.
 float StickValue(Sint16 raw) {
+  const float zone = Input::Bindings().dead_zone();
   const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
   const float mag = std::fabs(v);
-  if (mag < kStickDeadZone) return 0;
-  return std::copysign((mag - kStickDeadZone) / (1 - kStickDeadZone), v);
+  if (mag < zone) return 0;
+  return std::copysign((mag - zone) / (1 - zone), v);
+}
+
+KeyCode PadKey(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return KeyCode::kPadA;
+    case SDL_CONTROLLER_BUTTON_B:
+      return KeyCode::kPadB;
+    case SDL_CONTROLLER_BUTTON_X:
+      return KeyCode::kPadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return KeyCode::kPadY;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return KeyCode::kPadBack;
+    case SDL_CONTROLLER_BUTTON_START:
+      return KeyCode::kPadStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return KeyCode::kPadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return KeyCode::kPadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return KeyCode::kPadLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return KeyCode::kPadRightStick;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return KeyCode::kPadDpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return KeyCode::kPadDpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return KeyCode::kPadDpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return KeyCode::kPadDpadRight;
+    default:
+      return KeyCode::kNone;
+  }
 }
 
 InputEvent Make(InputEvent::Type type) {
@@ -92,12 +128,22 @@ KeyCode SdlInput::MapKey(SDL_Keycode key) {
       return KeyCode::kLeftShift;
     case SDLK_LCTRL:
       return KeyCode::kLeftControl;
+    case SDLK_RSHIFT:
+      return KeyCode::kRightShift;
+    case SDLK_RCTRL:
+      return KeyCode::kRightControl;
+    case SDLK_LALT:
+      return KeyCode::kLeftAlt;
+    case SDLK_RALT:
+      return KeyCode::kRightAlt;
     case SDLK_F1:
       return KeyCode::kF1;
     case SDLK_F2:
       return KeyCode::kF2;
     case SDLK_F3:
       return KeyCode::kF3;
+    case SDLK_F11:
+      return KeyCode::kF11;
     case SDLK_F12:
       return KeyCode::kF12;
     default:
@@ -130,7 +176,13 @@ void SdlInput::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     case SDL_KEYUP: {
       if (e.key.repeat) break;
       const bool down = e.type == SDL_KEYDOWN;
-      const KeyCode key = MapKey(e.key.keysym.sym);
+      KeyCode key = MapKey(e.key.keysym.sym);
+      // Alt+Return is the other fullscreen chord; it must not also press a menu button. The
+      // release follows the press even when Alt was let go first.
+      if (key == KeyCode::kReturn && (down ? (e.key.keysym.mod & KMOD_ALT) != 0 : alt_return_)) {
+        alt_return_ = down;
+        key = KeyCode::kF11;
+      }
       if (key != KeyCode::kNone) out.push_back(Key(down, key));
       bool right = false;
       if (Application::isMobilePlatform() && IsTiltKey(e.key.keysym.sym, &right)) {
@@ -290,7 +342,11 @@ void SdlInput::Controller(const SDL_Event& e, std::vector<InputEvent>& out) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      // The D-pad and A walk and press the menus as the arrows and Return do (see MenuFocus).
+      // Every button is itself, for the actions bound to it (InputBindings)...
+      if (const KeyCode pad = PadKey(e.cbutton.button); pad != KeyCode::kNone)
+        out.push_back(Key(down, pad));
+      // ...and the D-pad, A and B walk, press and leave the menus as the arrows, Return and
+      // escape do (see MenuFocus).
       switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
           out.push_back(Key(down, KeyCode::kLeftArrow));
@@ -310,10 +366,7 @@ void SdlInput::Controller(const SDL_Event& e, std::vector<InputEvent>& out) {
         default:
           break;
       }
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) out.push_back(Key(down, KeyCode::kC));
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) out.push_back(Key(down, KeyCode::kEscape));
-      // Back (select) recovers a stranded vehicle, as R does on the keyboard.
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) out.push_back(Key(down, KeyCode::kR));
       // Both shoulder buttons together take a screenshot, as F12 does: no single button is
       // spared for it, and the pair is not pressed by accident while driving.
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER ||
@@ -329,6 +382,26 @@ void SdlInput::Controller(const SDL_Event& e, std::vector<InputEvent>& out) {
     default:
       return;
   }
+}
+
+void SdlInput::Rumble(float strength, float seconds) {
+  if (!Input::Bindings().rumble()) return;
+  const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+  const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 2.0f) * 1000.0f);
+  for (auto& [id, controller] : controllers_)
+    SDL_GameControllerRumble(controller, level, level, ms);
+}
+
+int SdlInput::AddMappings(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return 0;
+  const int added = SDL_GameControllerAddMappingsFromFile(file.c_str());
+  if (added < 0) {
+    Log::Warning("Pad mappings " + file.string() + " not read: " + SDL_GetError());
+    return 0;
+  }
+  Log::Info("Pad mappings: " + std::to_string(added) + " from " + file.string());
+  return added;
 }
 
 void SdlInput::UpdateTilt(std::vector<InputEvent>& out) {
@@ -350,6 +423,10 @@ void SdlInput::Window(const SDL_Event& e) {
         window_->DrawableSize(&w, &h);
         Screen::SetResolution(w, h);
       }
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      if (Engine* engine = Engine::Current(); engine && window_)
+        engine->application().refresh_rate = window_->RefreshRate();
       break;
     case SDL_WINDOWEVENT_CLOSE:
       Application::Quit();

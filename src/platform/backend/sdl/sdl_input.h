@@ -5,8 +5,9 @@
 // exactly like real ones.
 //
 //  keyboard   keys map to KeyCode by symbol (letters, digits, arrows, space, return, escape,
-//             backspace, tab, left shift and control, F1, F2, F3, F12); auto-repeat is ignored;
-//             the phone back button is escape. The engine derives "Horizontal"/"Vertical"
+//             backspace, tab, left shift and control, F1, F2, F3, F11, F12); auto-repeat is
+//             ignored; the phone back button is escape; Alt+Return is sent as F11 (both toggle
+//             fullscreen), not as Return. The engine derives "Horizontal"/"Vertical"
 //             from the arrows and WASD.
 //  mouse      position in drawable pixels from the bottom-left; buttons 0 left, 1 right,
 //             2 middle; the wheel scrolls. On the device platforms the left button also acts
@@ -14,20 +15,26 @@
 //             touches are dropped there so a finger does not count twice.
 //  touch      SDL fingers become touches with small ids: the lowest id not in use when the
 //             finger goes down, kept until it lifts; positions in drawable pixels.
-//  gamepads   hot-plugged game controllers. Left stick x -> axis "Horizontal"; right trigger
-//             minus left trigger -> axis "Vertical"; Y -> key C (next camera); B -> escape
-//             (back); Back (select) -> key R (recover the vehicle); both shoulder buttons held
-//             together -> F12 (screenshot). Unplugging one returns both axes to 0.
+//  gamepads   hot-plugged game controllers (SDL's mappings, plus a gamecontrollerdb.txt the
+//             player adds, see AddMappings). Left stick x -> axis "Horizontal"; right trigger
+//             minus left trigger -> axis "Vertical", both past the player's dead zone
+//             (InputBindings); every button -> its own key (kPadA ...) for the actions bound to
+//             it (camera Y, recover Back, pause Start, hand brake X by default); as well, the
+//             D-pad -> the arrows, A -> Return and B -> escape for the menus, and both shoulder
+//             buttons held together -> F12 (screenshot). Unplugging one returns both axes to 0.
+//             Rumble shakes every pad unless the player switched it off.
 //  tilt       there is no accelerometer on a desktop, so on the device platforms a stand-in
 //             feeds acceleration: the left stick's x, or else the keys Left/A and Right/D,
 //             which tilt the "device" 45 degrees to that side. The reading is
 //             (x, 0, -sqrt(1 - x^2)) in units of gravity: lying flat, rolled by x.
-//  window     closing it asks the application to quit; a size change updates Screen;
+//  window     closing it asks the application to quit; a size change updates Screen; a
+//             move to another display updates the refresh rate frames are paced to;
 //             minimising (or a phone app going to the background) pauses the application.
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -51,6 +58,10 @@ class SdlInput : public InputSource {
   void Translate(const SDL_Event& event, std::vector<InputEvent>& out);
 
   static KeyCode MapKey(SDL_Keycode key);
+  // Both motors of every pad at strength 0..1 for `seconds`; nothing when rumble is off.
+  void Rumble(float strength, float seconds);
+  // Reads SDL mappings (gamecontrollerdb.txt) from `file` when it exists; returns how many.
+  static int AddMappings(const std::filesystem::path& file);
   int connected_controllers() const { return static_cast<int>(controllers_.size()); }
 
  private:
@@ -70,6 +81,7 @@ class SdlInput : public InputSource {
   float stick_x_ = 0;
   bool left_shoulder_ = false, right_shoulder_ = false;
   bool tilt_left_ = false, tilt_right_ = false;
+  bool alt_return_ = false;  // Return went down with Alt, as F11
   float last_tilt_ = 0;
 };
 

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/log.h"
+#include "platform/ui/png_image.h"
 
 namespace rl {
 namespace {
@@ -28,6 +31,16 @@ void RequestContext(bool gles) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+// Whether some display shows the middle of this rectangle.
+bool OnSomeDisplay(int x, int y, int width, int height) {
+  const SDL_Point middle{x + width / 2, y + height / 2};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -61,11 +74,16 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const bool placed = options.placed && !offscreen &&
+                      OnSomeDisplay(options.x, options.y, options.width, options.height);
+  const int x = placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  w->windowed_ = {options.x, options.y, options.width, options.height, placed};
   for (bool gles : {false, true}) {
     RequestContext(gles);
     if (!w->window_) {
-      w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+      w->window_ =
+          SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
       if (!w->window_) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;  // the destructor stops the subsystem again
@@ -103,9 +121,38 @@ bool SdlWindow::vsync() const {
   return SDL_GL_GetSwapInterval() != 0;
 }
 
+bool SdlWindow::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+SdlWindow::Rect SdlWindow::WindowedRect() const {
+  if (fullscreen()) return windowed_;
+  Rect r;
+  SDL_GetWindowPosition(window_, &r.x, &r.y);
+  SDL_GetWindowSize(window_, &r.width, &r.height);
+  r.placed = true;
+  return r;
+}
+
+int SdlWindow::RefreshRate() const {
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_DisplayMode mode;
+  if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
 bool SdlWindow::SetFullscreen(bool fullscreen) {
-  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+  if (fullscreen == this->fullscreen()) return true;
+  if (fullscreen) windowed_ = WindowedRect();
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    // Back to where it was: some window managers (and X without one) leave the window at the
+    // screen's size.
+    if (!fullscreen && windowed_.width > 0 && windowed_.height > 0) {
+      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+      if (windowed_.placed) SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
     return true;
+  }
   Log::Warning(std::string("Cannot change fullscreen: ") + SDL_GetError());
   return false;
 }
@@ -121,6 +168,26 @@ void SdlWindow::SetVsync(bool vsync) {
 
 void SdlWindow::Swap() {
   SDL_GL_SwapWindow(window_);
+}
+
+bool SdlWindow::SetIcon(const std::filesystem::path& png) {
+  std::string why;
+  std::optional<PngImage> image = PngImage::DecodeFile(png, &why);
+  if (!image) {
+    Log::Warning("No window icon: " + why);
+    return false;
+  }
+  // SDL copies the pixels; the surface only borrows them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(image->rgba().data()), image->width(), image->height(), 32,
+      image->width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Log::Warning(std::string("No window icon: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+  return true;
 }
 
 std::string SdlWindow::Describe() const {

@@ -5,6 +5,7 @@
 // The context is GL 3.3 core, or GLES 3.0 where core is unavailable; the shaders serve both.
 // One window per process: SDL's video subsystem is started and stopped with it.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,11 @@ struct WindowOptions {
   int width = 1280;  // window size in screen coordinates (pixels on an ordinary display)
   int height = 720;
   bool fullscreen = false;  // desktop-resolution fullscreen
+  // Where the window was last time, in screen coordinates; centred when unset or when no
+  // display shows the window's middle any more (a monitor was unplugged).
+  bool placed = false;
+  int x = 0;
+  int y = 0;
   bool resizable = true;
   bool vsync = true;
   // Use the offscreen driver even when a display exists.
@@ -52,7 +58,19 @@ class SdlWindow {
   bool vsync() const;
   // Desktop-resolution fullscreen or back to the window; false, logged, when SDL refuses.
   bool SetFullscreen(bool fullscreen);
+  bool fullscreen() const;
+  // The window's place and size when not fullscreen (as it was before going fullscreen), for
+  // the next start to open it there.
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool placed = false;  // false: never placed by the player (opened fullscreen and centred)
+  };
+  Rect WindowedRect() const;
+  // Refresh rate of the display the window is on, in Hz; 0 when SDL does not know.
+  int RefreshRate() const;
   void SetVsync(bool vsync);
+  // The window's icon from a PNG; false, logged, when it cannot be read.
+  bool SetIcon(const std::filesystem::path& png);
   // "OpenGL 4.5 (Core Profile) Mesa ... on llvmpipe", for the log.
   std::string Describe() const;
 
@@ -61,6 +79,7 @@ class SdlWindow {
   void* context_ = nullptr;  // SDL_GLContext
   bool offscreen_ = false;
   bool gles_ = false;
+  Rect windowed_;  // kept while fullscreen
 };
 
 }  // namespace rl
