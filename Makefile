@@ -4,7 +4,7 @@ ARGS ?=
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: deps configure build run test test-asan bench fuzz fmt fmt-check clean install
+.PHONY: deps configure build run test test-asan bench fuzz fmt fmt-check clean install screenshots
 PREFIX ?= /usr/local
 DESTDIR ?=
 
@@ -46,6 +46,11 @@ bench: build
 	./build/release/ridgeline_bench
 	./build/release/physics_bench
 	./build/release/drive_bench
+
+# The README's pictures in docs/screenshots/, from the game itself (no display needed).
+screenshots: configure
+	cmake --build --preset release -j $(JOBS) --target ridgeline
+	scripts/screenshots build/release
 
 # Every fuzz target (clang, libFuzzer, ASan + UBSan, in build/fuzz) for FUZZ_SECONDS each.
 fuzz: deps

@@ -21,6 +21,7 @@
 #include "garage/gui_page_switch.h"
 #include "garage/gui_purchase_button.h"
 #include "garage/gui_purchase_dialog.h"
+#include "garage/gui_quality.h"
 #include "garage/gui_setting.h"
 #include "garage/music_manager.h"
 #include "garage/native_message.h"
@@ -151,6 +152,7 @@ void RegisterComponents() {
   r.Register<GUISetting>();
   r.Register<GUIControls>();
   r.Register<GUIBindingButton>();
+  r.Register<GUIQuality>();
   r.Register<NativeMessage>();
   r.Register<GUIExitSystem>();
   r.Register<GUIPageSwitch>();

@@ -30,6 +30,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/input_recorder.h"
 #include "platform/engine/input_recording.h"
+#include "platform/engine/quality_tiers.h"
 #include "platform/engine/replay_input.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/state_hasher.h"
@@ -358,7 +359,25 @@ int GameApp::Run() {
       window.offscreen_fallback = !options_.screenshot.empty();
       std::string error;
       RenderSettings render;
-      render.drop_shadows_when_slow = !options_.headless && options_.screenshot.empty();
+      const bool real_time = !options_.headless && options_.screenshot.empty();
+      render.measure_quality = real_time;
+      // The settings page's tier, else config.json's; screenshot runs draw the high tier unless
+      // told otherwise, so their pictures do not depend on the machine.
+      const auto tier_of = [](int stored) -> std::optional<QualityTier> {
+        if (stored < 0 || stored > 2) return std::nullopt;
+        return static_cast<QualityTier>(stored);
+      };
+      std::optional<QualityTier> forced =
+          real_time ? tier_of(PreferenceKeys::QUALITY.Get()) : std::nullopt;
+      const std::string configured = config.GetString("quality", "auto");
+      if (!forced) forced = ParseQualityTier(configured);
+      if (!forced && configured != "auto")
+        Log::Warning("config.json: quality \"" + configured +
+                     "\" is not auto, low, medium or high");
+      if (!forced && !real_time) forced = QualityTier::kHigh;
+      engine.AddSystem(std::make_unique<QualityTiers>(
+          forced, tier_of(PreferenceKeys::QUALITY_AUTO.Get()),
+          [](QualityTier tier) { PreferenceKeys::QUALITY_AUTO.Set(static_cast<int>(tier)); }));
       backend = SdlBackend::Open(engine, window, render, &error);
       // A pad SDL does not know works once its line is in the player's gamecontrollerdb.txt.
       if (backend)

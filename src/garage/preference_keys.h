@@ -111,6 +111,11 @@ struct PreferenceKeys {
   static constexpr IntPreference WINDOW_Y{"WINDOW_Y", 0};
   static constexpr IntPreference WINDOW_W{"WINDOW_W", 0};
   static constexpr IntPreference WINDOW_H{"WINDOW_H", 0};
+  // Picture quality (QualityTier: 0 low, 1 medium, 2 high). QUALITY is the settings page's choice,
+  // -1 for automatic (config.json's "quality" decides); QUALITY_AUTO is the tier the automatic
+  // choice last stepped to, -1 before it ever measured.
+  static constexpr IntPreference QUALITY{"QUALITY", -1};
+  static constexpr IntPreference QUALITY_AUTO{"QUALITY_AUTO", -1};
   // Body colour index per paintable vehicle object: name + "_BaseColor", default the vehicle's
   // defaultColorIndex.
   static constexpr IntPreferenceFamily BaseColor{"_BaseColor"};

@@ -14,6 +14,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/mesh_renderer.h"
 #include "platform/engine/model_cache.h"
+#include "platform/engine/quality_tiers.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/terrain_collider.h"
 
@@ -159,8 +160,13 @@ void PropScatter::Place() {
     total += odds[k];
   }
   if (total <= 0) return;
+  // The quality tier thins the props nothing collides with; the first ones of the sequence stay.
+  int placed = count;
+  if (const QualityTiers* quality = FindSystem<QualityTiers>(); quality && !solid)
+    placed =
+        static_cast<int>(std::lround(static_cast<float>(count) * quality->level().prop_density));
   Random rng(static_cast<uint64_t>(seed));
-  for (int n = 0; n < count; ++n) {
+  for (int n = 0; n < placed; ++n) {
     for (int tries = 0; tries < kTriesPerProp; ++tries) {
       const Vector2 p{rng.Range(area.x, area.z), rng.Range(area.y, area.w)};
       const float pick = rng.Range(0.0f, total);

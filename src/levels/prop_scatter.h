@@ -18,6 +18,7 @@
 //
 // With `solid`, the trunks of trees and cacti, rocks and logs get static box colliders (on one
 // child "Solid" object per square), so a vehicle stops at a tree instead of driving through it.
+// Without it the quality tier (QualityTiers) places only its share of the `count`.
 // The scatter's own object stays where the scene puts it; the batches are laid at the world
 // origin, so it must not be rotated or scaled.
 

@@ -28,6 +28,7 @@ constexpr Config::Key kKeys[] = {
     {"hosts.location", Config::Type::kString},
     {"links.homepage", Config::Type::kString},
     {"links.ios_app_id", Config::Type::kString},
+    {"quality", Config::Type::kString},
 };
 
 const char* Expected(Config::Type type) {

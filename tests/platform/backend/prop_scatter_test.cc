@@ -7,6 +7,7 @@
 
 #include "levels/prop_scatter.h"
 #include "offscreen_fixture.h"
+#include "platform/engine/quality_tiers.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/terrain_collider.h"
 
@@ -105,6 +106,24 @@ TEST_F(PropScatterTest, HundredsOfPropsDrawInAFewCalls) {
   EXPECT_LE(dressed.draw_calls - bare.draw_calls, 20);
   // ... and every prop's triangles are in them: 600 props of at least 40 triangles.
   EXPECT_GT(dressed.triangles - bare.triangles, 600 * 40);
+}
+
+TEST_F(PropScatterTest, ALowerQualityTierThinsOnlyThePropsNothingHits) {
+  engine_->AddSystem(std::make_unique<QualityTiers>(QualityTier::kLow, std::nullopt));
+  Ground();
+  PropScatter* decor = Scatter(200);
+  decor->solid = false;
+  PropScatter* hard = Scatter(200);
+  Draw();
+  EXPECT_EQ(decor->placed().size(), 70u) << "35 % of them";
+  EXPECT_EQ(hard->placed().size(), 200u) << "the ground drives the same on every tier";
+  PropScatter* full = Scatter(200);
+  full->solid = false;
+  engine_->GetSystem<QualityTiers>()->Force(QualityTier::kHigh);
+  Draw();
+  ASSERT_EQ(full->placed().size(), 200u);
+  for (size_t i = 0; i < decor->placed().size(); ++i)
+    EXPECT_EQ(decor->placed()[i].position, full->placed()[i].position) << "the first ones stay";
 }
 
 }  // namespace

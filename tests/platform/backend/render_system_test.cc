@@ -10,6 +10,7 @@
 #include "offscreen_fixture.h"
 #include "platform/engine/application.h"
 #include "platform/engine/layers.h"
+#include "platform/engine/quality_tiers.h"
 #include "platform/physics/terrain_collider.h"
 
 namespace rl::testing {
@@ -20,7 +21,20 @@ constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 255, 0};
 constexpr Rgb kBlue{0, 0, 255};
 
-using RenderTest = OffscreenFixture;
+class RenderTest : public OffscreenFixture {
+ protected:
+  // A lit crate on a white plane under a high sun from the left, seen from the front and above.
+  Camera* SunlitCrate() {
+    renderer().settings().toward_sun = Vector3{-1, 1, 0}.normalized();  // high, from the left
+    Camera* cam = MakeCamera({0, 6, -10});
+    cam->transform().LookAt({0, 0, 0});
+    MeshRenderer* ground = MakeBox("ground", {0, 0, 0}, Color::White(), false);
+    ground->primitive = PrimitiveMesh::kPlane;
+    ground->transform().set_localScale({40, 1, 40});
+    MakeBox("crate", {0, 1, 0}, Color::White(), false);
+    return cam;
+  }
+};
 
 TEST_F(RenderTest, KnownObjectsLandWhereTheCameraProjectsThem) {
   const Camera* cam = MakeCamera();
@@ -133,13 +147,7 @@ TEST_F(RenderTest, CloudsWhitenTheSkyByTheirCoverAndLeaveTheHorizonBandClear) {
 }
 
 TEST_F(RenderTest, TheSunLightsFacesTowardItAndShadowsTheGroundBehindABox) {
-  renderer().settings().toward_sun = Vector3{-1, 1, 0}.normalized();  // high, from the left
-  Camera* cam = MakeCamera({0, 6, -10});
-  cam->transform().LookAt({0, 0, 0});
-  MeshRenderer* ground = MakeBox("ground", {0, 0, 0}, Color::White(), false);
-  ground->primitive = PrimitiveMesh::kPlane;
-  ground->transform().set_localScale({40, 1, 40});
-  MakeBox("crate", {0, 1, 0}, Color::White(), false);
+  const Camera* cam = SunlitCrate();
   Draw();
   const Rgb top = AtWorld(*cam, {0, 1.5f, 0});     // faces up, 45 degrees to the sun
   const Rgb front = AtWorld(*cam, {0, 1, -0.5f});  // edge-on to the sun
@@ -171,19 +179,40 @@ TEST_F(RenderTest, FogThickensWithDistanceAndClosesAtTheFarPlane) {
   EXPECT_LT(edge.r, 8) << "nothing shows through at the far plane: " << edge;
 }
 
-TEST_F(RenderTest, ASoftwareRasteriserDropsShadowsOnlyWhenFramesMissTheBudget) {
-  if (!renderer().software()) GTEST_SKIP() << "graphics hardware keeps its shadows";
+TEST_F(RenderTest, MeasuredFramesStepTheQualityDownOnlyWhenTheyMissTheBudget) {
   MakeCamera();
   MakeBox("crate", {0, 0, 5}, Color::White(), false);
-  renderer().settings().drop_shadows_when_slow = true;
+  renderer().settings().measure_quality = true;
+  auto* quality = engine_->AddSystem(std::make_unique<QualityTiers>(std::nullopt, std::nullopt));
   Application::set_targetFrameRate(1);  // a second per frame: always fits
   Draw(61);
-  EXPECT_TRUE(renderer().settings().shadows);
+  EXPECT_EQ(quality->tier(), QualityTier::kHigh);
+  EXPECT_TRUE(quality->settled());
   ScopedLogCapture log;
+  quality->Force(std::nullopt);
   Application::set_targetFrameRate(1000000);  // a microsecond: never fits
   Draw(61);
-  EXPECT_FALSE(renderer().settings().shadows);
-  EXPECT_TRUE(log.sink().Contains("Renderer: shadows off")) << "said once in the log";
+  EXPECT_EQ(quality->tier(), QualityTier::kMedium);
+  EXPECT_TRUE(log.sink().Contains("Renderer: quality medium")) << "said in the log";
+  Application::set_targetFrameRate(60);
+}
+
+TEST_F(RenderTest, TheQualityTierScalesTheFrameAndTakesTheShadows) {
+  const Camera* cam = SunlitCrate();
+  auto* quality =
+      engine_->AddSystem(std::make_unique<QualityTiers>(QualityTier::kHigh, std::nullopt));
+  Draw();
+  EXPECT_EQ(renderer().width(), kWidth);
+  EXPECT_LT(AtWorld(*cam, {1.6f, 0, 0}).r + 40, AtWorld(*cam, {-1.6f, 0, 0}).r) << "shadowed";
+  quality->Force(QualityTier::kMedium);
+  Draw();
+  EXPECT_EQ(renderer().width(), kWidth);
+  EXPECT_TRUE(AtWorld(*cam, {1.6f, 0, 0}).Near(AtWorld(*cam, {-1.6f, 0, 0}), 6)) << "no shadow";
+  EXPECT_TRUE(renderer().settings().shadows) << "the tier, not the settings, took them";
+  quality->Force(QualityTier::kLow);
+  Draw();
+  EXPECT_EQ(renderer().width(), kWidth * 3 / 4);
+  EXPECT_EQ(renderer().height(), kHeight * 3 / 4);
 }
 
 TEST_F(RenderTest, TransparentMaterialsBlendOverWhatIsBehind) {

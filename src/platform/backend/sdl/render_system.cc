@@ -13,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/mesh_renderer.h"
 #include "platform/engine/model_cache.h"
+#include "platform/engine/quality_tiers.h"
 #include "platform/ui/ui_system.h"
 
 namespace rl {
@@ -165,8 +166,15 @@ void RenderSystem::GatherDrawItems() {
 }
 
 void RenderSystem::Render() {
-  if (!target_.Resize(Screen::width(), Screen::height())) return;
-  const bool measure = software_ && settings_.drop_shadows_when_slow && settings_.shadows;
+  QualityTiers* quality = engine_.GetSystem<QualityTiers>();
+  const QualityLevel* level = quality ? &quality->level() : nullptr;
+  const float scale = level ? level->resolution_scale : 1.0f;
+  const auto scaled = [scale](int pixels) {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * scale)));
+  };
+  if (!target_.Resize(scaled(Screen::width()), scaled(Screen::height()))) return;
+  shadows_allowed_ = !level || level->shadows;
+  const bool measure = settings_.measure_quality && quality && !quality->settled();
   const auto start = std::chrono::steady_clock::now();
   stats_.Reset();
   meshes_.Collect();
@@ -213,26 +221,12 @@ void RenderSystem::Render() {
   if (present) window_->Swap();
   if (measure) {
     if (!swap_waits) Finish();
-    MeasureFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                     .count());
+    const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+    quality->MeasureFrame(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        1000.0 / fps);
   }
   textures_.EndFrame();
-}
-
-void RenderSystem::MeasureFrame(double milliseconds) {
-  constexpr size_t kWindow = 60;
-  frame_ms_.push_back(milliseconds);
-  if (frame_ms_.size() < kWindow) return;
-  std::vector<double> sorted = frame_ms_;
-  std::nth_element(sorted.begin(), sorted.begin() + kWindow / 2, sorted.end());
-  const double median = sorted[kWindow / 2];
-  const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
-  const double budget = 1000.0 / fps;
-  frame_ms_.clear();
-  if (median <= 0.9 * budget) return;
-  settings_.shadows = false;
-  Log::Info("Renderer: shadows off, frames took " + std::to_string(std::lround(median)) +
-            " ms of a " + std::to_string(std::lround(budget)) + " ms budget");
 }
 
 RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera) const {
@@ -439,7 +433,8 @@ void RenderSystem::ApplyPalette() {
 
 bool RenderSystem::RenderShadows(const Camera& camera,
                                  const std::vector<const DrawItem*>& casters) {
-  if (!settings_.shadows || casters.empty() || settings_.toward_sun.y <= 0.02f) return false;
+  if (!settings_.shadows || !shadows_allowed_ || casters.empty() || settings_.toward_sun.y <= 0.02f)
+    return false;
   const float radius = settings_.shadow_distance * 0.5f;
   const Vector3 centre = camera.transform().position() + camera.transform().forward() * radius;
   if (!shadow_map_.Begin(centre, radius, settings_.toward_sun)) return false;

@@ -65,11 +65,13 @@ struct RenderSettings {
   int shadow_taps = -1;  // filtered lookups per pixel, 1 or 4; -1: 4 on hardware, 1 in software
   float shadow_distance = 70;  // metres ahead of the camera that shadows cover
   int msaa_samples = -1;
-  // For play in real time: on a software rasteriser, measure each frame's drawing and turn
-  // the shadows off for good when the median of 60 frames takes more than 90 percent of the
-  // frame budget (1 / Application::targetFrameRate(), default 60 Hz). Screenshot and
-  // benchmark runs leave it off, so their pictures do not depend on the machine's load.
-  bool drop_shadows_when_slow = false;
+  // For play in real time: measure each frame's drawing (shown in the window) against the frame
+  // budget (1 / Application::targetFrameRate(), default 60 Hz) for the engine's QualityTiers,
+  // which steps down while frames miss it. Screenshot and benchmark runs leave it off, so their
+  // pictures do not depend on the machine's load. Whether measured or not, the tier of the
+  // engine's QualityTiers (when there is one) scales the frame target and can turn the shadows
+  // off.
+  bool measure_quality = false;
 };
 
 class RenderSystem : public EngineSystem {
@@ -146,7 +148,6 @@ class RenderSystem : public EngineSystem {
   LitUniforms lit_uniforms_{};
   GLint depth_model_ = -1;
   GlVertexArray empty_vao_;  // the sky's triangle comes from gl_VertexID
-  void MeasureFrame(double milliseconds);
   // Takes the scene's WorldPalette into the settings while it is set, and the settings' own
   // look back when it is cleared.
   void ApplyPalette();
@@ -154,8 +155,8 @@ class RenderSystem : public EngineSystem {
 
   Material default_material_;
   bool software_ = false;
-  int batch_requests_ = 0;        // ApplicationState::static_batch_requests when last built
-  std::vector<double> frame_ms_;  // recent drawing times, for drop_shadows_when_slow
+  bool shadows_allowed_ = true;  // by the quality tier, this frame
+  int batch_requests_ = 0;       // ApplicationState::static_batch_requests when last built
   std::vector<DrawItem> items_;
 };
 
