@@ -67,7 +67,7 @@ TEST(Config, EachTypoOrWrongTypeIsOneWarningNamingTheKeyAndTheDefaultIsUsed) {
   const Config c = Config::Load(dir / "config.json");
   const std::vector<std::string> want = {
       "config.json: unknown key \"langauge\" (known keys: language, window, audio, services, "
-      "hosts); ignored",
+      "hosts, links, quality); ignored",
       "config.json: unknown key \"window.widht\" (known under \"window\": width, height, "
       "fullscreen, vsync, frame_cap); ignored",
       "config.json: \"window.height\" should be a whole number, not \"900\"; using the default",
