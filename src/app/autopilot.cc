@@ -8,6 +8,7 @@
 #include "core/mathf.h"
 #include "levels/course_pace.h"
 #include "levels/finish_dedect.h"
+#include "levels/racecourse_mode.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
@@ -163,6 +164,9 @@ void Autopilot::Finish(const std::string& line, bool error) {
   } else {
     Log::Info(line);
   }
+  // Like a player who keeps every finished run: the replay ends on the frame the run stops.
+  for (RacecourseMode* mode : engine_.FindObjectsOfType<RacecourseMode>())
+    if (mode->finish) mode->SaveReplay();
   if (quitWhenDone) engine_.application().quit_requested = true;
 }
 

@@ -142,7 +142,7 @@ bool GameApp::Matches(const InputRecording& recording, std::string* error) const
 
 int GameApp::FinishRecording(const Engine& engine, const ReplayInput* replay,
                              const InputRecorder* recorder) const {
-  if (options_.hash || recorder || replay) {
+  if (options_.hash || !options_.record.empty() || replay) {
     const std::string hash = StateHasher::Hex(engine.StateHash());
     Log::Info("State hash " + hash + " after " + std::to_string(engine.time().frame_count) +
               " frames");
@@ -154,7 +154,7 @@ int GameApp::FinishRecording(const Engine& engine, const ReplayInput* replay,
                              : "Replay of " + options_.replay + " stopped at frame " +
                                    std::to_string(replay->frames_played()) + " of " + total);
   }
-  if (!recorder) return 0;
+  if (!recorder || options_.record.empty()) return 0;
   std::string error;
   if (!recorder->recording().Save(options_.record, &error)) {
     std::cerr << "ridgeline: recording not written: " << error << "\n";
@@ -424,9 +424,12 @@ int GameApp::Run() {
     const std::string scene =
         replay ? replay->recording().scene
                : (options_.scene.empty() ? std::string(kStartupScene) : options_.scene);
+    // A racecourse opened first is recorded from its start, so its finish panel can keep the run.
+    const bool keepable = !replay && scene.rfind("Terrain_Real_Racecourse", 0) == 0;
     InputRecorder* recorder =
-        options_.record.empty() ? nullptr
-                                : engine.AddSystem(std::make_unique<InputRecorder>(engine, scene));
+        options_.record.empty() && !keepable
+            ? nullptr
+            : engine.AddSystem(std::make_unique<InputRecorder>(engine, scene));
     Log::Info("Ridgeline " + Application::version() + " (" +
               std::string(RuntimePlatformName(settings.platform)) +
               (options_.headless ? ", headless" : "") + "), data in " + data_dir.string());

@@ -1,6 +1,8 @@
 #include "levels/racecourse_mode.h"
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <limits>
 
 #include "core/log.h"
@@ -12,6 +14,8 @@
 #include "online/leaderboard_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
+#include "platform/engine/input_recorder.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/ui/localization.h"
 #include "vehicle/car_damage.h"
 #include "vehicle/vehicle_recovery.h"
@@ -195,6 +199,46 @@ void RacecourseMode::FinishDedect__OnFinishLine() {
                  " coins are not booked");
   }
   if (!started_) SetText(sendScoreLB, Localization::Get("SCORE_UNTIMED"));
+}
+
+const InputRecorder* RacecourseMode::KeepableRecording() {
+  Engine* engine = Engine::Current();
+  const InputRecorder* recorder = engine ? engine->GetSystem<InputRecorder>() : nullptr;
+  if (!recorder || recorder->recording().scene != engine->scenes().active().name) return nullptr;
+  return recorder;
+}
+
+void RacecourseMode::SaveReplay() {
+  saved_replay_.clear();
+  const InputRecorder* recorder = finish ? KeepableRecording() : nullptr;
+  if (!recorder) {
+    SetText(saveReplayLB, Localization::Get("REPLAY_NOT_SAVED"));
+    return;
+  }
+  const Engine& engine = *Engine::Current();
+  const std::filesystem::path folder = engine.settings().data_dir / "replays";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+  const std::string stem = recorder->recording().scene + "_" + stamp;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::filesystem::path file = folder / (stem + ".replay");
+  // Two saves in one second keep both.
+  for (int n = 2; std::filesystem::exists(file, ec); ++n)
+    file = folder / (stem + "_" + std::to_string(n) + ".replay");
+  std::string error;
+  if (!recorder->recording().Save(file, &error)) {
+    Log::Error("RacecourseMode: replay not saved: " + error);
+    SetText(saveReplayLB, Localization::Get("REPLAY_NOT_SAVED"));
+    return;
+  }
+  Log::Info("Replay saved to " + file.string() + " (" +
+            std::to_string(recorder->recording().frames.size()) + " frames)");
+  SetText(saveReplayLB, Localization::Get("REPLAY_SAVED"));
+  saved_replay_ = file;
 }
 
 void RacecourseMode::SendScore() {

@@ -36,10 +36,16 @@
 // (LeaderboardManager); elsewhere the label says the score stays on this device
 // ("SCORE_PHONE_ONLY") instead of claiming it went out. Without a kit at all: "ERROR".
 //
+// SaveReplay (the finish panel's "Save replay"): when the run was recorded from the scene's start
+// (the racecourse was the first scene the game opened), the input recording of the run so far goes
+// crash-safely to <data>/replays/<scene>_<date>_<time>.replay, which `ridgeline --replay FILE`
+// plays back to the same state; the label reads REPLAY_SAVED or REPLAY_NOT_SAVED.
+//
 // The escape key (the phone's back key) pauses in every frame it goes down.
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -54,6 +60,8 @@
 #include "platform/ui/ui_sprite.h"
 
 namespace rl {
+
+class InputRecorder;
 
 // Which map's leaderboard receives the score.
 enum class ScoreType : int {
@@ -78,6 +86,7 @@ class RacecourseMode : public Behaviour {
   ScoreType scoreType = ScoreType::Forest_Map_01;
   Handle<UILabel> sendScoreLB;
   Handle<UISprite> sendScoreButton;
+  Handle<UILabel> saveReplayLB;
   Handle<GameObject> pausePanel, controlPanel, buttonsPanel, successPanel;
   Handle<UILabel> timeLB;
   Handle<UILabel> damageLB, bonusLB, totalLB, successTimeLB;
@@ -96,6 +105,9 @@ class RacecourseMode : public Behaviour {
   void ClickRestart();
   void ClickMain();
   void SendScore();
+  void SaveReplay();
+  // The file the last SaveReplay wrote; empty when it wrote nothing.
+  const std::filesystem::path& savedReplay() const { return saved_replay_; }
 
   void StartDedect__OnStartLine();
   void FinishDedect__OnFinishLine();
@@ -120,6 +132,7 @@ class RacecourseMode : public Behaviour {
     t.Field("scoreType", &RacecourseMode::scoreType)
         .Field("sendScoreLB", &RacecourseMode::sendScoreLB)
         .Field("sendScoreButton", &RacecourseMode::sendScoreButton)
+        .Field("saveReplayLB", &RacecourseMode::saveReplayLB)
         .Field("pausePanel", &RacecourseMode::pausePanel)
         .Field("controlPanel", &RacecourseMode::controlPanel)
         .Field("buttonsPanel", &RacecourseMode::buttonsPanel)
@@ -145,6 +158,7 @@ class RacecourseMode : public Behaviour {
         .Method("ClickRestart", &RacecourseMode::ClickRestart)
         .Method("ClickMain", &RacecourseMode::ClickMain)
         .Method("SendScore", &RacecourseMode::SendScore)
+        .Method("SaveReplay", &RacecourseMode::SaveReplay)
         .Method("StartDedect__OnStartLine", &RacecourseMode::StartDedect__OnStartLine)
         .Method("FinishDedect__OnFinishLine", &RacecourseMode::FinishDedect__OnFinishLine);
   }
@@ -156,9 +170,11 @@ class RacecourseMode : public Behaviour {
   void StartClock();
   void StopClock();
   void Report();
+  static const InputRecorder* KeepableRecording();
 
   bool started_ = false;  // the start line was crossed
   bool paused_ = false;
+  std::filesystem::path saved_replay_;
 };
 
 }  // namespace rl

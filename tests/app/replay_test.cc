@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -178,6 +179,40 @@ TEST_F(ReplayTest, OneChangedInputFrameGivesAnotherHash) {
   EXPECT_NE(replay.out, hash_line_);
 }
 
+// A racecourse opened first is recorded from its start; the finish panel's "Save replay" (the
+// autopilot presses it once the vehicle is at rest) keeps the run under <data>/replays, and a
+// new process plays that file to the hash the run ended with.
+TEST_F(ReplayTest, ARacecourseRunSavedFromItsFinishPanelReplaysInANewProcess) {
+  const fs::path data = FreshDataDir();
+  const Exit run = Run({"--headless", "--scene", "Terrain_Real_Racecourse", "--autopilot",
+                        "--seconds", "400", "--hash", "--data-dir", data.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<fs::path> saved;
+  for (const fs::directory_entry& e : fs::directory_iterator(data / "replays"))
+    saved.push_back(e.path());
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string name = saved[0].filename().string();
+  EXPECT_EQ(name.rfind("Terrain_Real_Racecourse_20", 0), 0u) << name;
+  EXPECT_EQ(saved[0].extension(), ".replay");
+  InputRecording recording;
+  std::string error;
+  ASSERT_TRUE(InputRecording::Load(saved[0], &recording, &error)) << error;
+  EXPECT_EQ(recording.scene, "Terrain_Real_Racecourse");
+  // A replay of three minutes at 60 frames a second stays well under 100 KB.
+  const double seconds = recording.frames.size() / 60.0;
+  const double per_three_minutes = fs::file_size(saved[0]) * (180 / seconds);
+  std::printf("racecourse replay: %zu bytes for %.0f s, %.0f bytes per 3 minutes\n",
+              static_cast<size_t>(fs::file_size(saved[0])), seconds, per_three_minutes);
+  EXPECT_GT(seconds, 30);
+  EXPECT_LT(per_three_minutes, 100'000);
+
+  const Exit replay = Run({"--headless", "--replay", saved[0].string(), "--hash", "--data-dir",
+                           FreshDataDir().string()});
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.out, run.out);
+  ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
+}
+
 TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLineBeforeTheRun) {
   const std::string bytes = Read(recording_);
   const fs::path truncated = dir_ / "truncated.rlinput";
@@ -202,7 +237,7 @@ TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLineBeforeTheRun) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {{"--replay", truncated.string()}, "checksum does not match"},
+      {{"--replay", truncated.string()}, "damaged or incomplete"},
       {{"--replay", (dir_ / "missing.rlinput").string()}, "cannot open"},
       {{"--replay", file, "--scene", "T1_06"}, "was recorded on scene 'T1_05', not 'T1_06'"},
       {{"--replay", file, "--platform", "android"}, "was recorded with --platform desktop"},

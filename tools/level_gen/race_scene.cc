@@ -293,6 +293,7 @@ Json RaceSuccessPanel(const std::string& board) {
            Label("BonusTitle", -200, 60, "BONUS", 32), ValueLabel("bonusLB", 60, 60, 32),
            Label("TotalTitle", -200, 10, "TOTAL", 32), ValueLabel("totalLB", 60, 10, 32), best,
            Button("SendScoreButton", 300, -160, 320, 80, "SEND_SCORE", "SendScore", kRaceFlow),
+           Button("SaveReplayButton", 300, -250, 320, 80, "SAVE_REPLAY", "SaveReplay", kRaceFlow),
            Button("RestartButton", 0, -160, 240, 80, "RESTART", "ClickRestart", kRaceFlow),
            Button("MainButton", -300, -160, 240, 80, "MENU", "ClickMain", kRaceFlow)}));
 }
@@ -449,6 +450,7 @@ Json BuildRaceScene(const RaceRecipe& rr) {
                                   {"scoreType", rr.scoreType},
                                   {"sendScoreLB", ui + "SuccessPanel/SendScoreButton/Label"},
                                   {"sendScoreButton", ui + "SuccessPanel/SendScoreButton"},
+                                  {"saveReplayLB", ui + "SuccessPanel/SaveReplayButton/Label"},
                                   {"pausePanel", ui + "PausePanel"},
                                   {"controlPanel", kControls},
                                   {"buttonsPanel", ui + "Buttons"},

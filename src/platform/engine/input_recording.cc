@@ -1,8 +1,11 @@
 #include "platform/engine/input_recording.h"
 
+#include <zlib.h>
+
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 #include "platform/engine/atomic_file.h"
 #include "platform/engine/byte_codec.h"
@@ -17,6 +20,7 @@ constexpr std::string_view kMagic = "RLINPUT\n";
 constexpr std::uint8_t kHasDelta = 1, kHasScreen = 2, kHasPause = 4;
 constexpr int kMinScreen = 16, kMaxScreen = 16384;
 constexpr float kMaxDelta = 3600;  // s; a real frame is far shorter, anything longer is damage
+constexpr size_t kHeadBytes = kMagic.size() + 2;  // magic and version, never deflated
 constexpr std::uint8_t kTypeCount = static_cast<std::uint8_t>(Type::kAxis) + 1;
 
 std::uint64_t Checksum(std::string_view bytes) {
@@ -39,7 +43,46 @@ bool Finite(const InputEvent& e) {
          std::isfinite(e.value.y) && std::isfinite(e.value.z);
 }
 
-void WriteEvent(ByteWriter& w, const InputEvent& e) {
+// An axis value is stored as its bits XOR the axis's previous value, so a stick that moves a
+// little writes mostly zero bytes, which the deflate below packs away.
+using AxisBits = std::map<std::string, std::uint32_t, std::less<>>;
+
+// A file's bytes after the version are deflated: a controller's axes move every frame and would
+// otherwise cost a megabyte for a few minutes.
+bool Deflate(std::string_view in, std::string* out) {
+  uLongf size = compressBound(static_cast<uLong>(in.size()));
+  out->resize(size);
+  if (compress2(reinterpret_cast<Bytef*>(out->data()), &size,
+                reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
+    return false;
+  out->resize(size);
+  return true;
+}
+
+// Inflates at most `limit` bytes; false when the stream is damaged or would be larger.
+bool Inflate(std::string_view in, size_t limit, std::string* out) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = static_cast<uInt>(in.size());
+  out->clear();
+  char chunk[16384];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk);
+    z.avail_out = sizeof chunk;
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) break;
+    out->append(chunk, sizeof chunk - z.avail_out);
+    if (out->size() > limit) status = Z_MEM_ERROR;
+  }
+  const bool whole = status == Z_STREAM_END && z.avail_in == 0;
+  inflateEnd(&z);
+  return whole;
+}
+
+void WriteEvent(ByteWriter& w, const InputEvent& e, AxisBits& axes) {
   w.U8(static_cast<std::uint8_t>(e.type));
   switch (e.type) {
     case Type::kKeyDown:
@@ -71,14 +114,18 @@ void WriteEvent(ByteWriter& w, const InputEvent& e) {
       w.F32(e.value.y);
       w.F32(e.value.z);
       break;
-    case Type::kAxis:
+    case Type::kAxis: {
       w.String(e.axis);
-      w.F32(e.value.x);
+      std::uint32_t& previous = axes[e.axis];
+      const std::uint32_t bits = std::bit_cast<std::uint32_t>(e.value.x);
+      w.Fixed(bits ^ previous, 4);
+      previous = bits;
       break;
+    }
   }
 }
 
-InputEvent ReadEvent(ByteReader& r) {
+InputEvent ReadEvent(ByteReader& r, AxisBits& axes) {
   InputEvent e;
   const std::uint8_t type = r.U8();
   if (r.ok() && type >= kTypeCount) r.Fail("an event has unknown type " + std::to_string(type));
@@ -107,7 +154,10 @@ InputEvent ReadEvent(ByteReader& r) {
     e.value.z = r.F32("an acceleration");
   } else {
     e.axis = r.String("an axis name", InputRecording::kMaxNameBytes);
-    e.value.x = r.F32("an axis value");
+    std::uint32_t& previous = axes[e.axis];
+    previous ^= static_cast<std::uint32_t>(r.Fixed(4));
+    e.value.x = std::bit_cast<float>(previous);
+    if (r.ok() && !std::isfinite(e.value.x)) r.Fail("an axis value is not a finite number");
   }
   return e;
 }
@@ -143,6 +193,7 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
   for (const RecordedFrame& f : frames) total_events += f.events.size();
   if (total_events > kMaxEvents) return *error = "too many events", false;
   w.Varint(frames.size());
+  AxisBits axes;
   float previous_delta = 1.0f / 60.0f;
   for (size_t i = 0; i < frames.size(); ++i) {
     const RecordedFrame& f = frames[i];
@@ -166,7 +217,7 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
       if (!Finite(e)) return *error = where + "an event value is not finite", false;
       if (e.type == Type::kAxis && e.axis.size() > kMaxNameBytes)
         return *error = where + "axis name too long", false;
-      WriteEvent(w, e);
+      WriteEvent(w, e, axes);
     }
   }
   const std::uint64_t sum = Checksum(w.bytes);
@@ -213,6 +264,7 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::st
   if (r.ok() && frame_count > kMaxFrames) r.Fail("more frames than a recording may hold");
   if (r.ok()) rec.frames.reserve(frame_count);
   size_t total_events = 0;
+  AxisBits axes;
   float delta = 1.0f / 60.0f;
   for (size_t i = 0; i < frame_count && r.ok(); ++i) {
     RecordedFrame& f = rec.frames.emplace_back();
@@ -239,7 +291,7 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::st
     total_events += events;
     if (r.ok() && total_events > kMaxEvents) r.Fail("more events than a recording may hold");
     if (r.ok()) f.events.reserve(events);
-    for (size_t e = 0; e < events && r.ok(); ++e) f.events.push_back(ReadEvent(r));
+    for (size_t e = 0; e < events && r.ok(); ++e) f.events.push_back(ReadEvent(r, axes));
   }
   if (r.ok() && r.left() != 0) r.Fail("damaged: " + std::to_string(r.left()) + " stray bytes");
   if (!r.ok()) return *error = r.error(), false;
@@ -248,9 +300,11 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::st
 }
 
 bool InputRecording::Save(const std::filesystem::path& file, std::string* error) const {
-  std::string bytes;
+  std::string bytes, packed;
   if (!Encode(&bytes, error)) return *error = file.string() + ": " + *error, false;
-  return AtomicFile::Write(file, bytes, error);
+  if (!Deflate(std::string_view(bytes).substr(kHeadBytes), &packed))
+    return *error = file.string() + ": cannot compress the frames", false;
+  return AtomicFile::Write(file, bytes.substr(0, kHeadBytes) + packed, error);
 }
 
 std::uint64_t InputRecording::SceneDigest(const std::filesystem::path& content_dir,
@@ -267,6 +321,15 @@ bool InputRecording::Load(const std::filesystem::path& file, InputRecording* out
                           std::string* error) {
   std::string bytes;
   if (!AtomicFile::Read(file, kMaxFileBytes, &bytes, error)) return false;
+  // Another kind of file or version goes to Decode as it is, which says what it is.
+  ByteReader version(std::string_view(bytes).substr(std::min(bytes.size(), kMagic.size())));
+  if (bytes.size() >= kHeadBytes && bytes.starts_with(kMagic) && version.U16() == kFormatVersion) {
+    std::string plain;
+    if (!Inflate(std::string_view(bytes).substr(kHeadBytes), kMaxFileBytes, &plain))
+      return *error = file.string() + ": damaged or incomplete: its frames do not unpack", false;
+    bytes.resize(kHeadBytes);
+    bytes += plain;
+  }
   if (!Decode(bytes, out, error)) return *error = file.string() + ": " + *error, false;
   return true;
 }

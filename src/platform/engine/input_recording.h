@@ -5,9 +5,9 @@
 // settings by the same build, it gives the same Engine::StateHash; replays, ghosts and
 // regression runs stand on that. InputRecorder makes one, ReplayInput plays one back.
 //
-// File format, version 2. Numbers are little-endian; a varint is unsigned LEB128 of at most 5
+// File format, version 3. Numbers are little-endian; a varint is unsigned LEB128 of at most 5
 // bytes; a string is a varint byte count and that many bytes; f32 is an IEEE float's bits.
-//   "RLINPUT\n"  u16 version
+//   "RLINPUT\n"  u16 version, then (in a file; Encode and Decode leave it plain) zlib-deflated:
 //   string game version, string scene, u8 platform (0 desktop, 1 android, 2 ios),
 //   f32 fixed step, u16 screen width, u16 screen height, u64 scene digest
 //   varint frame count, then per frame:
@@ -17,7 +17,8 @@
 //     varint event count, then per event u8 type (InputEvent::Type's order) and:
 //       key down/up: u8 KeyCode;  touch down/move/up/cancel: i32 finger, f32 x, f32 y;
 //       mouse move: f32 x, f32 y;  mouse down/up: i32 button;  scroll: f32 x, f32 y;
-//       acceleration: f32 x, y, z;  axis: string name, f32 value
+//       acceleration: f32 x, y, z;  axis: string name, u32 the value's bits XOR
+//       the same axis's previous value (0 before its first)
 //   u64 FNV-1a hash of every byte before it
 //
 // Load treats the file as untrusted: every count and length is checked against what is left,
@@ -48,7 +49,7 @@ struct RecordedFrame {
 };
 
 struct InputRecording {
-  static constexpr std::uint16_t kFormatVersion = 2;
+  static constexpr std::uint16_t kFormatVersion = 3;
   // What one recording may hold: about 19 hours at 60 frames a second, and a few events a
   // frame on average. The caps keep a hostile file from asking for gigabytes.
   static constexpr size_t kMaxFrames = size_t{1} << 22;
