@@ -1,10 +1,10 @@
 // The obstacle pieces of the generated courses, each alone on a course at the hardest the series
 // makes it: the careful autopilot gets through it the intended way (clean, upright, no
-// recovery), and driving it at full throttle shows: logs cost damage or a recovery, mud and
-// water cost time, rocks and jumps throw the vehicle about (tilted further, or flung higher,
-// than the careful run). The see-saw tips under the careful driver. Straight through on its own
-// at full throttle, neither the rock garden nor the jump nor the crates (beside the centre
-// line) cost the reckless driver anything yet; the damage a reckless run pays is measured over
+// recovery), and driving it at full throttle shows: logs and crates (the hardest stand in the
+// lane) cost damage or a recovery, mud and water cost time, rocks and jumps throw the vehicle
+// about (tilted further, or flung higher, than the careful run). The see-saw tips under the
+// careful driver. Straight through on its own at full throttle, neither the rock garden nor the
+// jump costs the reckless driver anything yet; the damage a reckless run pays is measured over
 // whole levels (level_scenes_test, rl_level_check).
 
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
 INSTANTIATE_TEST_SUITE_P(Pieces, ObstacleTest,
                          ::testing::Values(Piece{ObstacleKind::kRocks, Cost::kThrows},
                                            Piece{ObstacleKind::kLogs, Cost::kHurts},
-                                           Piece{ObstacleKind::kCrates, Cost::kNone},
+                                           Piece{ObstacleKind::kCrates, Cost::kHurts},
                                            Piece{ObstacleKind::kJump, Cost::kThrows},
                                            Piece{ObstacleKind::kMud, Cost::kSlows},
                                            Piece{ObstacleKind::kWater, Cost::kSlows},

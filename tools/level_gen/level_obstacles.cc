@@ -11,10 +11,11 @@
 namespace rl::levels {
 namespace {
 
-constexpr float kJumpDown = 7;      // degrees of a jump's landing slope (as the recipe's)
-constexpr float kWedge = 1;         // m, thickness of a jump's wedges
-constexpr float kFordWater = 0.3f;  // m of water over the deepest part of a ford
-constexpr float kCrateLane = 1.1f;  // m from the centre line to the nearest crate's centre
+constexpr float kJumpDown = 7;        // degrees of a jump's landing slope (as the recipe's)
+constexpr float kWedge = 1;           // m, thickness of a jump's wedges
+constexpr float kFordWater = 0.3f;    // m of water over the deepest part of a ford
+constexpr float kCrateLane = 1.1f;    // m from the centre line to the nearest crate's centre
+constexpr float kCratesBlock = 0.5f;  // severity from which crates stand in the lane
 
 Json Part(const std::string& name, Json position, Json children) {
   return {{"name", name}, {"position", std::move(position)}, {"children", std::move(children)}};
@@ -92,8 +93,10 @@ Json Crates(const LevelObstacle& o) {
     bool free = false;
     for (int attempt = 0; attempt < 8 && !free; ++attempt) {
       // Either side of a lane the vehicle just fits through on the centre line: a careful
-      // driver brushes them at most, one off the line shoves them or hits them.
-      const float side = rng.Range(kCrateLane, o.width * 0.5f);
+      // driver brushes them at most, one off the line shoves them or hits them. On the harder
+      // ones the first blocks the lane: pushed aside at a walk, it hits the hull at speed.
+      const bool blocking = i == 0 && o.severity > kCratesBlock;
+      const float side = blocking ? rng.Range(0.0f, 0.3f) : rng.Range(kCrateLane, o.width * 0.5f);
       at = {rng.Value() < 0.5f ? -side : side, rng.Range(1.0f, o.span - 1.0f)};
       free = std::none_of(placed.begin(), placed.end(),
                           [&](Vector2 p) { return Vector2::Distance(p, at) < 1.6f * size; });
