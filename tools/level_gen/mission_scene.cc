@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
 #include "core/mathf.h"
 #include "level_gen/level_pieces.h"
@@ -614,6 +615,15 @@ Json BuildMissionScene(const MissionRecipe& m) {
   }
   objects.push_back(Routes(m));
   objects.push_back(Waypoints(r));
+  // Props stand off the driving line (the tow routes follow it) and off every trailer's bay with
+  // its approach and every goal zone.
+  std::vector<Vector4> bare;
+  for (const MissionPlan& p : m.missions)
+    for (const Vector2& at : {p.trailer, p.goal})
+      bare.push_back({at.x - 14, at.y - 14, at.x + 14, at.y + 14});
+  const std::string biome = m.scene == MissionSceneName(2) ? "quarry" : "forest";
+  objects.push_back(Look(biome, "day", r.path));
+  objects.push_back(Dressing(r, biome, bare));
   for (Json& camera : Cameras(r)) objects.push_back(std::move(camera));
   return {{"objects", std::move(objects)}};
 }

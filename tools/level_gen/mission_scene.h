@@ -9,7 +9,8 @@
 // further on, where the track has been rough (bumps) and has bent. Later missions tow further,
 // over rougher ground, with more cargo. The trailers and goals stand on level floor, with no
 // bumps within kClearAround metres. A bonus level is the same with one trailer whose load stays
-// kinematic until it is coupled, and a goal tagged "EndBonusPoint".
+// kinematic until it is coupled, and a goal tagged "EndBonusPoint". Props dress the land (the
+// quarry map as a quarry, the rest as forest), off the track and clear of trailers and goals.
 //
 // Each mission leaves the route the autopilot's tow mode (TowPilot) follows, in "Routes": an
 // object per mission with its MissionKit, children "Approach/Pnn" (driven forward: past the

@@ -1,0 +1,91 @@
+// The scenes carry their helpers: the loading shade's caption and spinner in the garage, the
+// tilt camera on every driving camera and the hitch only where there is a trailer to pull.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game_app.h"
+#include "cameras/gyro_camera.h"
+#include "garage/game_db_fixture.h"
+#include "garage/garage.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/ui/localization.h"
+#include "platform/ui/ui_camera.h"
+#include "platform/ui/ui_label.h"
+#include "util/gr_cam_rotate.h"
+#include "util/gui_localize_combine.h"
+#include "util/pin.h"
+
+namespace rl::testing {
+namespace {
+
+class UtilScenesTest : public GameDBFixture {
+ protected:
+  void SetUp() override {
+    RegisterComponents();
+    GameDBFixture::SetUp();
+    settings_.content_dir = RL_BUILD_CONTENT_DIR;
+    Restart();
+  }
+};
+
+TEST_F(UtilScenesTest, TheLoadingShadeNamesItselfAndSpins) {
+  ASSERT_TRUE(engine_->scenes().LoadNow("Main"));
+  engine_->RunFrames(2, 0.02f);
+  const auto garages = engine_->FindObjectsOfType<Garage>();
+  ASSERT_EQ(garages.size(), 1u);
+  GameObject* shade = garages[0]->fakeLoading.get();
+  ASSERT_NE(shade, nullptr);
+  shade->SetActive(true);  // as a level button does before the level loads
+  engine_->RunFrames(1, 0.02f);
+
+  Transform* caption = shade->transform().Find("Label");
+  ASSERT_NE(caption, nullptr);
+  ASSERT_NE(caption->gameObject()->GetComponent<GUILocalizeCombine>(), nullptr);
+  EXPECT_EQ(caption->gameObject()->GetComponent<UILabel>()->text,
+            Localization::Get("LOADING") + " " + Localization::Get("Wait..."));
+
+  Transform* spinner = shade->transform().Find("Spinner");
+  ASSERT_NE(spinner, nullptr);
+  ASSERT_NE(spinner->gameObject()->GetComponent<GRCamRotate>(), nullptr);
+  const Quaternion before = spinner->rotation();
+  engine_->RunFrames(10, 0.02f);
+  EXPECT_NEAR(Quaternion::Angle(before, spinner->rotation()), 10 * GRCamRotate::kDegreesPerFrame,
+              0.05f);
+}
+
+TEST_F(UtilScenesTest, DrivingCamerasTiltAndTheHitchShowsOnlyInMissionMaps) {
+  struct Case {
+    const char* scene;
+    bool mission;
+  } cases[] = {{"T1_01", false},        {"T1_250", false},       {"Terrain_Real_Racecourse", false},
+               {"FreeDrive_1", false},  {"DriveTest", false},    {"LandSpace_01", true},
+               {"LandSpace_03", true},  {"BonusLevel_01", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    Restart();
+    GameDB::MissionMode = c.mission;  // as the garage's level buttons set it
+    ASSERT_TRUE(engine_->scenes().LoadNow(c.scene));
+    engine_->RunFrames(5, 0.02f);
+    const auto cameras = engine_->FindObjectsOfType<Camera>();
+    ASSERT_FALSE(cameras.empty());
+    for (const Camera* camera : cameras) {
+      if (camera->gameObject()->GetComponent<UICamera>()) continue;
+      EXPECT_NE(camera->gameObject()->GetComponent<gyroCamera>(), nullptr)
+          << camera->gameObject()->name();
+    }
+    const auto pins = engine_->FindObjectsOfType<PIN>();
+    ASSERT_EQ(pins.size(), 1u) << "the driven vehicle's hitch";
+    ASSERT_FALSE(pins[0]->PINGroup.empty());
+    for (const Handle<GameObject>& hitch : pins[0]->PINGroup) {
+      ASSERT_NE(hitch.get(), nullptr);
+      EXPECT_EQ(hitch->activeSelf(), c.mission);
+    }
+  }
+  GameDB::MissionMode = false;
+}
+
+}  // namespace
+}  // namespace rl::testing
