@@ -165,6 +165,9 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
   wheel_solver = std::make_unique<WheelSolver>(*this);
   world = std::make_unique<TrackingWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                           config.get(), contacts.get());
+  query_broadphase = std::make_unique<btDbvtBroadphase>();
+  query_world =
+      std::make_unique<btCollisionWorld>(dispatcher.get(), query_broadphase.get(), config.get());
   world->setGravity(btVector3(0, -9.81f, 0));
   world->setForceUpdateAllAabbs(false);
   filter.world = this;
@@ -188,6 +191,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
   hinges.clear();
   colliders.clear();
   bodies.clear();
+  query_world.reset();
   world.reset();
 }
 
@@ -320,7 +324,8 @@ void PhysicsWorldImpl::AddToWorld(Actor& a) {
     world->addRigidBody(body, 1, -1);
     if (a.body->kinematic) body->forceActivationState(DISABLE_DEACTIVATION);
   } else {
-    world->addCollisionObject(a.object, 1, -1);
+    a.query_only = !a.body && !LayersCollide(a.layers, Physics::kAllLayers);
+    WorldOf(a).addCollisionObject(a.object, 1, -1);
     // Static objects sleep, so pairs of them with sleeping bodies cost nothing.
     if (!a.body) a.object->forceActivationState(ISLAND_SLEEPING);
   }
@@ -332,7 +337,7 @@ void PhysicsWorldImpl::RemoveFromWorld(Actor& a) {
   if (a.kind == ActorKind::kBody)
     world->removeRigidBody(a.body->rigid());
   else
-    world->removeCollisionObject(a.object);
+    WorldOf(a).removeCollisionObject(a.object);
   a.in_world = false;
 }
 
@@ -691,7 +696,7 @@ void PhysicsWorldImpl::SyncColliders() {
       c.chain.Capture(t, nullptr);
       c.rel = WorldPose(t) * c.built.offset;
       c.own_object->setWorldTransform(c.rel);
-      world->updateSingleAabb(c.own_object.get());
+      WorldOf(*c.own_actor).updateSingleAabb(c.own_object.get());
     }
   }
 }

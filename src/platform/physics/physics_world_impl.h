@@ -93,6 +93,7 @@ struct Actor {
   ColliderRecord* single = nullptr;  // kStatic, kTrigger: the one collider
   uint32_t layers = 0;               // bit per layer of its colliders
   bool in_world = false;
+  bool query_only = false;  // in the query world: only rays ever meet it
   bool IsDynamic() const;
 };
 
@@ -231,6 +232,11 @@ struct PhysicsWorldImpl {
   std::unique_ptr<ContactTracker> contacts;
   std::unique_ptr<WheelSolver> wheel_solver;
   std::unique_ptr<TrackingWorld> world;
+  // Objects that can touch nothing (a static collider on a layer the collision matrix keeps
+  // from every layer, such as the UI's touch areas) live here: ray casts see them, but the
+  // step, its broadphase and the wheels' ground search never do. It is never stepped.
+  std::unique_ptr<btDbvtBroadphase> query_broadphase;
+  std::unique_ptr<btCollisionWorld> query_world;
   PairFilter filter;
 
   std::array<uint32_t, 32> collides;
@@ -252,6 +258,7 @@ struct PhysicsWorldImpl {
   void RebuildBody(BodyRecord& b);
   void AddToWorld(Actor& a);
   void RemoveFromWorld(Actor& a);
+  btCollisionWorld& WorldOf(const Actor& a) { return a.query_only ? *query_world : *world; }
   void SyncColliders();
   void SyncBodies();
   void ApplyBodySettings(BodyRecord& b);
