@@ -113,20 +113,23 @@ void PoseChain::Capture(const Transform& from, const Transform* stop) {
       overflow = true;
       return;
     }
-    links[static_cast<size_t>(count++)] = {t, t->parent(), t->localPosition(), t->localRotation(),
-                                           t->localScale()};
+    links[static_cast<size_t>(count++)] = {
+        t, t->parent(), t->localPosition(), t->localRotation(), t->localScale(), t->editCount()};
   }
 }
 
-bool PoseChain::Unchanged() const {
+bool PoseChain::Unchanged() {
   if (overflow) return false;
   // Each link's transform is the previous link's parent, checked just before, so it is alive.
   for (int i = 0; i < count; ++i) {
-    const Link& l = links[static_cast<size_t>(i)];
+    Link& l = links[static_cast<size_t>(i)];
+    const uint64_t edits = l.transform->editCount();
+    if (edits == l.edits) continue;
     if (l.transform->parent() != l.parent || !(l.transform->localPosition() == l.position) ||
         !SameRotation(l.transform->localRotation(), l.rotation) ||
         !(l.transform->localScale() == l.scale))
       return false;
+    l.edits = edits;
   }
   return true;
 }

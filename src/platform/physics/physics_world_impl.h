@@ -71,6 +71,7 @@ struct PoseChain {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale;
+    uint64_t edits = 0;  // the transform's edit count when these values were last seen
   };
   static constexpr int kMaxLinks = 8;
   std::array<Link, kMaxLinks> links;
@@ -79,7 +80,9 @@ struct PoseChain {
 
   // From `from` up to but not including `stop`; stop == nullptr runs to the root.
   void Capture(const Transform& from, const Transform* stop);
-  bool Unchanged() const;
+  // Compares values only where a transform was edited since; values set back to what they
+  // were count as unchanged.
+  bool Unchanged();
 };
 
 enum class ActorKind : uint8_t { kBody, kStatic, kTrigger };
