@@ -42,14 +42,14 @@ Vector3 Transform::position() const {
 
 void Transform::set_position(const Vector3& p) {
   local_position_ = parent_ ? parent_->transform().InverseTransformPoint(p) : p;
-  MarkWorldStale();
+  Edited();
 }
 
 void Transform::set_rotation(const Quaternion& q) {
   local_rotation_ = parent_
                         ? (Quaternion::Inverse(parent_->transform().rotation()) * q).normalized()
                         : q.normalized();
-  MarkWorldStale();
+  Edited();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -109,7 +109,7 @@ void Transform::SetParent(Transform* new_parent, bool world_position_stays) {
     auto safe = [](float a, float s) { return s != 0 ? a / s : a; };
     local_scale_ = {safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z)};
   }
-  MarkWorldStale();
+  Edited();
   if (owner_->engine()) owner_->engine()->OnActiveChanged(owner_);
 }
 

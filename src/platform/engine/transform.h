@@ -3,6 +3,7 @@
 // cache that a change to this transform, or to any parent, marks stale for the whole subtree;
 // the first read afterwards recomputes it from the parent's cache. Y is up, +Z forward, +X right.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -25,17 +26,17 @@ class Transform {
   const Vector3& localPosition() const { return local_position_; }
   void set_localPosition(const Vector3& p) {
     local_position_ = p;
-    MarkWorldStale();
+    Edited();
   }
   const Quaternion& localRotation() const { return local_rotation_; }
   void set_localRotation(const Quaternion& q) {
     local_rotation_ = q.normalized();
-    MarkWorldStale();
+    Edited();
   }
   const Vector3& localScale() const { return local_scale_; }
   void set_localScale(const Vector3& s) {
     local_scale_ = s;
-    MarkWorldStale();
+    Edited();
   }
   Vector3 localEulerAngles() const { return local_rotation_.eulerAngles(); }
   void set_localEulerAngles(const Vector3& e) { set_localRotation(Quaternion::Euler(e)); }
@@ -79,6 +80,9 @@ class Transform {
   Transform* root();
   bool IsChildOf(const Transform& other) const;
   int GetSiblingIndex() const;
+  // Counts edits of this transform's own local values and parent (not its ancestors'): equal
+  // counts mean nothing here was set since, so watchers can skip comparing the values.
+  uint64_t editCount() const { return edit_count_; }
 
  private:
   friend class GameObject;
@@ -97,6 +101,10 @@ class Transform {
   void RefreshWorld() const;
   // Stale here means stale in every descendant too, so the walk stops at a stale child.
   void MarkWorldStale();
+  void Edited() {
+    ++edit_count_;
+    MarkWorldStale();
+  }
 
   GameObject* owner_;
   GameObject* parent_ = nullptr;
@@ -106,6 +114,7 @@ class Transform {
   Vector3 local_scale_ = Vector3::One();
   mutable WorldPose world_;
   mutable bool world_stale_ = true;
+  uint64_t edit_count_ = 0;
 };
 
 }  // namespace rl

@@ -134,6 +134,7 @@ bool PhysicsWorldImpl::Raycast(const btVector3& from, const btVector3& to, float
   q.filter.mask = mask;
   q.filter.triggers = hit_triggers;
   RayCast().TestWorld(*broadphase, from, to, q);
+  RayCast().TestWorld(*query_broadphase, from, to, q);
   if (!q.collider) return false;
   FillHit(q.collider, from.lerp(to, q.m_closestHitFraction), q.normal,
           q.m_closestHitFraction * length, hit);
@@ -148,6 +149,7 @@ std::vector<RaycastHit> PhysicsWorldImpl::RaycastAll(const btVector3& from, cons
   q.filter.mask = mask;
   q.filter.triggers = hit_triggers;
   RayCast().TestWorld(*broadphase, from, to, q);
+  RayCast().TestWorld(*query_broadphase, from, to, q);
   std::sort(q.hits.begin(), q.hits.end(), [](const AllQuery::Hit& a, const AllQuery::Hit& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->id < b.collider->id;
   });

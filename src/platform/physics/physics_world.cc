@@ -113,20 +113,23 @@ void PoseChain::Capture(const Transform& from, const Transform* stop) {
       overflow = true;
       return;
     }
-    links[static_cast<size_t>(count++)] = {t, t->parent(), t->localPosition(), t->localRotation(),
-                                           t->localScale()};
+    links[static_cast<size_t>(count++)] = {
+        t, t->parent(), t->localPosition(), t->localRotation(), t->localScale(), t->editCount()};
   }
 }
 
-bool PoseChain::Unchanged() const {
+bool PoseChain::Unchanged() {
   if (overflow) return false;
   // Each link's transform is the previous link's parent, checked just before, so it is alive.
   for (int i = 0; i < count; ++i) {
-    const Link& l = links[static_cast<size_t>(i)];
+    Link& l = links[static_cast<size_t>(i)];
+    const uint64_t edits = l.transform->editCount();
+    if (edits == l.edits) continue;
     if (l.transform->parent() != l.parent || !(l.transform->localPosition() == l.position) ||
         !SameRotation(l.transform->localRotation(), l.rotation) ||
         !(l.transform->localScale() == l.scale))
       return false;
+    l.edits = edits;
   }
   return true;
 }
@@ -165,6 +168,9 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
   wheel_solver = std::make_unique<WheelSolver>(*this);
   world = std::make_unique<TrackingWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                           config.get(), contacts.get());
+  query_broadphase = std::make_unique<btDbvtBroadphase>();
+  query_world =
+      std::make_unique<btCollisionWorld>(dispatcher.get(), query_broadphase.get(), config.get());
   world->setGravity(btVector3(0, -9.81f, 0));
   world->setForceUpdateAllAabbs(false);
   filter.world = this;
@@ -188,6 +194,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
   hinges.clear();
   colliders.clear();
   bodies.clear();
+  query_world.reset();
   world.reset();
 }
 
@@ -320,7 +327,8 @@ void PhysicsWorldImpl::AddToWorld(Actor& a) {
     world->addRigidBody(body, 1, -1);
     if (a.body->kinematic) body->forceActivationState(DISABLE_DEACTIVATION);
   } else {
-    world->addCollisionObject(a.object, 1, -1);
+    a.query_only = !a.body && !LayersCollide(a.layers, Physics::kAllLayers);
+    WorldOf(a).addCollisionObject(a.object, 1, -1);
     // Static objects sleep, so pairs of them with sleeping bodies cost nothing.
     if (!a.body) a.object->forceActivationState(ISLAND_SLEEPING);
   }
@@ -332,7 +340,7 @@ void PhysicsWorldImpl::RemoveFromWorld(Actor& a) {
   if (a.kind == ActorKind::kBody)
     world->removeRigidBody(a.body->rigid());
   else
-    world->removeCollisionObject(a.object);
+    WorldOf(a).removeCollisionObject(a.object);
   a.in_world = false;
 }
 
@@ -691,7 +699,7 @@ void PhysicsWorldImpl::SyncColliders() {
       c.chain.Capture(t, nullptr);
       c.rel = WorldPose(t) * c.built.offset;
       c.own_object->setWorldTransform(c.rel);
-      world->updateSingleAabb(c.own_object.get());
+      WorldOf(*c.own_actor).updateSingleAabb(c.own_object.get());
     }
   }
 }

@@ -71,6 +71,7 @@ struct PoseChain {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale;
+    uint64_t edits = 0;  // the transform's edit count when these values were last seen
   };
   static constexpr int kMaxLinks = 8;
   std::array<Link, kMaxLinks> links;
@@ -79,7 +80,9 @@ struct PoseChain {
 
   // From `from` up to but not including `stop`; stop == nullptr runs to the root.
   void Capture(const Transform& from, const Transform* stop);
-  bool Unchanged() const;
+  // Compares values only where a transform was edited since; values set back to what they
+  // were count as unchanged.
+  bool Unchanged();
 };
 
 enum class ActorKind : uint8_t { kBody, kStatic, kTrigger };
@@ -93,6 +96,7 @@ struct Actor {
   ColliderRecord* single = nullptr;  // kStatic, kTrigger: the one collider
   uint32_t layers = 0;               // bit per layer of its colliders
   bool in_world = false;
+  bool query_only = false;  // in the query world: only rays ever meet it
   bool IsDynamic() const;
 };
 
@@ -231,6 +235,11 @@ struct PhysicsWorldImpl {
   std::unique_ptr<ContactTracker> contacts;
   std::unique_ptr<WheelSolver> wheel_solver;
   std::unique_ptr<TrackingWorld> world;
+  // Objects that can touch nothing (a static collider on a layer the collision matrix keeps
+  // from every layer, such as the UI's touch areas) live here: ray casts see them, but the
+  // step, its broadphase and the wheels' ground search never do. It is never stepped.
+  std::unique_ptr<btDbvtBroadphase> query_broadphase;
+  std::unique_ptr<btCollisionWorld> query_world;
   PairFilter filter;
 
   std::array<uint32_t, 32> collides;
@@ -252,6 +261,7 @@ struct PhysicsWorldImpl {
   void RebuildBody(BodyRecord& b);
   void AddToWorld(Actor& a);
   void RemoveFromWorld(Actor& a);
+  btCollisionWorld& WorldOf(const Actor& a) { return a.query_only ? *query_world : *world; }
   void SyncColliders();
   void SyncBodies();
   void ApplyBodySettings(BodyRecord& b);

@@ -9,11 +9,20 @@
 namespace rl {
 
 Camera* UICamera::camera() const {
-  return GetComponent<Camera>();
+  if (Camera* cam = camera_.get(); cam && !cam->destroyed()) return cam;
+  Camera* cam = GetComponent<Camera>();
+  camera_ = cam;
+  return cam;
 }
 
 UIRoot* UICamera::root() const {
-  if (UIRoot* r = gameObject()->GetComponentInParent<UIRoot>()) return r;
+  if (UIRoot* r = root_.get(); r && !r->destroyed() && transform().IsChildOf(r->transform()))
+    return r;
+  if (UIRoot* r = gameObject()->GetComponentInParent<UIRoot>()) {
+    root_ = r;
+    return r;
+  }
+  root_ = nullptr;
   Engine* e = gameObject()->engine();
   return e ? e->FindObjectOfType<UIRoot>() : nullptr;
 }

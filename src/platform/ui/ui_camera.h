@@ -9,6 +9,7 @@
 // Camera::FindCameraForLayer(LayerMask::NameToLayer("UI")) finds it while it has the highest
 // depth among the cameras that see "UI".
 
+#include "core/handle.h"
 #include "platform/engine/component.h"
 #include "platform/engine/reflection.h"
 
@@ -31,6 +32,12 @@ class UICamera : public Component {
   void OnEnable() override;
 
   static void Reflect(TypeBuilder<UICamera>&) {}
+
+ private:
+  // Looked up once instead of every frame: the root while it stays above this object, the
+  // camera while it lives.
+  mutable Handle<UIRoot> root_;
+  mutable Handle<Camera> camera_;
 };
 
 }  // namespace rl

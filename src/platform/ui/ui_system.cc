@@ -72,7 +72,8 @@ UISystem& UISystem::Ensure(Engine& engine) {
   UISystem* s = engine.AddSystem(std::make_unique<UISystem>(engine));
   s->set_hit_tester(std::make_unique<PhysicsHitTester>());
   // Touch areas are for ray casts only: they must never push, trip or carry a vehicle, nor
-  // catch its wheel rays, wherever the UI root stands.
+  // catch its wheel rays, wherever the UI root stands. A layer that touches nothing keeps its
+  // static colliders out of the simulated world altogether (only ray casts see them).
   if (const int ui = LayerMask::NameToLayer("UI"); ui >= 0)
     for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(ui, layer);
   return *s;

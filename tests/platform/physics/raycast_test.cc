@@ -1,8 +1,11 @@
 // Scene ray casts: closest hit, layer masks, distance limits, triggers, bodies and terrain.
 
+#include <algorithm>
+
 #include "physics_fixture.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics_world_impl.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/physics/terrain_collider.h"
 
@@ -160,6 +163,37 @@ TEST_F(RaycastTest, TerrainSitsWithItsFirstSampleAtTheObjectsPosition) {
   EXPECT_FLOAT_EQ(terrain->SampleHeight(4, 6), 2 * 2 + 2 * 2 - 2.0f * 2);
   // Nothing reaches out past the first sample (a height field centred on the object would).
   EXPECT_FALSE(Physics::Raycast({99, 50, 201}, {0, -1, 0}));
+}
+
+TEST_F(RaycastTest, ALayerThatTouchesNothingStaysOutOfTheSimulationButNotOutOfRays) {
+  const btCollisionWorld& simulated = *PhysicsWorld::Of(engine).impl().world;
+  auto far_hit = [] {
+    RaycastHit hit;
+    const bool closest = Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, mathf::kInfinity, 1u << kFar,
+                                          QueryTriggerInteraction::kCollide);
+    const auto all =
+        Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, mathf::kInfinity, Physics::kAllLayers);
+    const bool listed = std::any_of(all.begin(), all.end(), [](const RaycastHit& h) {
+      return h.collider->gameObject()->name() == "Far";
+    });
+    return closest && hit.collider->gameObject()->name() == "Far" && listed;
+  };
+  ASSERT_TRUE(far_hit());
+  const int before = simulated.getNumCollisionObjects();
+  for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(kFar, layer);
+  EXPECT_TRUE(far_hit());
+  EXPECT_EQ(simulated.getNumCollisionObjects(), before - 1);
+  // Moving it keeps it a ray target where it now stands.
+  GameObject* far = engine.Find("Far");
+  ASSERT_NE(far, nullptr);
+  far->transform().set_position({0, 0, 20});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, mathf::kInfinity, 1u << kFar));
+  EXPECT_NEAR(hit.distance, 19.5f, 1e-4f);
+  // Touching one layer again brings it back into the simulation.
+  Physics::IgnoreLayerCollision(kFar, 0, false);
+  EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, mathf::kInfinity, 1u << kFar));
+  EXPECT_EQ(simulated.getNumCollisionObjects(), before);
 }
 
 }  // namespace
