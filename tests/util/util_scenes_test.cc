@@ -60,9 +60,9 @@ TEST_F(UtilScenesTest, DrivingCamerasTiltAndTheHitchShowsOnlyInMissionMaps) {
   struct Case {
     const char* scene;
     bool mission;
-  } cases[] = {{"T1_01", false},        {"T1_250", false},       {"Terrain_Real_Racecourse", false},
-               {"FreeDrive_1", false},  {"DriveTest", false},    {"LandSpace_01", true},
-               {"LandSpace_03", true},  {"BonusLevel_01", true}};
+  } cases[] = {{"T1_01", false},       {"T1_250", false},      {"Terrain_Real_Racecourse", false},
+               {"FreeDrive_1", false}, {"DriveTest", false},   {"LandSpace_01", true},
+               {"LandSpace_03", true}, {"BonusLevel_01", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     Restart();
