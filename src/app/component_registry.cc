@@ -18,6 +18,7 @@
 #include "garage/gui_coin_label.h"
 #include "garage/gui_controls.h"
 #include "garage/gui_exit_system.h"
+#include "garage/gui_frame_cap.h"
 #include "garage/gui_page_switch.h"
 #include "garage/gui_purchase_button.h"
 #include "garage/gui_purchase_dialog.h"
@@ -153,6 +154,7 @@ void RegisterComponents() {
   r.Register<GUIControls>();
   r.Register<GUIBindingButton>();
   r.Register<GUIQuality>();
+  r.Register<GUIFrameCap>();
   r.Register<NativeMessage>();
   r.Register<GUIExitSystem>();
   r.Register<GUIPageSwitch>();
