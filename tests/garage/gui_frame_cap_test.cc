@@ -25,7 +25,9 @@ TEST_F(GUIFrameCapTest, EachClickStepsTheCapKeepsItAndPacesTheNextFrame) {
     EXPECT_EQ(engine_->application().frame_cap, cap);
     EXPECT_EQ(prefs().GetInt("FRAMECAP", -9), cap);
     EXPECT_EQ(gui->label->key, cap > 0 ? "FRAME_CAP" : "FRAME_CAP_NONE");
-    if (cap > 0) EXPECT_NE(gui->label->text.find(std::to_string(cap)), std::string::npos);
+    if (cap > 0) {
+      EXPECT_NE(gui->label->text.find(std::to_string(cap)), std::string::npos);
+    }
   }
 }
 
