@@ -77,7 +77,7 @@ void MissionNavigation::LateUpdate() {
     aim = NearestWaitingTrailer(car->transform().position());
   Show(pointer, aim != nullptr);
   if (!aim) return;
-  if (car) arrow->transform().set_position(car->transform().position() + Vector3(0, height, 0));
+  if (car) arrow->transform().set_position(car->transform().position() + Vector3{0, height, 0});
   Vector3 to = aim->transform().position() - arrow->transform().position();
   to.y = 0;
   if (to.sqrMagnitude() > 1e-4f) arrow->transform().set_rotation(Quaternion::LookRotation(to));
