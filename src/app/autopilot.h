@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "app/steering.h"
 #include "core/handle.h"
 #include "core/vector.h"
 #include "platform/engine/engine_system.h"
@@ -80,11 +81,7 @@ class Autopilot final : public EngineSystem {
   int waypoint_count() const { return static_cast<int>(waypoints_.size()); }
 
  private:
-  struct Controls {
-    float steer = 0;
-    float throttle = 0;
-    bool brake = false;
-  };
+  using Controls = steering::Controls;
   CarController* Vehicle();
   void CollectWaypoints();
   bool WaypointsLost() const;

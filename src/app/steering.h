@@ -1,13 +1,36 @@
 #pragma once
-// Small geometry the two autopilots steer by: directions on the ground and the signed angle
-// between them.
+// What the two autopilots share: the controls they drive with, pressed on their scripted input
+// only when they change, and the small geometry they steer by (directions on the ground and the
+// signed angle between them).
 
 #include <cmath>
 
 #include "core/mathf.h"
 #include "core/vector.h"
+#include "platform/engine/input.h"
 
 namespace rl::steering {
+
+struct Controls {
+  float steer = 0;
+  float throttle = 0;
+  bool brake = false;
+};
+
+// Sets on `input` what differs between `c` and `applied` (the axes, and the hand brake as the
+// space key), then remembers `c` as applied.
+inline void Apply(ScriptedInput& input, const Controls& c, Controls& applied) {
+  if (c.steer != applied.steer) input.SetAxis("Horizontal", c.steer);
+  if (c.throttle != applied.throttle) input.SetAxis("Vertical", c.throttle);
+  if (c.brake != applied.brake) {
+    if (c.brake) {
+      input.KeyDown(KeyCode::kSpace);
+    } else {
+      input.KeyUp(KeyCode::kSpace);
+    }
+  }
+  applied = c;
+}
 
 inline Vector3 Flat(Vector3 v) {
   v.y = 0;

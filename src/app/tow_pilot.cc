@@ -111,16 +111,7 @@ bool TowPilot::Follow(const CarController& car, const std::vector<Vector3>& poin
 }
 
 void TowPilot::Apply(const Controls& c) {
-  if (c.steer != applied_.steer) input_.SetAxis("Horizontal", c.steer);
-  if (c.throttle != applied_.throttle) input_.SetAxis("Vertical", c.throttle);
-  if (c.brake != applied_.brake) {
-    if (c.brake) {
-      input_.KeyDown(KeyCode::kSpace);
-    } else {
-      input_.KeyUp(KeyCode::kSpace);
-    }
-  }
-  applied_ = c;
+  steering::Apply(input_, c, applied_);
 }
 
 void TowPilot::Finish(const std::string& line, bool error) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/steering.h"
 #include "core/handle.h"
 #include "core/vector.h"
 #include "platform/engine/engine_system.h"
@@ -67,10 +68,7 @@ class TowPilot final : public EngineSystem {
     int id = 0;
     std::vector<Vector3> approach, tow;
   };
-  struct Controls {
-    float steer = 0, throttle = 0;
-    bool brake = false;
-  };
+  using Controls = steering::Controls;
   CarController* Vehicle();
   void Collect();
   Dorse* TrailerOf(int id) const;
