@@ -183,9 +183,10 @@ BENCHMARK(BM_RenderTerrainAnd200Boxes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The vehicle team's DriveTest course as the game shows it: terrain, gates, Jeep_03 driven by
-// the autopilot, the chase camera and its UI, at 1280x720 with the game's default settings.
-void BM_RenderDriveTest(benchmark::State& state) {
+// A driving scene as the game shows it: the scene's terrain, props and vehicle driven by the
+// autopilot, the chase camera and its UI, at 1280x720 with the game's default settings; the
+// level's props ("Dressing") switched off when `dressed` is false.
+void RenderScene(benchmark::State& state, const std::string& scene, bool dressed) {
   const TwoCorePin pin;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
@@ -202,50 +203,33 @@ void BM_RenderDriveTest(benchmark::State& state) {
   std::string error;
   std::unique_ptr<SdlBackend> backend = SdlBackend::Open(engine, window, RenderSettings{}, &error);
   engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = false;
-  if (!backend) {
-    state.SkipWithError(("no offscreen GL: " + error).c_str());
-  } else if (!engine.scenes().LoadNow("DriveTest")) {
-    state.SkipWithError("DriveTest does not load from " RL_BENCH_CONTENT_DIR);
-  } else {
-    for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
-    backend->renderer().Finish();
-    TimeFrames(state, engine, *backend, pin);
-  }
-}
-BENCHMARK(BM_RenderDriveTest)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_RenderChallengeLevel(benchmark::State& state) {
-  const TwoCorePin pin;
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  const BenchGameData data;
-  if (!data.ok()) {
-    state.SkipWithError("cannot make a data folder");
-    return;
-  }
-  Engine engine(data.settings());
-  data.Install(engine);
-  WindowOptions window;
-  window.offscreen = true;
-  window.vsync = false;
-  std::string error;
-  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(engine, window, RenderSettings{}, &error);
-  engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = false;
-  char scene[16];
-  std::snprintf(scene, sizeof scene, "T1_%02d", static_cast<int>(state.range(0)));
   if (!backend) {
     state.SkipWithError(("no offscreen GL: " + error).c_str());
     return;
   }
   if (!engine.scenes().LoadNow(scene)) {
-    state.SkipWithError("the level does not load from " RL_BENCH_CONTENT_DIR);
+    state.SkipWithError((scene + " does not load from " RL_BENCH_CONTENT_DIR).c_str());
     return;
   }
-  if (state.range(1) == 0)
+  if (!dressed) {
     if (GameObject* dressing = engine.Find("Dressing")) dressing->SetActive(false);
+  }
   for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
   backend->renderer().Finish();
   TimeFrames(state, engine, *backend, pin);
+}
+
+// The vehicle team's DriveTest course.
+void BM_RenderDriveTest(benchmark::State& state) {
+  RenderScene(state, "DriveTest", true);
+}
+BENCHMARK(BM_RenderDriveTest)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A challenge level, with and without its props.
+void BM_RenderChallengeLevel(benchmark::State& state) {
+  char scene[16];
+  std::snprintf(scene, sizeof scene, "T1_%02d", static_cast<int>(state.range(0)));
+  RenderScene(state, scene, state.range(1) != 0);
 }
 BENCHMARK(BM_RenderChallengeLevel)
     ->ArgNames({"level", "dressing"})
