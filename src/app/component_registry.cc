@@ -131,6 +131,7 @@
 #include "vehicle/suspension_system.h"
 #include "vehicle/vehicle_lights.h"
 #include "vehicle/vehicle_recovery.h"
+#include "vehicle/vehicle_sounds.h"
 
 namespace rl {
 
@@ -269,6 +270,7 @@ void RegisterComponents() {
   r.Register<CarColorPalet>();
   r.Register<GUICarColorButton>();
   r.Register<CarSoundSystem>();
+  r.Register<VehicleSounds>();
   r.Register<SuspensionSystem>();
   r.Register<Differential>();
   r.Register<CenterDifferential>();

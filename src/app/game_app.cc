@@ -22,6 +22,7 @@
 #include "garage/game_db.h"
 #include "garage/gui_setting.h"
 #include "garage/preference_keys.h"
+#include "garage/ui_click_sound.h"
 #include "levels/scene_loader.h"
 #include "online/leaderboard_manager.h"
 #include "platform/audio/audio_system.h"
@@ -430,6 +431,9 @@ int GameApp::Run() {
         options_.record.empty() && !keepable
             ? nullptr
             : engine.AddSystem(std::make_unique<InputRecorder>(engine, scene));
+    // Last of the app's systems, so the UI (which it makes) routes input after them, as when a
+    // scene's first widget makes it.
+    UIClickSound::Install(engine);
     Log::Info("Ridgeline " + Application::version() + " (" +
               std::string(RuntimePlatformName(settings.platform)) +
               (options_.headless ? ", headless" : "") + "), data in " + data_dir.string());

@@ -49,7 +49,8 @@ class StartupFlowTest : public ::testing::Test {
       fs::copy_file(fs::path(RL_BUILD_CONTENT_DIR) / "sounds" / name,
                     root_ / "content/sounds" / name, fs::copy_options::overwrite_existing);
   }
-  // The garage shows real vehicles, whose engine loops the game cannot do without.
+  // The garage shows real vehicles, whose engine loops and tyre sounds the game cannot do
+  // without.
   void WriteEngineSounds() {
     fs::create_directories(root_ / "content/sounds");
     for (const char* name : {"engine_idle", "engine_low", "engine_mid", "engine_high"}) {
@@ -58,6 +59,11 @@ class StartupFlowTest : public ::testing::Test {
       ASSERT_TRUE(clip->SaveWav(root_ / "content/sounds" / (std::string(name) + ".wav"), &error))
           << error;
     }
+    for (const auto& entry : fs::directory_iterator(fs::path(RL_BUILD_CONTENT_DIR) / "sounds"))
+      if (const std::string name = entry.path().filename().string();
+          entry.path().extension() == ".ogg" && name.rfind("music_", 0) != 0)
+        fs::copy_file(entry.path(), root_ / "content/sounds" / name,
+                      fs::copy_options::overwrite_existing);
   }
   void StartGame() {
     WriteEngineSounds();

@@ -2,7 +2,8 @@
 // A fresh data folder and an engine with its preference store on that folder (0.02 s steps, one per
 // frame at the default frame time) for each test of the driving scenes' behaviours. The engine
 // reads the source tree's content through links, plus short stand-ins for the engine loops that the
-// build generates (the source tree has none).
+// build generates (the source tree has none) and links to the tyre, knock and splash sounds it
+// generated (small Ogg files, opened but never decoded here).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -67,6 +68,10 @@ class DriveFixture : public ::testing::Test {
       ASSERT_TRUE(clip->SaveWav(content / "sounds" / (std::string(name) + ".wav"), &error))
           << error;
     }
+    for (const auto& entry : fs::directory_iterator(fs::path(RL_BUILD_CONTENT_DIR) / "sounds"))
+      if (const std::string name = entry.path().filename().string();
+          entry.path().extension() == ".ogg" && name.rfind("music_", 0) != 0)
+        fs::create_symlink(entry.path(), content / "sounds" / name);
   }
 
   std::filesystem::path dir_;

@@ -3,6 +3,12 @@
 //       at 900, 2500, 4500 and 6500 rpm (EngineSound's default reference rpms)
 //   music_menu.ogg music_gameplay.ogg                              stereo music, ~64 s each,
 //       Ogg Vorbis: the game streams it from disk instead of holding 5.6 MB of samples a track
+//   roll_grass.ogg roll_gravel.ogg roll_mud.ogg roll_snow.ogg roll_sand.ogg roll_water.ogg
+//       tyre_scrub.ogg tyre_skid.ogg                               mono 2 s loops: tyres rolling
+//       on each ground, sliding sideways (scrub) and spinning or locked (skid)
+//   impact_light.ogg impact_heavy.ogg landing.ogg splash.ogg ui_click.ogg   mono one-shots
+// The driving sounds are shaped noise: filtered, enveloped and sprinkled with short grains, all
+// made from the same few pieces below, about 170 KB together.
 // Every file loops seamlessly: sounds are rendered into a circular buffer, so tails that run
 // past the end land at the start, and effects run over the buffer as a loop. The output is
 // deterministic: the same build writes the same bytes.
@@ -462,6 +468,298 @@ std::vector<int16_t> EngineLoop(double rpm, std::uint32_t seed) {
   return buf.ToPcm(0.7, false);
 }
 
+// Mono sounds, as doubles until they are saved.
+using Mono = std::vector<double>;
+
+// A two-pole resonant filter (the usual biquad), used as band-pass, low-pass or high-pass.
+class Biquad {
+ public:
+  enum Kind { kLowPass, kHighPass, kBandPass };
+  Biquad(Kind kind, double hz, double q) {
+    const double w = kTwoPi * hz / kRate;
+    const double alpha = std::sin(w) / (2 * q);
+    const double c = std::cos(w);
+    double b0, b1, b2;
+    if (kind == kLowPass) {
+      b0 = (1 - c) / 2, b1 = 1 - c, b2 = (1 - c) / 2;
+    } else if (kind == kHighPass) {
+      b0 = (1 + c) / 2, b1 = -(1 + c), b2 = (1 + c) / 2;
+    } else {
+      b0 = alpha, b1 = 0, b2 = -alpha;
+    }
+    const double a0 = 1 + alpha;
+    b0_ = b0 / a0, b1_ = b1 / a0, b2_ = b2 / a0, a1_ = -2 * c / a0, a2_ = (1 - alpha) / a0;
+  }
+  double operator()(double x) {
+    const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+    x2_ = x1_, x1_ = x, y2_ = y1_, y1_ = y;
+    return y;
+  }
+
+ private:
+  double b0_, b1_, b2_, a1_, a2_;
+  double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+};
+
+Mono WhiteNoise(size_t frames, Noise& noise) {
+  Mono out(frames);
+  for (double& v : out) v = noise.Next();
+  return out;
+}
+
+// Filters a loop as a loop: a first pass settles the filter on the end of the buffer, so the
+// second pass, which is kept, starts where the loop's end leaves it.
+Mono LoopFilter(const Mono& in, Biquad f) {
+  Mono out(in.size());
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < in.size(); ++i) out[i] = f(in[i]);
+  return out;
+}
+
+Mono Filter(const Mono& in, Biquad f) {
+  Mono out(in.size());
+  for (size_t i = 0; i < in.size(); ++i) out[i] = f(in[i]);
+  return out;
+}
+
+void MixInto(Mono& into, const Mono& what, double gain) {
+  for (size_t i = 0; i < into.size() && i < what.size(); ++i) into[i] += gain * what[i];
+}
+
+// A slow wobble of level with a whole number of cycles in the loop, so it joins up.
+void Flutter(Mono& buf, double cycles, double depth, double phase) {
+  const double n = static_cast<double>(buf.size());
+  for (size_t i = 0; i < buf.size(); ++i)
+    buf[i] *= 1 + depth * std::sin(kTwoPi * cycles * static_cast<double>(i) / n + phase);
+}
+
+// Short noise grains (crunches, stones, crackles) scattered over a loop at `per_second`, each a
+// burst of band-passed noise decaying over `decay_s`; a tail past the end lands at the start.
+void Grains(Mono& buf, Noise& noise, double per_second, double hz, double q, double decay_s,
+            double gain, bool wrap) {
+  const size_t n = buf.size();
+  const int count = static_cast<int>(per_second * static_cast<double>(n) / kRate);
+  const size_t length = static_cast<size_t>(decay_s * 5 * kRate);
+  for (int g = 0; g < count; ++g) {
+    const size_t start = static_cast<size_t>((noise.Next() * 0.5 + 0.5) * static_cast<double>(n));
+    const double amp = gain * (0.4 + 0.6 * std::fabs(noise.Next()));
+    Biquad band(Biquad::kBandPass, hz * (0.7 + 0.6 * std::fabs(noise.Next())), q);
+    for (size_t i = 0; i < length; ++i) {
+      if (!wrap && start + i >= n) break;
+      const double t = static_cast<double>(i) / kRate;
+      buf[(start + i) % n] += amp * std::exp(-t / decay_s) * band(noise.Next());
+    }
+  }
+}
+
+// Bubbles: a sine whose pitch rises as it dies (what a bursting air pocket sounds like).
+void Bubbles(Mono& buf, Noise& noise, double per_second, double from_hz, double to_hz, double gain,
+             size_t first, size_t last, bool wrap) {
+  const size_t n = buf.size();
+  const int count = static_cast<int>(per_second * static_cast<double>(last - first) / kRate);
+  const size_t length = static_cast<size_t>(0.03 * kRate);
+  for (int b = 0; b < count; ++b) {
+    const size_t start =
+        first + static_cast<size_t>((noise.Next() * 0.5 + 0.5) * static_cast<double>(last - first));
+    const double f0 = from_hz + (to_hz - from_hz) * (noise.Next() * 0.5 + 0.5);
+    const double amp = gain * (0.3 + 0.7 * std::fabs(noise.Next()));
+    double ph = 0;
+    for (size_t i = 0; i < length; ++i) {
+      if (!wrap && start + i >= n) break;
+      const double t = static_cast<double>(i) / kRate;
+      ph += kTwoPi * f0 * (1 + 6 * t) / kRate;
+      buf[(start + i) % n] += amp * std::sin(ph) * std::exp(-t / 0.008) * std::min(1.0, t * 2000);
+    }
+  }
+}
+
+// Scales to peak at `peak` of full scale, with the soft clip of the music.
+std::vector<int16_t> MonoPcm(const Mono& buf, double peak) {
+  double max = 1e-9;
+  for (double v : buf) max = std::max(max, std::fabs(v));
+  std::vector<int16_t> out;
+  out.reserve(buf.size());
+  for (double v : buf)
+    out.push_back(static_cast<int16_t>(
+        std::lround(std::tanh(1.2 * v / max) / std::tanh(1.2) * peak * 32767.0)));
+  return out;
+}
+
+constexpr size_t kLoopFrames = 2 * kRate;
+
+// Tyres rolling over grass and packed dirt: a low rumble with the swish of blades brushing
+// the tread and now and then a small clod.
+Mono RollGrass() {
+  Noise noise(0x61a55u);
+  const Mono white = WhiteNoise(kLoopFrames, noise);
+  Mono out = LoopFilter(white, Biquad(Biquad::kLowPass, 180, 0.8));
+  Mono swish = LoopFilter(white, Biquad(Biquad::kBandPass, 2800, 0.7));
+  Flutter(swish, 7, 0.5, 0.3);
+  MixInto(out, swish, 0.35);
+  Grains(out, noise, 6, 500, 2, 0.012, 0.6, true);
+  Flutter(out, 3, 0.15, 1.1);
+  return out;
+}
+
+// Gravel and rock: dense little stones knocking under the tread over a harder rumble.
+Mono RollGravel() {
+  Noise noise(0x67a7e1u);
+  Mono out = LoopFilter(WhiteNoise(kLoopFrames, noise), Biquad(Biquad::kLowPass, 260, 0.9));
+  Grains(out, noise, 220, 2200, 3, 0.0025, 0.9, true);
+  Grains(out, noise, 40, 900, 2, 0.006, 0.8, true);
+  return out;
+}
+
+// Mud: a wet low churn and the suck of the tread pulling free.
+Mono RollMud() {
+  Noise noise(0x3ddu);
+  Mono out = LoopFilter(WhiteNoise(kLoopFrames, noise), Biquad(Biquad::kLowPass, 140, 1.2));
+  Flutter(out, 9, 0.35, 0);
+  Grains(out, noise, 10, 380, 6, 0.03, 0.5, true);
+  Bubbles(out, noise, 6, 150, 320, 0.25, 0, kLoopFrames, true);
+  return out;
+}
+
+// Snow: the soft squeak and crunch of packing snow, little rumble.
+Mono RollSnow() {
+  Noise noise(0x5e0u);
+  Mono out = LoopFilter(WhiteNoise(kLoopFrames, noise), Biquad(Biquad::kLowPass, 120, 0.8));
+  MixInto(out, LoopFilter(WhiteNoise(kLoopFrames, noise), Biquad(Biquad::kBandPass, 3500, 1.5)),
+          0.12);
+  Grains(out, noise, 90, 1600, 1.5, 0.004, 0.45, true);
+  Flutter(out, 5, 0.25, 0.6);
+  return out;
+}
+
+// Sand: a smooth hiss of grains streaming off the tyres.
+Mono RollSand() {
+  Noise noise(0x5a4du);
+  const Mono white = WhiteNoise(kLoopFrames, noise);
+  Mono out = LoopFilter(white, Biquad(Biquad::kLowPass, 150, 0.8));
+  Mono hiss = LoopFilter(white, Biquad(Biquad::kHighPass, 3000, 0.7));
+  Flutter(hiss, 4, 0.3, 0.2);
+  MixInto(out, hiss, 0.3);
+  return out;
+}
+
+// Wading: water churning round the wheels, with bubbles.
+Mono RollWater() {
+  Noise noise(0x3a7e4u);
+  Mono out = LoopFilter(WhiteNoise(kLoopFrames, noise), Biquad(Biquad::kBandPass, 600, 0.6));
+  Flutter(out, 6, 0.4, 0.9);
+  Bubbles(out, noise, 40, 350, 1100, 0.5, 0, kLoopFrames, true);
+  return out;
+}
+
+// A tyre scrubbing sideways over loose ground: rubbing noise that flutters with stick and slip.
+Mono TyreScrub() {
+  Noise noise(0x5c4bu);
+  Mono out = LoopFilter(WhiteNoise(kLoopFrames, noise), Biquad(Biquad::kBandPass, 800, 0.9));
+  Flutter(out, 46, 0.45, 0);
+  Flutter(out, 3, 0.15, 2.0);
+  Grains(out, noise, 30, 1500, 2, 0.004, 0.5, true);
+  return out;
+}
+
+// A spinning or locked tyre: the squeal of rubber (a wavering tone with its overtones) over
+// scrub noise. Every pitch movement has whole cycles in the loop, and so has the tone itself.
+Mono TyreSkid() {
+  Noise noise(0x5c1du);
+  Mono out = LoopFilter(WhiteNoise(kLoopFrames, noise), Biquad(Biquad::kBandPass, 1200, 1.0));
+  const double seconds = static_cast<double>(kLoopFrames) / kRate;
+  const double f0 = std::round(880 * seconds) / seconds;
+  const double wobble = std::round(5 * seconds) / seconds;
+  double ph = 0;
+  for (size_t i = 0; i < kLoopFrames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    // The wobble's integral over the loop is 0, so the phase comes round to whole cycles.
+    ph = kTwoPi * f0 * t - 25.0 / wobble * std::cos(kTwoPi * wobble * t) + 25.0 / wobble;
+    out[i] = 0.25 * out[i] + 0.5 * std::sin(ph) + 0.2 * std::sin(2 * ph) + 0.08 * std::sin(3 * ph);
+  }
+  Flutter(out, 6, 0.2, 0.4);
+  return out;
+}
+
+// A knock on the body: a thump whose pitch drops, noise for the crunch and the panels' ringing.
+// `weight` 0 is a light tap, 1 a crash.
+Mono Impact(double weight, std::uint32_t seed) {
+  Noise noise(seed);
+  const double seconds = 0.35 + 0.55 * weight;
+  const size_t frames = static_cast<size_t>(seconds * kRate);
+  Mono out(frames);
+  const double thump_hz = 95 - 40 * weight;
+  double ph = 0;
+  const Mono crunch =
+      Filter(WhiteNoise(frames, noise), Biquad(Biquad::kLowPass, 1800 + 2500 * weight, 0.7));
+  const double rings[3] = {310, 540, 890 + 300 * weight};
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double attack = std::min(1.0, t / 0.0015);
+    ph += kTwoPi * thump_hz * (1 + 1.5 * std::exp(-t * 40)) / kRate;
+    double s = std::sin(ph) * std::exp(-t * (22 - 10 * weight));
+    s += (0.5 + 0.5 * weight) * crunch[i] * std::exp(-t * (45 - 25 * weight));
+    for (int r = 0; r < 3; ++r)
+      s += (0.12 + 0.1 * weight) * std::sin(kTwoPi * rings[r] * t) * std::exp(-t * (14 + 6 * r));
+    out[i] = attack * s;
+  }
+  if (weight > 0.5) Grains(out, noise, 25, 2500, 2, 0.006, 0.4, false);  // bits rattling
+  for (size_t i = 0; i < frames; ++i)  // faded to silence at the end
+    out[i] *= std::min(1.0, static_cast<double>(frames - i) / (0.05 * kRate));
+  return out;
+}
+
+// The suspension taking the vehicle's weight after a jump: a deep, soft thud and a short
+// spring rattle.
+Mono Landing() {
+  Noise noise(0x1a4du);
+  const size_t frames = static_cast<size_t>(0.5 * kRate);
+  Mono out(frames);
+  const Mono body = Filter(WhiteNoise(frames, noise), Biquad(Biquad::kLowPass, 400, 0.7));
+  double ph = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    ph += kTwoPi * 62 * (1 + 0.8 * std::exp(-t * 30)) / kRate;
+    out[i] = std::min(1.0, t / 0.003) *
+             (std::sin(ph) * std::exp(-t * 11) + 0.6 * body[i] * std::exp(-t * 25) +
+              0.1 * std::sin(kTwoPi * 210 * t) * std::exp(-t * 18));
+    out[i] *= std::min(1.0, static_cast<double>(frames - i) / (0.04 * kRate));
+  }
+  return out;
+}
+
+// Driving into water: a burst of spray that falls in brightness, then droplets.
+Mono Splash() {
+  Noise noise(0x5b1a5u);
+  const size_t frames = static_cast<size_t>(1.1 * kRate);
+  Mono out(frames);
+  const Mono white = WhiteNoise(frames, noise);
+  Biquad low(Biquad::kLowPass, 900, 0.6);
+  Biquad high(Biquad::kBandPass, 2500, 0.6);
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double env = std::min(1.0, t / 0.02) * std::exp(-t * 4.5);
+    out[i] = env * (low(white[i]) + 0.6 * high(white[i]) * std::exp(-t * 3));
+  }
+  Bubbles(out, noise, 60, 500, 1600, 0.35, frames / 8, frames * 3 / 4, false);
+  for (size_t i = 0; i < frames; ++i)
+    out[i] *= std::min(1.0, static_cast<double>(frames - i) / (0.1 * kRate));
+  return out;
+}
+
+// A button press: a short, dry tick.
+Mono UiClick() {
+  Noise noise(0xc11cu);
+  const size_t frames = static_cast<size_t>(0.045 * kRate);
+  Mono out(frames);
+  Biquad band(Biquad::kBandPass, 3200, 2);
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    out[i] = std::min(1.0, t / 0.0005) * (0.7 * std::sin(kTwoPi * 1800 * t) * std::exp(-t * 160) +
+                                          0.5 * band(noise.Next()) * std::exp(-t * 300));
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -483,5 +781,18 @@ int main(int argc, char** argv) {
   ok &= Save(dir, "engine_high.wav", 1, EngineLoop(6500, 14));
   ok &= SaveOgg(dir, "music_menu.ogg", 2, MenuMusic());
   ok &= SaveOgg(dir, "music_gameplay.ogg", 2, GameplayMusic());
+  ok &= SaveOgg(dir, "roll_grass.ogg", 1, MonoPcm(RollGrass(), 0.7));
+  ok &= SaveOgg(dir, "roll_gravel.ogg", 1, MonoPcm(RollGravel(), 0.7));
+  ok &= SaveOgg(dir, "roll_mud.ogg", 1, MonoPcm(RollMud(), 0.7));
+  ok &= SaveOgg(dir, "roll_snow.ogg", 1, MonoPcm(RollSnow(), 0.6));
+  ok &= SaveOgg(dir, "roll_sand.ogg", 1, MonoPcm(RollSand(), 0.6));
+  ok &= SaveOgg(dir, "roll_water.ogg", 1, MonoPcm(RollWater(), 0.7));
+  ok &= SaveOgg(dir, "tyre_scrub.ogg", 1, MonoPcm(TyreScrub(), 0.6));
+  ok &= SaveOgg(dir, "tyre_skid.ogg", 1, MonoPcm(TyreSkid(), 0.6));
+  ok &= SaveOgg(dir, "impact_light.ogg", 1, MonoPcm(Impact(0, 0x1a91u), 0.8));
+  ok &= SaveOgg(dir, "impact_heavy.ogg", 1, MonoPcm(Impact(1, 0x4ea7u), 0.9));
+  ok &= SaveOgg(dir, "landing.ogg", 1, MonoPcm(Landing(), 0.85));
+  ok &= SaveOgg(dir, "splash.ogg", 1, MonoPcm(Splash(), 0.8));
+  ok &= SaveOgg(dir, "ui_click.ogg", 1, MonoPcm(UiClick(), 0.6));
   return ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/vector.h"
 #include "platform/audio/audio_clip.h"
 
 namespace rl {
@@ -35,6 +36,13 @@ class AudioBackend {
   virtual bool IsPlaying(AudioVoice voice) const = 0;
   // Seconds into the clip.
   virtual float PlaybackTime(AudioVoice voice) const = 0;
+  // Places the voice in the world (metres, the game's axes): from then on it is heard from
+  // there, panned and fading with distance from the listener. A voice never placed plays
+  // centred at the listener at its own gain (engine loops, music, clicks).
+  virtual void SetPosition(AudioVoice voice, const Vector3& world) = 0;
+  // Where the ears are: world position, and the unit directions the listener faces and holds
+  // as up (the active camera's).
+  virtual void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) = 0;
   // Linear amplitude of everything this backend plays, 0..1 (the player's volume setting).
   virtual void SetMasterGain(float /*gain*/) {}
   // Once per frame, after the game's updates.

@@ -2,7 +2,9 @@
 
 #include "core/log.h"
 #include "platform/audio/null_audio_backend.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 
 namespace rl {
 
@@ -41,6 +43,26 @@ AudioClipPtr AudioSystem::LoadClip(std::string_view content_path, std::string* e
                                                 : AudioClip::LoadWav(file, error, key);
   if (clip) clips_.emplace(key, clip);
   return clip;
+}
+
+void AudioSystem::AfterLateUpdate() {
+  // Cameras are looked for twice a second at most (or when the one in use goes away), not
+  // every frame: the search walks every object.
+  Camera* camera = listener_camera_.get();
+  if (!camera || !camera->isActiveAndEnabled() || --frames_to_camera_search_ <= 0) {
+    frames_to_camera_search_ = 30;
+    camera = Camera::main();
+    if (!camera)
+      for (Camera* c : Camera::allCameras())
+        if (c->renderType == CameraRenderType::kBase && (!camera || c->depth > camera->depth))
+          camera = c;
+    listener_camera_ = camera;
+  }
+  if (camera) {
+    const Transform& t = camera->transform();
+    backend_->SetListener(t.position(), t.forward(), t.up());
+  }
+  backend_->Update();
 }
 
 float AudioSystem::groupGain(SoundGroup group) const {

@@ -5,17 +5,23 @@
 // The app installs the real backend right after making the engine, before any scene loads:
 //   AudioSystem::Install(engine, OpenALAudioBackend::CreateOrNull(engine.time_source()));
 // Without that the first sound user gets a NullAudioBackend on the engine's clock (headless).
+//
+// The listener follows the active camera after every frame's updates: the one tagged
+// "MainCamera", else the base camera drawn last (highest depth), so placed voices are heard
+// from where the player looks.
 
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/handle.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/engine/engine_system.h"
 
 namespace rl {
 
+class Camera;
 class Engine;
 
 // The player's two volume groups: music players and everything else.
@@ -42,7 +48,7 @@ class AudioSystem : public EngineSystem {
   // "..", or an unreadable file.
   AudioClipPtr LoadClip(std::string_view content_path, std::string* error);
 
-  void AfterLateUpdate() override { backend_->Update(); }
+  void AfterLateUpdate() override;
 
  private:
   Engine& engine_;
@@ -50,6 +56,8 @@ class AudioSystem : public EngineSystem {
   float effects_gain_ = 1;
   float music_gain_ = 1;
   std::map<std::string, AudioClipPtr, std::less<>> clips_;
+  Handle<Camera> listener_camera_;
+  int frames_to_camera_search_ = 0;
 };
 
 }  // namespace rl

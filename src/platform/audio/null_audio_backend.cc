@@ -105,6 +105,24 @@ float NullAudioBackend::PlaybackTime(AudioVoice voice) const {
   return static_cast<float>(pos);
 }
 
+void NullAudioBackend::SetPosition(AudioVoice voice, const Vector3& world) {
+  if (Voice* v = Find(voice)) {
+    v->placed = true;
+    v->world = world;
+  }
+}
+
+void NullAudioBackend::SetListener(const Vector3& position, const Vector3&, const Vector3&) {
+  listener_ = position;
+}
+
+bool NullAudioBackend::positioned(AudioVoice voice, Vector3* world) const {
+  const Voice* v = Find(voice);
+  if (!v || !v->placed) return false;
+  if (world) *world = v->world;
+  return true;
+}
+
 float NullAudioBackend::gain(AudioVoice voice) const {
   const Voice* v = Find(voice);
   return v ? v->gain : 0.0f;

@@ -26,6 +26,8 @@ class NullAudioBackend final : public AudioBackend {
   void SetPitch(AudioVoice voice, float pitch) override;
   bool IsPlaying(AudioVoice voice) const override;
   float PlaybackTime(AudioVoice voice) const override;
+  void SetPosition(AudioVoice voice, const Vector3& world) override;
+  void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) override;
   bool silent() const override { return true; }
   std::string_view name() const override { return "null"; }
 
@@ -33,6 +35,9 @@ class NullAudioBackend final : public AudioBackend {
   float gain(AudioVoice voice) const;
   float pitch(AudioVoice voice) const;
   const AudioClip* clip(AudioVoice voice) const;
+  // Where the voice was placed; false for a voice heard at the listener.
+  bool positioned(AudioVoice voice, Vector3* world = nullptr) const;
+  const Vector3& listenerPosition() const { return listener_; }
   int voiceCount() const { return static_cast<int>(voices_.size()); }
 
  private:
@@ -44,6 +49,8 @@ class NullAudioBackend final : public AudioBackend {
     float pitch = 1;
     double position = 0;  // seconds into the clip at mark
     double mark = 0;      // clock time of the last position update
+    bool placed = false;
+    Vector3 world;
   };
   // Position now, unwrapped (may pass the clip's length).
   double RawPosition(const Voice& v) const;
@@ -53,6 +60,7 @@ class NullAudioBackend final : public AudioBackend {
   const TimeSource& clock_;
   std::map<AudioVoice, Voice> voices_;
   AudioVoice next_ = 1;
+  Vector3 listener_;
 };
 
 }  // namespace rl

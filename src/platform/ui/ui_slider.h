@@ -25,6 +25,7 @@ class UISlider : public UIWidget, public UITouchHandler {
   UIWidgetKind kind() const override { return UIWidgetKind::kSlider; }
   void OnPress(bool pressed, const Vector3& world_point) override;
   void OnDrag(const Vector3& world_point) override;
+  bool clickable() const override { return false; }
 
   static void Reflect(TypeBuilder<UISlider>& t) {
     ReflectWidget(t);

@@ -44,6 +44,19 @@ void ForEachTouchHandler(GameObject* object, F f) {
   });
 }
 
+bool HasClickHandler(GameObject* object) {
+  bool found = false;
+  ForEachComponent(object, [&](Component& c) {
+    const TypeInfo* type = c.type();
+    if (const auto* h = dynamic_cast<UITouchHandler*>(&c)) {
+      found = found || h->clickable();
+    } else {
+      found = found || (type && type->FindMethod("OnClick"));
+    }
+  });
+  return found;
+}
+
 void SendClick(GameObject* object) {
   ForEachComponent(object, [](Component& c) {
     if (auto* h = dynamic_cast<UITouchHandler*>(&c)) {
@@ -175,7 +188,17 @@ void UISystem::Release(int finger, Vector2 screen) {
   ForEachTouchHandler(pressed, [&](UITouchHandler& h) { h.OnPress(false, p); });
   pressed = pressed_handle.get();  // the release handlers may have destroyed it
   if (!pressed || pressed->destroyed() || !pressed->activeInHierarchy()) return;
-  if (Pick(screen) == pressed) SendClick(pressed);
+  if (Pick(screen) == pressed) Click(pressed);
+}
+
+void UISystem::Click(GameObject* object) {
+  if (click_listener_ && HasClickHandler(object)) {
+    const Handle<GameObject> handle(object);
+    click_listener_(*object);
+    object = handle.get();
+    if (!object || object->destroyed() || !object->activeInHierarchy()) return;
+  }
+  SendClick(object);
 }
 
 void UISystem::Tap(GameObject* object) {
@@ -186,7 +209,7 @@ void UISystem::Tap(GameObject* object) {
   ForEachTouchHandler(handle.get(), [&](UITouchHandler& h) { h.OnPress(false, p); });
   object = handle.get();  // the press handlers may have destroyed it
   if (!object || object->destroyed() || !object->activeInHierarchy()) return;
-  SendClick(object);
+  Click(object);
 }
 
 void UISystem::RouteTouches() {

@@ -12,12 +12,15 @@
 //     for other components their registered method "OnClick". Down on one object and up on
 //     another is no click; an area whose collider is disabled is not hit, so gets nothing.
 //   - Components receive these only while enabled and active.
+//   - Just before a click goes out to an object with a click handler, the click listener (if
+//     set) hears of it: the one place for the button sound.
 // AfterLateUpdate: layout again, so a renderer draws this frame's positions.
 //
 // Hit tests go through a UIHitTester: Ensure installs the physics one (colliders on the "UI"
 // layer, which it also takes out of every collision), and set_hit_tester may replace it.
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -68,6 +71,10 @@ class UISystem : public EngineSystem {
   // A tap on object without a finger, as a keyboard or pad press makes one: OnPress(true), then
   // OnPress(false), then the click, to its handlers just as a finger lifting over it sends them.
   void Tap(GameObject* object);
+  // Told of every click about to be delivered, with the object clicked; nullptr for none.
+  void set_click_listener(std::function<void(GameObject&)> listener) {
+    click_listener_ = std::move(listener);
+  }
   // The UI camera of this frame, or nullptr.
   const Camera* uiCamera() const;
 
@@ -93,9 +100,11 @@ class UISystem : public EngineSystem {
   void RouteMouse();
   void Hover(Vector2 screen);
   Vector3 PointOnPlaneOf(const GameObject& object, Vector2 screen) const;
+  void Click(GameObject* object);
 
   Engine& engine_;
   std::unique_ptr<UIHitTester> hit_tester_;
+  std::function<void(GameObject&)> click_listener_;
   std::map<int, Finger> fingers_;
   std::vector<int> present_fingers_;  // RouteTouches' scratch list, kept to spare allocations
   Handle<GameObject> hovered_;

@@ -18,6 +18,9 @@ class UITouchHandler {
   virtual void OnPress(bool /*pressed*/, const Vector3& /*world_point*/) {}
   virtual void OnDrag(const Vector3& /*world_point*/) {}
   virtual void OnClick() {}
+  // False for a control that is dragged rather than tapped (a slider): its taps make no button
+  // sound (UISystem's click listener does not hear them).
+  virtual bool clickable() const { return true; }
 
  protected:
   ~UITouchHandler() = default;

@@ -169,3 +169,45 @@ TEST(OpenALAudioBackendTest, AMissingDeviceMeansSilenceNotAFailure) {
 
 }  // namespace
 }  // namespace rl
+
+namespace rl {
+namespace {
+
+double ChannelRms(const std::vector<int16_t>& stereo, int channel) {
+  double sum = 0;
+  for (size_t i = static_cast<size_t>(channel); i < stereo.size(); i += 2)
+    sum += (stereo[i] / 32768.0) * (stereo[i] / 32768.0);
+  return std::sqrt(sum / static_cast<double>(stereo.size() / 2));
+}
+
+// A placed voice is heard from where it is, seen from the listener in the game's axes (+X to the
+// right of a listener facing +Z), and fades with distance past the full-gain distance.
+TEST_F(LoopbackFixture, APlacedVoicePansToItsSideAndFadesWithDistance) {
+  const AudioVoice voice = mixer->CreateVoice();
+  mixer->SetClip(voice, Sine220());
+  mixer->SetLooping(voice, true);
+  mixer->SetListener({10, 0, 10}, {0, 0, 1}, {0, 1, 0});
+  const auto heard = [&](const Vector3& at) {
+    mixer->SetPosition(voice, at);
+    Render(4410);  // past the mixer's ramp to the new place
+    const std::vector<int16_t> mixed = Render(kRate / 4);
+    return std::pair{ChannelRms(mixed, 0), ChannelRms(mixed, 1)};
+  };
+  mixer->Play(voice);
+  const auto [right_l, right_r] = heard({14, 0, 10});
+  EXPECT_GT(right_r, 2 * right_l);
+  const auto [left_l, left_r] = heard({6, 0, 10});
+  EXPECT_GT(left_l, 2 * left_r);
+  // Turned round, the same place is on the other side.
+  mixer->SetListener({10, 0, 10}, {0, 0, -1}, {0, 1, 0});
+  const auto [turned_l, turned_r] = heard({6, 0, 10});
+  EXPECT_GT(turned_r, 2 * turned_l);
+  // Ahead within the full-gain distance, and ten times as far.
+  const auto [near_l, near_r] = heard({10, 0, 10 - OpenALAudioBackend::kFullGainDistance * 0.5f});
+  const auto [far_l, far_r] = heard({10, 0, 10 - OpenALAudioBackend::kFullGainDistance * 10});
+  EXPECT_NEAR((far_l + far_r) / (near_l + near_r), 0.1, 0.03);
+  mixer->DestroyVoice(voice);
+}
+
+}  // namespace
+}  // namespace rl

@@ -376,6 +376,25 @@ float OpenALAudioBackend::PlaybackTime(AudioVoice voice) const {
   return seconds;
 }
 
+void OpenALAudioBackend::SetPosition(AudioVoice voice, const Vector3& world) {
+  const ALuint s = impl_->Source(voice);
+  if (!s) return;
+  impl_->BindContext();
+  alSourcei(s, AL_SOURCE_RELATIVE, AL_FALSE);
+  alSourcef(s, AL_ROLLOFF_FACTOR, 1);
+  alSourcef(s, AL_REFERENCE_DISTANCE, kFullGainDistance);
+  alSource3f(s, AL_POSITION, world.x, world.y, -world.z);
+}
+
+void OpenALAudioBackend::SetListener(const Vector3& position, const Vector3& forward,
+                                     const Vector3& up) {
+  if (!impl_->context) return;
+  impl_->BindContext();
+  alListener3f(AL_POSITION, position.x, position.y, -position.z);
+  const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
+  alListenerfv(AL_ORIENTATION, orientation);
+}
+
 void OpenALAudioBackend::Update() {
   impl_->BindContext();
   for (auto& [id, v] : impl_->voices)

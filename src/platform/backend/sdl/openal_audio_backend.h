@@ -1,7 +1,10 @@
 #pragma once
 // Sound through OpenAL Soft: one AL source per voice, one AL buffer per clip (shared by every
-// voice that plays it, freed once no voice holds the clip). Sources are head-relative at the
-// listener, so engine loops and music play centred with no distance falloff.
+// voice that plays it, freed once no voice holds the clip). Sources start head-relative at the
+// listener, so engine loops and music play centred with no distance falloff; a placed voice
+// (SetPosition) is heard from the world, at full gain within kFullGainDistance of the listener
+// and fading as the inverse of distance beyond. OpenAL's axes are right-handed and the game's
+// left-handed: z is mirrored on the way in.
 //
 // A machine without a sound card has no default device: CreateOrNull then returns a
 // NullAudioBackend and the game runs silent. Any AL failure later (out of sources, a lost
@@ -45,10 +48,15 @@ class OpenALAudioBackend final : public AudioBackend {
   void SetPitch(AudioVoice voice, float pitch) override;
   bool IsPlaying(AudioVoice voice) const override;
   float PlaybackTime(AudioVoice voice) const override;
+  void SetPosition(AudioVoice voice, const Vector3& world) override;
+  void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) override;
   // Frees buffers of clips no voice holds any more.
   void Update() override;
   bool silent() const override { return false; }
   std::string_view name() const override { return "OpenAL"; }
+
+  // m: a chase camera's distance, so the player's own vehicle is heard at its own gain.
+  static constexpr float kFullGainDistance = 8;
 
  private:
   struct Impl;
