@@ -261,7 +261,7 @@ void VehicleSounds::Update() {
       loop_clips_[k] = clip->id();
     }
     backend_->SetPosition(voice, at);
-    backend_->SetGain(voice, gains_[k] * outer);
+    backend_->SetGain(voice, gains_[k] * (i < kGrounds ? kRollingLevel : kSlipLevel) * outer);
     backend_->SetPitch(voice, i < kGrounds ? roll_pitch : slip_pitch);
     if (was == 0 || !backend_->IsPlaying(voice)) backend_->Play(voice);
   }

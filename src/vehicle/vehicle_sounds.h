@@ -77,6 +77,10 @@ class VehicleSounds : public Behaviour {
   static constexpr float kSteepNormalY = 0.8f;  // ground normal's up part below which it is rock
   static constexpr float kEase = 0.08f;         // s
   static constexpr int kRescanSteps = 50;
+  // Loops sit under the engine in the mix: rolling and tyre noise play at these shares of their
+  // gains (one-shots at their own).
+  static constexpr float kRollingLevel = 0.55f;
+  static constexpr float kSlipLevel = 0.75f;
   // How much tyre noise each ground lets through, by Ground.
   static constexpr std::array<float, kGrounds> kSlipFactor = {0.8f, 1, 0.6f, 0.6f, 0.7f, 0};
 
@@ -117,8 +121,8 @@ class VehicleSounds : public Behaviour {
     bool inWater = false;
   };
   const Survey& survey() const { return survey_; }
-  // Gains the loops are easing towards (before volume and the effects volume), by Ground,
-  // then scrub, then skid.
+  // Gains the loops are easing towards (before their levels, volume and the effects volume), by
+  // Ground, then scrub, then skid.
   const std::array<float, kGrounds + 2>& loopTargets() const { return targets_; }
   AudioVoice loopVoice(int index) const { return loops_[static_cast<size_t>(index)]; }
   // The voice the last one-shot went to (0 before any).

@@ -226,11 +226,14 @@ TEST(VehicleSoundsDrive, WheelspinSkidsAndASidewaysSlideScrubs) {
   constexpr int kScrub = VehicleSounds::kGrounds, kSkid = VehicleSounds::kGrounds + 1;
   {
     Drive spin;
+    AudioSystem::Ensure(spin.engine).SetGroupGain(SoundGroup::kEffects, 0.5f);
     spin.vehicle.Drive(4000, 0, 0);
-    spin.Steps(15);
+    spin.Steps(20);
     EXPECT_GT(spin.sounds->survey().forward, VehicleSounds::kSlipFull);
-    EXPECT_GT(spin.sounds->loopTargets()[kSkid], 0.5f);
+    const float skid = spin.sounds->loopTargets()[kSkid];
+    EXPECT_NEAR(skid, VehicleSounds::kSlipFactor[0], 0.05f);  // full skid on grass
     EXPECT_GT(spin.Heard(kSkid), spin.Heard(kScrub));
+    EXPECT_NEAR(spin.Heard(kSkid), skid * VehicleSounds::kSlipLevel * 0.5f, 0.03f);
   }
   Drive slide;
   slide.vehicle.body->set_velocity({7, 0, 0});

@@ -625,8 +625,8 @@ Mono RollSnow() {
   Noise noise(0x5e0u);
   Mono out = LoopFilter(WhiteNoise(kLoopFrames, noise), Biquad(Biquad::kLowPass, 120, 0.8));
   MixInto(out, LoopFilter(WhiteNoise(kLoopFrames, noise), Biquad(Biquad::kBandPass, 3500, 1.5)),
-          0.12);
-  Grains(out, noise, 90, 1600, 1.5, 0.004, 0.45, true);
+          0.25);
+  Grains(out, noise, 90, 1600, 1.5, 0.004, 0.9, true);
   Flutter(out, 5, 0.25, 0.6);
   return out;
 }
