@@ -187,7 +187,9 @@ void VehicleSounds::TakeSurvey() {
     s.inWater = s.inWater || g == Ground::kWater;
     s.sideways = std::max(s.sideways, std::fabs(hit.sidewaysSlip));
     s.forward = std::max(s.forward, std::fabs(hit.forwardSlip));
+    s.rolling += std::fabs(wheel->spinVelocity()) * wheel->radius;
   }
+  if (s.grounded > 0) s.rolling /= static_cast<float>(s.grounded);
   if (body && !s.inWater)
     for (const Handle<WaterZone>& h : waters_)
       if (const WaterZone* w = h.get();
@@ -223,7 +225,7 @@ void VehicleSounds::Update() {
   const Survey& s = survey_;
   targets_.fill(0);
   if (Audible() && s.wheels > 0) {
-    const float roll = RollingGain(s.speed);
+    const float roll = RollingGain(s.rolling);
     int most = 0;
     for (int g = 0; g < kGrounds; ++g) {
       const float share = static_cast<float>(s.on[static_cast<size_t>(g)]) / s.wheels;
@@ -242,7 +244,7 @@ void VehicleSounds::Update() {
   const float ease = step >= kEase ? 1.0f : step / kEase;
   const float outer = Clamp01(volume) * system_->groupGain(SoundGroup::kEffects);
   const Vector3 at = transform().position();
-  const float roll_pitch = RollingPitch(s.speed);
+  const float roll_pitch = RollingPitch(s.rolling);
   const float slip_pitch = 0.85f + 0.3f * Clamp01(s.speed / 20);
   for (int i = 0; i < kLoops; ++i) {
     const size_t k = static_cast<size_t>(i);

@@ -3,9 +3,11 @@
 // Sits on the vehicle root, next to CarDamage, so it hears the body's collisions; its voices are
 // placed at the vehicle, so they pan and fade with the camera.
 //
-//   rolling  one loop per ground (Ground): each loop's gain is RollingGain(speed) times the
-//            square root of the share of wheels standing on that ground (equal power, so two
-//            wheels in mud and two on grass sound like both), pitch RollingPitch(speed).
+//   rolling  one loop per ground (Ground): each loop's gain is RollingGain of the grounded
+//            tyres' mean surface speed (spin × radius, so wheels spinning on the spot churn the
+//            ground too) times the square root of the share of wheels standing on that ground
+//            (equal power, so two wheels in mud and two on grass sound like both), pitch
+//            RollingPitch of the same speed.
 //   slip     the scrub and skid loops, from the largest sideways and forward slip of the
 //            grounded wheels (SlipGains), times the ground's kSlipFactor of most wheels.
 //   impact   a collision beginning on the body (not on a wheel's rim): impactLight or, from
@@ -116,6 +118,7 @@ class VehicleSounds : public Behaviour {
     int grounded = 0;
     std::array<int, kGrounds> on{};  // grounded wheels per Ground
     float speed = 0;                 // m/s, the body's
+    float rolling = 0;               // m/s, mean tyre surface speed of the grounded wheels
     float sideways = 0;              // largest |sideways slip| of a grounded wheel
     float forward = 0;               // largest |forward slip|
     bool inWater = false;

@@ -234,6 +234,10 @@ TEST(VehicleSoundsDrive, WheelspinSkidsAndASidewaysSlideScrubs) {
     EXPECT_NEAR(skid, VehicleSounds::kSlipFactor[0], 0.05f);  // full skid on grass
     EXPECT_GT(spin.Heard(kSkid), spin.Heard(kScrub));
     EXPECT_NEAR(spin.Heard(kSkid), skid * VehicleSounds::kSlipLevel * 0.5f, 0.03f);
+    // Tyres spinning faster than the vehicle moves churn the ground as loud as their speed.
+    EXPECT_GT(spin.sounds->survey().rolling, spin.sounds->survey().speed + 2);
+    EXPECT_GT(spin.Heard(static_cast<int>(Ground::kGrass)),
+              0.8f * VehicleSounds::kRollingLevel * 0.5f);
   }
   Drive slide;
   slide.vehicle.body->set_velocity({7, 0, 0});
