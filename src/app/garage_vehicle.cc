@@ -34,11 +34,10 @@ bool FindGarage(const Json& object, LineUp* out) {
       if (const auto list = c.find("carList"); list != c.end() && list->is_array())
         for (const Json& entry : *list)
           if (entry.is_object() && entry.contains("car") && entry["car"].is_string())
-            out->cars.push_back(
-                {entry["car"].get<std::string>(),
-                 entry.contains("price") && entry["price"].is_number_integer()
-                     ? entry["price"].get<long long>()
-                     : 0});
+            out->cars.push_back({entry["car"].get<std::string>(),
+                                 entry.contains("price") && entry["price"].is_number_integer()
+                                     ? entry["price"].get<long long>()
+                                     : 0});
       if (const auto index = c.find("defaultCarIndex");
           index != c.end() && index->is_number_integer())
         out->defaultCarIndex = index->get<int>();
@@ -69,8 +68,7 @@ std::string GarageVehicle(Engine& engine, const std::string& fallback) {
     return fallback;
   }
   const int last = static_cast<int>(lineUp.cars.size()) - 1;
-  const int shown =
-      std::clamp(PreferenceKeys::DEFCAR.Get(lineUp.defaultCarIndex), 0, last);
+  const int shown = std::clamp(PreferenceKeys::DEFCAR.Get(lineUp.defaultCarIndex), 0, last);
   const LineUpEntry& chosen = lineUp.cars[static_cast<size_t>(shown)];
   GameObject* database = DatabaseSpawner::Spawn(engine, kDatabaseTemplate);
   GameDB* db = database ? database->GetComponent<GameDB>() : nullptr;
