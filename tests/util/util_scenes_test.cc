@@ -82,12 +82,12 @@ TEST_F(UtilScenesTest, TheGarageShowsEachPlatformItsOwnSettingsAndOffers) {
       ASSERT_NE(o, nullptr) << name;
       EXPECT_EQ(o->activeSelf(), desktop) << name << ": a window and keys to set up";
     }
-    for (const char* name : {"StyleCaption", "Style1", "Style2", "Style3"}) {
+    for (const char* name : {"StyleCaption", "Style1", "Style2", "Style3", "ScreenTilt"}) {
       GameObject* o = Object(*engine_, settings + name);
       ASSERT_NE(o, nullptr) << name;
-      EXPECT_EQ(o->activeSelf(), !desktop) << name << ": touch driving styles";
+      EXPECT_EQ(o->activeSelf(), !desktop) << name << ": touch driving styles and the tilt";
     }
-    for (const char* name : {"Music", "ScreenTilt", "Quality", "UsageData"})
+    for (const char* name : {"Music", "Sfx", "Quality", "UsageData"})
       EXPECT_TRUE(Object(*engine_, settings + name)->activeSelf()) << name;
     GameObject* reward = Object(*engine_, "UI Root/GameGui/Page_01/RateReward");
     ASSERT_NE(reward, nullptr);
