@@ -16,6 +16,7 @@
 #include "app/autopilot.h"
 #include "app/data_folder_lock.h"
 #include "app/frame_pacer.h"
+#include "app/garage_vehicle.h"
 #include "app/tow_pilot.h"
 #include "core/log.h"
 #include "garage/database_spawner.h"
@@ -437,6 +438,9 @@ int GameApp::Run() {
     Log::Info("Ridgeline " + Application::version() + " (" +
               std::string(RuntimePlatformName(settings.platform)) +
               (options_.headless ? ", headless" : "") + "), data in " + data_dir.string());
+    // A scene opened without the garage drives the vehicle the garage would have sent.
+    if (status == 0 && scene != kStartupScene && scene != "Main")
+      SceneLoader::active_car = GarageVehicle(engine, SceneLoader::active_car);
     if (status != 0) {
       // No window: nothing to run.
     } else if (!OpenFirstScene(engine, scene)) {

@@ -4,6 +4,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
+#include "util/back_detect.h"
 
 namespace rl {
 
@@ -15,10 +16,13 @@ void GUIExitSystem::Update() {
   const GameObject* confirm = PageConfirmPopup.get();
   if (confirm && confirm->activeInHierarchy()) return;
   if (!Input::GetKeyDown(KeyCode::kEscape)) return;
-  // A panel open over the main page (the cloud panel, a leaderboard) takes the key with its own
-  // back button.
-  for (const GUIBackKey* back : gameObject()->engine()->FindObjectsOfType<GUIBackKey>())
+  // The key has one taker: a panel open over the main page (the cloud panel, a leaderboard, the
+  // rating question) takes it with its own back button, and the quit question stays shut.
+  const Engine* engine = gameObject()->engine();
+  for (const GUIBackKey* back : engine->FindObjectsOfType<GUIBackKey>())
     if (back->enabled()) return;
+  for (const BackDetect* back : engine->FindObjectsOfType<BackDetect>())
+    if (back->TakesBackKey()) return;
   const UIPanel* menu = mainPanel.get();
   if (menu && menu->alpha == 1.0f) OpenPopup();
 }

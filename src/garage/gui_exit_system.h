@@ -3,8 +3,8 @@
 // main page opens a confirmation popup whose Yes quits and No closes it. The key counts only
 // while mainPanel is fully shown (alpha exactly 1; another page open over the menu fades it)
 // and never while the confirmation page PageConfirmPopup is up, nor while a back button
-// (GUIBackKey) is shown: that panel closes instead. exitButtonObj, an exit control
-// that only some platforms show, is hidden from the start.
+// (GUIBackKey, or a BackDetect that takes the press) is shown: that panel closes instead.
+// exitButtonObj, an exit control that only some platforms show, is hidden from the start.
 
 #include "core/handle.h"
 #include "platform/engine/component.h"

@@ -6,14 +6,11 @@
 #include "core/log.h"
 #include "garage/preference_keys.h"
 #include "platform/engine/application.h"
+#include "platform/ui/ui_handles.h"
 #include "util/fullscreen_key.h"
 
 namespace rl {
 namespace {
-
-void Show(const Handle<GameObject>& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
 
 float Volume(float v) {
   return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);

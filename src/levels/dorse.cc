@@ -3,15 +3,9 @@
 #include "levels/load_item.h"
 #include "levels/mission_gui.h"
 #include "platform/physics/collider.h"
+#include "platform/ui/ui_handles.h"
 
 namespace rl {
-namespace {
-
-void Show(const Handle<GameObject>& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
-
-}  // namespace
 
 int Dorse::MissionID() const {
   const MissionKit* kit = GetComponent<MissionKit>();

@@ -6,15 +6,9 @@
 #include "levels/dorse.h"
 #include "levels/scene_loader.h"
 #include "platform/engine/input.h"
+#include "platform/ui/ui_handles.h"
 
 namespace rl {
-namespace {
-
-void Show(const Handle<GameObject>& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
-
-}  // namespace
 
 void GUIBonusLevel::OnEnable() {
   BonusLoad::_OnErrorBonus.Add(this, &GUIBonusLevel::BonusLoad__OnErrorBonus);

@@ -11,22 +11,12 @@
 #include "levels/start_dedect.h"
 #include "online/archievement_manager.h"
 #include "platform/engine/input.h"
+#include "platform/ui/ui_handles.h"
 #include "vehicle/car_damage.h"
 #include "vehicle/level_car_loader.h"
 #include "vehicle/vehicle_recovery.h"
 
 namespace rl {
-namespace {
-
-void Show(const Handle<GameObject>& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
-
-void SetText(const Handle<UILabel>& label, const std::string& text) {
-  if (UILabel* l = label.get()) l->text = text;
-}
-
-}  // namespace
 
 void GUILevelManager::Start() {
   level_damage = 0;

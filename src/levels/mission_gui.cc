@@ -5,15 +5,9 @@
 #include "levels/scene_loader.h"
 #include "platform/engine/input.h"
 #include "platform/ui/localization.h"
+#include "platform/ui/ui_handles.h"
 
 namespace rl {
-namespace {
-
-void Show(const Handle<GameObject>& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
-
-}  // namespace
 
 void MissionGUI::Awake() {
   instance.Register(this);

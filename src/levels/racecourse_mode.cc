@@ -17,19 +17,12 @@
 #include "platform/engine/input_recorder.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/localization.h"
+#include "platform/ui/ui_handles.h"
 #include "vehicle/car_damage.h"
 #include "vehicle/vehicle_recovery.h"
 
 namespace rl {
 namespace {
-
-void Show(const Handle<GameObject>& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
-
-void SetText(const Handle<UILabel>& label, const std::string& text) {
-  if (UILabel* l = label.get()) l->text = text;
-}
 
 std::string Fill(std::string text, const std::string& a, const std::string& b) {
   for (const auto& [mark, value] : {std::pair{"{0}", a}, std::pair{"{1}", b}}) {

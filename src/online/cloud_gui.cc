@@ -7,13 +7,10 @@
 #include "online/cloud_popup.h"
 #include "online/leaderboard_gui.h"
 #include "platform/ui/localization.h"
+#include "platform/ui/ui_handles.h"
 
 namespace rl {
 namespace {
-
-void Show(const Handle<GameObject>& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
 
 void ShowLabel(const Handle<UILabel>& label, bool shown) {
   if (UILabel* l = label.get()) l->gameObject()->SetActive(shown);

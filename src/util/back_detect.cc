@@ -3,12 +3,21 @@
 #include "garage/gui_button.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
+#include "platform/engine/time.h"
 
 namespace rl {
 
+void BackDetect::OnEnable() {
+  shown_frame_ = Time::frameCount();
+}
+
+bool BackDetect::TakesBackKey() const {
+  return enabled() && gameObject()->activeInHierarchy() && shown_frame_ < Time::frameCount();
+}
+
 void BackDetect::Update() {
-  if (!Input::GetKeyDown(KeyCode::kEscape)) return;
-  if (GUIButton* button = gameObject()->GetComponent<GUIButton>()) button->OnClick();
+  if (!Input::GetKeyDown(KeyCode::kEscape) || !TakesBackKey()) return;
+  if (GUIButton* button = GetComponent<GUIButton>()) button->OnClick();
 }
 
 }  // namespace rl

@@ -16,7 +16,8 @@ void FpsReadKey::AfterLateUpdate() {
     return;
   }
   if (readout) return;
-  UILabel* label = AddOverlayLabel(engine_, "FpsRead", UIPivot::kTopRight, {16, 12}, 22, 420);
+  // Below the top row of buttons that the garage and the driving scenes keep in that corner.
+  UILabel* label = AddOverlayLabel(engine_, "FpsRead", UIPivot::kTopRight, {16, 132}, 22, 420);
   if (!label) return;  // a scene without a UI; the next one shows it
   label->color = Color{1, 1, 0.6f, 1};
   readout = label->gameObject()->AddComponent<FpsRead>();

@@ -1,7 +1,8 @@
 #pragma once
-// F3 on the desktop shows and hides the frame-rate readout (FpsRead) in the top right corner
-// of whatever scene runs; once shown it comes back in every scene that follows until F3 hides
-// it again. The phone builds have no F3. An engine system; the application adds it.
+// F3 on the desktop shows and hides the frame-rate readout (FpsRead) at the top right of
+// whatever scene runs, under the buttons in that corner; once shown it comes back in every
+// scene that follows until F3 hides it again. The phone builds have no F3. An engine system;
+// the application adds it.
 
 #include "core/handle.h"
 #include "platform/engine/engine_system.h"

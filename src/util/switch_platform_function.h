@@ -1,7 +1,8 @@
 #pragma once
-// Shows one object (the cloud panel's sign-out button) only on one phone platform: when it
-// starts, logoutButton is active exactly when the game runs on the platform _platformSwitch
-// names, and hidden everywhere else, the desktop included.
+// Shows one object only on one phone platform: when it starts, logoutButton is active exactly
+// when the game runs on the platform _platformSwitch names, and hidden everywhere else, the
+// desktop included. The garage uses it for the rating reward, an offer for the Play store page
+// that the desktop and iOS do not show.
 
 #include "core/handle.h"
 #include "platform/engine/component.h"

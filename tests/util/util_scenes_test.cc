@@ -1,5 +1,6 @@
-// The scenes carry their helpers: the loading shade's caption and spinner in the garage, the
-// tilt camera on every driving camera and the hitch only where there is a trailer to pull.
+// The scenes carry their helpers: the loading shade's caption and spinner in the garage, each
+// platform's own settings and offers, the back key on the garage's popups, the tilt camera on
+// every driving camera and the hitch only where there is a trailer to pull.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include "cameras/gyro_camera.h"
 #include "garage/game_db_fixture.h"
 #include "garage/garage.h"
+#include "platform/engine/application.h"
 #include "platform/engine/camera.h"
+#include "platform/engine/input.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/localization.h"
 #include "platform/ui/ui_camera.h"
@@ -54,6 +57,73 @@ TEST_F(UtilScenesTest, TheLoadingShadeNamesItselfAndSpins) {
   engine_->RunFrames(10, 0.02f);
   EXPECT_NEAR(Quaternion::Angle(before, spinner->rotation()), 10 * GRCamRotate::kDegreesPerFrame,
               0.05f);
+}
+
+GameObject* Object(Engine& engine, const std::string& path) {
+  const auto slash = path.find('/');
+  GameObject* root = engine.Find(path.substr(0, slash));
+  if (!root || slash == std::string::npos) return root;
+  Transform* t = root->transform().Find(path.substr(slash + 1));
+  return t ? t->gameObject() : nullptr;
+}
+
+TEST_F(UtilScenesTest, TheGarageShowsEachPlatformItsOwnSettingsAndOffers) {
+  const std::string settings = "UI Root/GameGui/Settings/";
+  for (const RuntimePlatform platform :
+       {RuntimePlatform::kDesktop, RuntimePlatform::kAndroid, RuntimePlatform::kIOS}) {
+    SCOPED_TRACE(std::string(RuntimePlatformName(platform)));
+    settings_.platform = platform;
+    Restart();
+    ASSERT_TRUE(engine_->scenes().LoadNow("Main"));
+    engine_->RunFrames(2, 0.02f);
+    const bool desktop = platform == RuntimePlatform::kDesktop;
+    for (const char* name : {"Fullscreen", "Vsync", "FrameCap", "ControlsButton"}) {
+      GameObject* o = Object(*engine_, settings + name);
+      ASSERT_NE(o, nullptr) << name;
+      EXPECT_EQ(o->activeSelf(), desktop) << name << ": a window and keys to set up";
+    }
+    for (const char* name : {"StyleCaption", "Style1", "Style2", "Style3", "ScreenTilt"}) {
+      GameObject* o = Object(*engine_, settings + name);
+      ASSERT_NE(o, nullptr) << name;
+      EXPECT_EQ(o->activeSelf(), !desktop) << name << ": touch driving styles and the tilt";
+    }
+    for (const char* name : {"Music", "Sfx", "Quality", "UsageData"})
+      EXPECT_TRUE(Object(*engine_, settings + name)->activeSelf()) << name;
+    GameObject* reward = Object(*engine_, "UI Root/GameGui/Page_01/RateReward");
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(reward->activeSelf(), platform == RuntimePlatform::kAndroid);
+  }
+}
+
+TEST_F(UtilScenesTest, TheBackKeyAnswersTheGaragesPopupAndNotTheQuitQuestion) {
+  ScriptedInput input;
+  ASSERT_TRUE(engine_->scenes().LoadNow("Main"));
+  engine_->input().set_source(&input);
+  engine_->RunFrames(60, 0.02f);  // the garage fades its main page in
+  GameObject* quit = Object(*engine_, "UI Root/ExitPopup");
+  ASSERT_NE(quit, nullptr);
+  auto back = [&] {
+    input.KeyDown(KeyCode::kEscape);
+    engine_->Frame(0.02f);
+    input.KeyUp(KeyCode::kEscape);
+    engine_->RunFrames(20, 0.02f);  // past the button's quarter second
+  };
+  struct Case {
+    const char* popup;
+  } cases[] = {{"UI Root/GameGui/Page_01/RatePopup/Panel"},
+               {"UI Root/GameGui/Page_01/UpdateNotice/Panel"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.popup);
+    GameObject* popup = Object(*engine_, c.popup);
+    ASSERT_NE(popup, nullptr);
+    popup->SetActive(true);  // as the prompt shows it
+    engine_->Frame(0.02f);
+    back();
+    EXPECT_FALSE(popup->activeSelf()) << "the back key dismisses it";
+    EXPECT_FALSE(quit->activeSelf()) << "and asks nothing else";
+  }
+  back();  // nothing open over the main page: now the quit question
+  EXPECT_TRUE(quit->activeSelf());
 }
 
 TEST_F(UtilScenesTest, DrivingCamerasTiltAndTheHitchShowsOnlyInMissionMaps) {

@@ -2,9 +2,9 @@
 // Menus without a pointer: the arrow keys (a pad's D-pad arrives as arrows) move a focus frame
 // between the buttons this object's subtree shows, and Return (a pad's A) taps the focused one
 // through UISystem::Tap, so a GUIButton's delay and ClickEffect act as they do for a finger.
-// Escape stays with the back handling (GUIBackKey, GUIExitSystem, the purchase dialog). On a
-// focused slider left and right move its value by sliderStep instead of the focus, and Return
-// leaves it alone (a tap would jump it to the middle); up and down leave it.
+// Escape stays with the back handling (GUIBackKey, BackDetect, GUIExitSystem, the purchase
+// dialog). On a focused slider left and right move its value by sliderStep instead of the focus,
+// and Return leaves it alone (a tap would jump it to the middle); up and down leave it.
 //
 // A button counts while it is active and enabled (a UIButton that is enabled, or any other
 // touch handler: GUIButton, a level button, a buy control), its touch area is enabled, its widget
