@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "core/log.h"
 #include "platform/engine/engine.h"
@@ -49,6 +50,64 @@ bool RimMayTouch(const ColliderRecord& c, const btCollisionShape& other) {
   return !c.wheel->isGrounded() || c.wheel->springTravel() < kRimClearance;
 }
 
+// A body's collider this far above the highest height field sample under it cannot touch the
+// field (Bullet's margins are 0.02 to 0.04 m), and any contact it had there is beyond breaking.
+constexpr float kTerrainClearance = 0.1f;  // m
+
+void BuildTileMaxima(BuiltShape& b) {
+  const int cells_x = b.height_columns - 1, cells_z = b.height_rows - 1;
+  const int tile = BuiltShape::kHeightTile;
+  b.tile_columns = (cells_x + tile - 1) / tile;
+  const int tile_rows = (cells_z + tile - 1) / tile;
+  b.tile_max.assign(static_cast<size_t>(b.tile_columns) * static_cast<size_t>(tile_rows),
+                    b.height_min);
+  for (int z = 0; z < b.height_rows; ++z)
+    for (int x = 0; x < b.height_columns; ++x) {
+      const float h = b.heights[static_cast<size_t>(z) * static_cast<size_t>(b.height_columns) +
+                                static_cast<size_t>(x)];
+      // A sample on a tile's edge belongs to the cells on both sides of it.
+      for (int tz = std::max(0, (z - 1) / tile); tz <= std::min(tile_rows - 1, z / tile); ++tz)
+        for (int tx = std::max(0, (x - 1) / tile); tx <= std::min(b.tile_columns - 1, x / tile);
+             ++tx) {
+          float& top = b.tile_max[static_cast<size_t>(tz) * static_cast<size_t>(b.tile_columns) +
+                                  static_cast<size_t>(tx)];
+          top = std::max(top, h);
+        }
+    }
+}
+
+// Whether `child`, a solid collider riding on a body, is clear above every cell of the static
+// height field `field` that its bounds cover.
+bool ClearOfTerrain(const ColliderRecord& child, const btCollisionShape& child_shape,
+                    const ColliderRecord& field) {
+  const BuiltShape& f = field.built;
+  if (!child.owner || child.own_actor || f.tile_max.empty() || !field.own_object) return false;
+  const btTransform in_field = field.own_object->getWorldTransform().inverseTimes(
+      child.owner->body->getWorldTransform() * child.in_body);
+  btVector3 lo, hi;
+  child_shape.getAabb(in_field, lo, hi);
+  // Grid space: x and z in samples from sample (0, 0); the shape's origin is its box centre.
+  const btVector3& scaling = f.shape->getLocalScaling();
+  if (!(scaling.x() > 0 && scaling.z() > 0)) return false;
+  const float cx = 0.5f * static_cast<float>(f.height_columns - 1);
+  const float cz = 0.5f * static_cast<float>(f.height_rows - 1);
+  const int x0 = std::max(0, static_cast<int>(std::floor(lo.x() / scaling.x() + cx)));
+  const int x1 =
+      std::min(f.height_columns - 2, static_cast<int>(std::floor(hi.x() / scaling.x() + cx)));
+  const int z0 = std::max(0, static_cast<int>(std::floor(lo.z() / scaling.z() + cz)));
+  const int z1 =
+      std::min(f.height_rows - 2, static_cast<int>(std::floor(hi.z() / scaling.z() + cz)));
+  if (x0 > x1 || z0 > z1) return false;
+  const int tile = BuiltShape::kHeightTile;
+  float top = f.height_min;
+  for (int tz = z0 / tile; tz <= z1 / tile; ++tz)
+    for (int tx = x0 / tile; tx <= x1 / tile; ++tx)
+      top = std::max(top, f.tile_max[static_cast<size_t>(tz) * static_cast<size_t>(f.tile_columns) +
+                                     static_cast<size_t>(tx)]);
+  const float centre_y = 0.5f * (f.height_min + f.height_max);
+  return lo.y() - kTerrainClearance > (top - centre_y) * scaling.y();
+}
+
 // Compound children share one broadphase proxy, so the collision matrix between individual
 // children is applied here, where Bullet pairs up child shapes.
 bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
@@ -57,6 +116,7 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
   if (ca && !RimMayTouch(*ca, *b)) return false;
   if (cb && !RimMayTouch(*cb, *a)) return false;
   if (!ca || !cb) return true;
+  if (ClearOfTerrain(*cb, *b, *ca) || ClearOfTerrain(*ca, *a, *cb)) return false;
   return ca->world->LayerPairCollides(ca->layer, cb->layer);
 }
 
@@ -73,6 +133,12 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 
 btTransform WorldPose(const Transform& t) {
   return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
+
+// Every collider's numbers are compared each step, so bit for bit: a NaN size rebuilds once,
+// not every step, and 0 turning into -0 rebuilds once more.
+bool SameParams(const ShapeParams& a, const ShapeParams& b) {
+  return std::memcmp(a.v.data(), b.v.data(), sizeof a.v) == 0;
 }
 
 bool SameRotation(const Quaternion& a, const Quaternion& b) {
@@ -105,32 +171,47 @@ bool Actor::IsDynamic() const {
   return kind == ActorKind::kBody && body && !body->kinematic;
 }
 
-void PoseChain::Capture(const Transform& from, const Transform* stop) {
-  count = 0;
-  overflow = false;
+void PoseChain::Capture(const Transform& from, const Transform* stop, TransformWatcher* watcher) {
+  Release(watcher);
+  edited = false;
   for (const Transform* t = &from; t && t != stop; t = t->parent()) {
     if (count == kMaxLinks) {
       overflow = true;
       return;
     }
-    links[static_cast<size_t>(count++)] = {
-        t, t->parent(), t->localPosition(), t->localRotation(), t->localScale(), t->editCount()};
+    t->AddWatcher(watcher);
+    links[static_cast<size_t>(count++)] = {t, t->parent(), t->localPosition(), t->localRotation(),
+                                           t->localScale()};
   }
 }
 
+void PoseChain::Release(TransformWatcher* watcher) {
+  for (int i = 0; i < count; ++i)
+    if (const Transform* t = links[static_cast<size_t>(i)].transform) t->RemoveWatcher(watcher);
+  count = 0;
+  overflow = false;
+  broken = false;
+}
+
+void PoseChain::Forget(const Transform& gone) {
+  for (int i = 0; i < count; ++i)
+    if (links[static_cast<size_t>(i)].transform == &gone) {
+      links[static_cast<size_t>(i)].transform = nullptr;
+      broken = true;
+    }
+  edited = true;
+}
+
 bool PoseChain::Unchanged() {
-  if (overflow) return false;
-  // Each link's transform is the previous link's parent, checked just before, so it is alive.
+  if (overflow || broken) return false;
   for (int i = 0; i < count; ++i) {
-    Link& l = links[static_cast<size_t>(i)];
-    const uint64_t edits = l.transform->editCount();
-    if (edits == l.edits) continue;
+    const Link& l = links[static_cast<size_t>(i)];
     if (l.transform->parent() != l.parent || !(l.transform->localPosition() == l.position) ||
         !SameRotation(l.transform->localRotation(), l.rotation) ||
         !(l.transform->localScale() == l.scale))
       return false;
-    l.edits = edits;
   }
+  edited = false;
   return true;
 }
 
@@ -377,6 +458,8 @@ void PhysicsWorldImpl::BuildShape(ColliderRecord& c) {
   const Vector3 scale = c.collider->transform().lossyScale();
   c.built = BuiltShape{};
   c.collider->Build(scale, c.built);
+  if (c.built.shape && c.built.height_columns >= 2 && c.built.height_rows >= 2)
+    BuildTileMaxima(c.built);
   if (c.built.shape) c.built.shape->setUserPointer(&c);
   c.params = c.collider->Params();
   c.scale = scale;
@@ -394,7 +477,7 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
   if (!c.shape_built) {
     if (!c.warned) Log::Warning("Collider on " + go.Path() + " has no usable shape");
     c.warned = true;
-    c.chain.Capture(go.transform(), nullptr);
+    c.Capture(go.transform(), nullptr);
     return;
   }
   BodyRecord* owner = BodyAbove(go);
@@ -414,12 +497,12 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
     c.own_actor->object = c.own_object.get();
     if (owner) {
       owner->triggers.push_back(&c);
-      c.chain.Capture(go.transform(), &owner->rb->transform());
+      c.Capture(go.transform(), &owner->rb->transform());
       c.rel =
           WorldPose(owner->rb->transform()).inverse() * WorldPose(go.transform()) * c.built.offset;
       c.own_object->setWorldTransform(owner->ObjectPose() * c.rel);
     } else {
-      c.chain.Capture(go.transform(), nullptr);
+      c.Capture(go.transform(), nullptr);
       c.rel = WorldPose(go.transform()) * c.built.offset;
       c.own_object->setWorldTransform(c.rel);
     }
@@ -435,7 +518,7 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
   if (c.wheel) {
     if (!c.warned) Log::Warning("WheelCollider on " + go.Path() + " has no Rigidbody above it");
     c.warned = true;
-    c.chain.Capture(go.transform(), nullptr);
+    c.Capture(go.transform(), nullptr);
     return;
   }
   AttachStatic(c);
@@ -455,7 +538,7 @@ void PhysicsWorldImpl::AttachStatic(ColliderRecord& c) {
                                   btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   c.own_object->setFriction(c.collider->friction);
   c.own_actor->object = c.own_object.get();
-  c.chain.Capture(t, nullptr);
+  c.Capture(t, nullptr);
   c.rel = WorldPose(t) * c.built.offset;
   c.own_object->setWorldTransform(c.rel);
   AddToWorld(*c.own_actor);
@@ -472,7 +555,7 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
   uint32_t layers = 1u << (rb.gameObject()->layer() & 31);
   for (ColliderRecord* c : b.children) {
     const Transform& ct = c->collider->transform();
-    c->chain.Capture(ct, &t);
+    c->Capture(ct, &t);
     c->rel = object_inv * WorldPose(ct) * c->built.offset;
     if (c->wheel) {
       // The side decides which way the rim offset pushes the wheel out.
@@ -648,11 +731,11 @@ void PhysicsWorldImpl::SyncColliders() {
       continue;
     }
     const bool params_changed =
-        !(col.Params() == c.params) || col.refresh_count_ != c.refresh_count;
-    const bool moved = !c.chain.Unchanged();
+        !SameParams(col.Params(), c.params) || col.refresh_count_ != c.refresh_count;
+    const bool moved = c.chain.Moved();
     if (moved) {
       // A new parent may mean a new owner.
-      bool reparented = c.chain.overflow || c.chain.count == 0;
+      bool reparented = c.chain.overflow || c.chain.broken || c.chain.count == 0;
       for (int i = 0; i < c.chain.count && !reparented; ++i)
         reparented = c.chain.links[static_cast<size_t>(i)].transform->parent() !=
                      c.chain.links[static_cast<size_t>(i)].parent;
@@ -692,11 +775,11 @@ void PhysicsWorldImpl::SyncColliders() {
       c.owner->shape_dirty = true;
     } else if (c.own_actor && c.owner) {
       const Transform& t = col.transform();
-      c.chain.Capture(t, &c.owner->rb->transform());
+      c.Capture(t, &c.owner->rb->transform());
       c.rel = WorldPose(c.owner->rb->transform()).inverse() * WorldPose(t) * c.built.offset;
     } else if (c.own_actor) {
       const Transform& t = col.transform();
-      c.chain.Capture(t, nullptr);
+      c.Capture(t, nullptr);
       c.rel = WorldPose(t) * c.built.offset;
       c.own_object->setWorldTransform(c.rel);
       WorldOf(*c.own_actor).updateSingleAabb(c.own_object.get());

@@ -16,6 +16,7 @@
 #include "core/handle.h"
 #include "core/quaternion.h"
 #include "core/vector.h"
+#include "platform/engine/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 
@@ -55,7 +56,12 @@ struct BuiltShape {
   std::vector<float> heights;
   int height_columns = 0, height_rows = 0;  // samples along x and z of the heights
   float height_min = 0, height_max = 0;     // the range Bullet centres a height field on
-  std::vector<btScalar> vertices;           // xyz triples
+  // Highest sample of each kHeightTile × kHeightTile block of cells, row by row: a body's
+  // collider well above every block under it skips Bullet's walk through those cells.
+  static constexpr int kHeightTile = 8;
+  std::vector<float> tile_max;
+  int tile_columns = 0;
+  std::vector<btScalar> vertices;  // xyz triples
   std::vector<int> indices;
   std::unique_ptr<btStridingMeshInterface> mesh;
   // Last, so it goes before the data it reads.
@@ -63,7 +69,8 @@ struct BuiltShape {
 };
 
 // The transform values a pose was derived from, from an object up to an owner; a change in any
-// of them means the pose must be derived again.
+// of them means the pose must be derived again. It watches those transforms, so only a chain
+// whose transforms were edited since it last looked compares values at all.
 struct PoseChain {
   struct Link {
     const Transform* transform = nullptr;
@@ -71,17 +78,23 @@ struct PoseChain {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale;
-    uint64_t edits = 0;  // the transform's edit count when these values were last seen
   };
   static constexpr int kMaxLinks = 8;
   std::array<Link, kMaxLinks> links;
   int count = 0;
   bool overflow = false;  // deeper than kMaxLinks: always derive again
+  bool edited = false;    // a watched transform was set since the last look
+  bool broken = false;    // a watched transform is gone: derive again
 
-  // From `from` up to but not including `stop`; stop == nullptr runs to the root.
-  void Capture(const Transform& from, const Transform* stop);
-  // Compares values only where a transform was edited since; values set back to what they
-  // were count as unchanged.
+  // From `from` up to but not including `stop`; stop == nullptr runs to the root. The watcher
+  // (the chain's owner) then hears of edits to those transforms.
+  void Capture(const Transform& from, const Transform* stop, TransformWatcher* watcher);
+  void Release(TransformWatcher* watcher);
+  void Forget(const Transform& gone);
+  // Values set back to what they were count as unchanged.
+  bool Moved() { return overflow || broken || (edited && !Unchanged()); }
+
+ private:
   bool Unchanged();
 };
 
@@ -100,7 +113,15 @@ struct Actor {
   bool IsDynamic() const;
 };
 
-struct ColliderRecord {
+struct ColliderRecord final : TransformWatcher {
+  ColliderRecord() = default;
+  ColliderRecord(const ColliderRecord&) = delete;
+  ColliderRecord& operator=(const ColliderRecord&) = delete;
+  ~ColliderRecord() { chain.Release(this); }
+  void TransformEdited() override { chain.edited = true; }
+  void TransformGone(const Transform& gone) override { chain.Forget(gone); }
+  void Capture(const Transform& from, const Transform* stop) { chain.Capture(from, stop, this); }
+
   PhysicsWorldImpl* world = nullptr;
   Collider* collider = nullptr;
   Handle<Collider> handle;

@@ -165,6 +165,36 @@ TEST_F(RaycastTest, TerrainSitsWithItsFirstSampleAtTheObjectsPosition) {
   EXPECT_FALSE(Physics::Raycast({99, 50, 201}, {0, -1, 0}));
 }
 
+TEST_F(RaycastTest, AStaticColliderFollowsEditsAnywhereUpItsChain) {
+  GameObject* base = engine.CreateGameObject("Base");
+  GameObject* arm = engine.CreateGameObject("Arm", &base->transform());
+  GameObject* post = Box("Post", {0, 0, 0}, {1, 1, 1});
+  post->transform().SetParent(&arm->transform());
+  post->transform().set_localPosition({0, 0, 0});
+  base->transform().set_position({30, 0, 0});
+  auto hit_at = [](float x) {
+    RaycastHit hit;
+    return Physics::Raycast({x, 10, 0}, {0, -1, 0}, &hit) &&
+           hit.collider->gameObject()->name() == "Post";
+  };
+  EXPECT_TRUE(hit_at(30));
+  arm->transform().set_localPosition({5, 0, 0});  // the middle link
+  EXPECT_TRUE(hit_at(35));
+  EXPECT_FALSE(hit_at(30));
+  arm->transform().set_localPosition({5, 0, 0});  // set to what it was: stays
+  EXPECT_TRUE(hit_at(35));
+  // Hung under another object, then its old root destroyed before anything looked again.
+  GameObject* other = engine.CreateGameObject("Other");
+  other->transform().set_position({-40, 0, 0});
+  arm->transform().SetParent(&other->transform(), false);
+  engine.Destroy(base);
+  Run(1);
+  EXPECT_TRUE(hit_at(-35));
+  other->transform().set_localRotation(Quaternion::Euler({0, 180, 0}));
+  EXPECT_TRUE(hit_at(-45));
+  EXPECT_FALSE(hit_at(-35));
+}
+
 TEST_F(RaycastTest, ALayerThatTouchesNothingStaysOutOfTheSimulationButNotOutOfRays) {
   const btCollisionWorld& simulated = *PhysicsWorld::Of(engine).impl().world;
   auto far_hit = [] {
