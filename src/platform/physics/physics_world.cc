@@ -368,6 +368,7 @@ void PhysicsWorldImpl::Add(Collider& col) {
   rec->handle = &col;
   rec->wheel = dynamic_cast<WheelCollider*>(&col);
   rec->id = next_id++;
+  if (rec->wheel) wheels.push_back(rec->wheel);
   col.record_ = rec.get();
   colliders.push_back(std::move(rec));
   structure_dirty = true;
@@ -377,6 +378,7 @@ void PhysicsWorldImpl::Remove(Collider& col) {
   ColliderRecord* c = col.record_;
   if (!c) return;
   Detach(*c);
+  if (c->wheel) EraseValue(wheels, c->wheel);
   col.record_ = nullptr;
   colliders.erase(std::find_if(colliders.begin(), colliders.end(),
                                [c](const auto& p) { return p.get() == c; }));
@@ -976,6 +978,10 @@ void PhysicsWorld::AfterLateUpdate() {
 
 void PhysicsWorld::HashState(StateHasher& hasher) const {
   impl_->HashState(hasher);
+}
+
+const std::vector<WheelCollider*>& PhysicsWorld::Wheels() const {
+  return impl_->wheels;
 }
 
 int PhysicsWorld::AwakeBodyCount() const {

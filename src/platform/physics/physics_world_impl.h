@@ -80,11 +80,12 @@ struct PoseChain {
     Vector3 scale;
   };
   static constexpr int kMaxLinks = 8;
-  std::array<Link, kMaxLinks> links;
+  // The flags first: every step reads them, the links only when something moved.
   int count = 0;
   bool overflow = false;  // deeper than kMaxLinks: always derive again
   bool edited = false;    // a watched transform was set since the last look
   bool broken = false;    // a watched transform is gone: derive again
+  std::array<Link, kMaxLinks> links;
 
   // From `from` up to but not including `stop`; stop == nullptr runs to the root. The watcher
   // (the chain's owner) then hears of edits to those transforms.
@@ -122,28 +123,28 @@ struct ColliderRecord final : TransformWatcher {
   void TransformGone(const Transform& gone) override { chain.Forget(gone); }
   void Capture(const Transform& from, const Transform* stop) { chain.Capture(from, stop, this); }
 
-  PhysicsWorldImpl* world = nullptr;
+  // What every step's check of every collider reads, together at the front.
   Collider* collider = nullptr;
-  Handle<Collider> handle;
   WheelCollider* wheel = nullptr;
-  uint32_t id = 0;
-
-  BuiltShape built;
-  bool shape_built = false;
   ShapeParams params;
-  Vector3 scale;
   int refresh_count = 0;
+  int layer = 0;
+  bool is_trigger = false;
+  bool needs_owner = true;
+  bool shape_built = false;
+  PoseChain chain;
 
+  PhysicsWorldImpl* world = nullptr;
+  Handle<Collider> handle;
+  uint32_t id = 0;
+  BuiltShape built;
+  Vector3 scale;
   BodyRecord* owner = nullptr;       // the body this rides on (child, wheel or trigger)
   std::unique_ptr<Actor> own_actor;  // static and trigger colliders
   std::unique_ptr<btCollisionObject> own_object;
   // Shape pose in the owner's object frame, or in the world when static.
   btTransform rel = btTransform::getIdentity();
   btTransform in_body = btTransform::getIdentity();  // compound child pose in the body frame
-  PoseChain chain;
-  int layer = 0;
-  bool is_trigger = false;
-  bool needs_owner = true;
   int side = 1;  // wheels: +1 right of the body's centre line, -1 left
   bool warned = false;
 };
@@ -268,6 +269,7 @@ struct PhysicsWorldImpl {
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<HingeRecord>> hinges;
+  std::vector<WheelCollider*> wheels;  // every registered wheel collider
   uint32_t next_id = 1;
   bool structure_dirty = false;
   bool refilter_all = false;
