@@ -50,64 +50,6 @@ bool RimMayTouch(const ColliderRecord& c, const btCollisionShape& other) {
   return !c.wheel->isGrounded() || c.wheel->springTravel() < kRimClearance;
 }
 
-// A body's collider this far above the highest height field sample under it cannot touch the
-// field (Bullet's margins are 0.02 to 0.04 m), and any contact it had there is beyond breaking.
-constexpr float kTerrainClearance = 0.1f;  // m
-
-void BuildTileMaxima(BuiltShape& b) {
-  const int cells_x = b.height_columns - 1, cells_z = b.height_rows - 1;
-  const int tile = BuiltShape::kHeightTile;
-  b.tile_columns = (cells_x + tile - 1) / tile;
-  const int tile_rows = (cells_z + tile - 1) / tile;
-  b.tile_max.assign(static_cast<size_t>(b.tile_columns) * static_cast<size_t>(tile_rows),
-                    b.height_min);
-  for (int z = 0; z < b.height_rows; ++z)
-    for (int x = 0; x < b.height_columns; ++x) {
-      const float h = b.heights[static_cast<size_t>(z) * static_cast<size_t>(b.height_columns) +
-                                static_cast<size_t>(x)];
-      // A sample on a tile's edge belongs to the cells on both sides of it.
-      for (int tz = std::max(0, (z - 1) / tile); tz <= std::min(tile_rows - 1, z / tile); ++tz)
-        for (int tx = std::max(0, (x - 1) / tile); tx <= std::min(b.tile_columns - 1, x / tile);
-             ++tx) {
-          float& top = b.tile_max[static_cast<size_t>(tz) * static_cast<size_t>(b.tile_columns) +
-                                  static_cast<size_t>(tx)];
-          top = std::max(top, h);
-        }
-    }
-}
-
-// Whether `child`, a solid collider riding on a body, is clear above every cell of the static
-// height field `field` that its bounds cover.
-bool ClearOfTerrain(const ColliderRecord& child, const btCollisionShape& child_shape,
-                    const ColliderRecord& field) {
-  const BuiltShape& f = field.built;
-  if (!child.owner || child.own_actor || f.tile_max.empty() || !field.own_object) return false;
-  const btTransform in_field = field.own_object->getWorldTransform().inverseTimes(
-      child.owner->body->getWorldTransform() * child.in_body);
-  btVector3 lo, hi;
-  child_shape.getAabb(in_field, lo, hi);
-  // Grid space: x and z in samples from sample (0, 0); the shape's origin is its box centre.
-  const btVector3& scaling = f.shape->getLocalScaling();
-  if (!(scaling.x() > 0 && scaling.z() > 0)) return false;
-  const float cx = 0.5f * static_cast<float>(f.height_columns - 1);
-  const float cz = 0.5f * static_cast<float>(f.height_rows - 1);
-  const int x0 = std::max(0, static_cast<int>(std::floor(lo.x() / scaling.x() + cx)));
-  const int x1 =
-      std::min(f.height_columns - 2, static_cast<int>(std::floor(hi.x() / scaling.x() + cx)));
-  const int z0 = std::max(0, static_cast<int>(std::floor(lo.z() / scaling.z() + cz)));
-  const int z1 =
-      std::min(f.height_rows - 2, static_cast<int>(std::floor(hi.z() / scaling.z() + cz)));
-  if (x0 > x1 || z0 > z1) return false;
-  const int tile = BuiltShape::kHeightTile;
-  float top = f.height_min;
-  for (int tz = z0 / tile; tz <= z1 / tile; ++tz)
-    for (int tx = x0 / tile; tx <= x1 / tile; ++tx)
-      top = std::max(top, f.tile_max[static_cast<size_t>(tz) * static_cast<size_t>(f.tile_columns) +
-                                     static_cast<size_t>(tx)]);
-  const float centre_y = 0.5f * (f.height_min + f.height_max);
-  return lo.y() - kTerrainClearance > (top - centre_y) * scaling.y();
-}
-
 // Compound children share one broadphase proxy, so the collision matrix between individual
 // children is applied here, where Bullet pairs up child shapes.
 bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
@@ -116,7 +58,6 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
   if (ca && !RimMayTouch(*ca, *b)) return false;
   if (cb && !RimMayTouch(*cb, *a)) return false;
   if (!ca || !cb) return true;
-  if (ClearOfTerrain(*cb, *b, *ca) || ClearOfTerrain(*ca, *a, *cb)) return false;
   return ca->world->LayerPairCollides(ca->layer, cb->layer);
 }
 
@@ -460,8 +401,6 @@ void PhysicsWorldImpl::BuildShape(ColliderRecord& c) {
   const Vector3 scale = c.collider->transform().lossyScale();
   c.built = BuiltShape{};
   c.collider->Build(scale, c.built);
-  if (c.built.shape && c.built.height_columns >= 2 && c.built.height_rows >= 2)
-    BuildTileMaxima(c.built);
   if (c.built.shape) c.built.shape->setUserPointer(&c);
   c.params = c.collider->Params();
   c.scale = scale;

@@ -56,11 +56,6 @@ struct BuiltShape {
   std::vector<float> heights;
   int height_columns = 0, height_rows = 0;  // samples along x and z of the heights
   float height_min = 0, height_max = 0;     // the range Bullet centres a height field on
-  // Highest sample of each kHeightTile × kHeightTile block of cells, row by row: a body's
-  // collider well above every block under it skips Bullet's walk through those cells.
-  static constexpr int kHeightTile = 8;
-  std::vector<float> tile_max;
-  int tile_columns = 0;
   std::vector<btScalar> vertices;  // xyz triples
   std::vector<int> indices;
   std::unique_ptr<btStridingMeshInterface> mesh;
