@@ -56,7 +56,7 @@ struct BuiltShape {
   std::vector<float> heights;
   int height_columns = 0, height_rows = 0;  // samples along x and z of the heights
   float height_min = 0, height_max = 0;     // the range Bullet centres a height field on
-  std::vector<btScalar> vertices;  // xyz triples
+  std::vector<btScalar> vertices;           // xyz triples
   std::vector<int> indices;
   std::unique_ptr<btStridingMeshInterface> mesh;
   // Last, so it goes before the data it reads.

@@ -29,8 +29,8 @@ class TerrainShape final : public btHeightfieldTerrainShape {
     tile_max_.assign(static_cast<size_t>(tile_columns_) * static_cast<size_t>(tile_rows), min_h);
     for (int z = 0; z < rows; ++z)
       for (int x = 0; x < columns; ++x) {
-        const float h = heights[static_cast<size_t>(z) * static_cast<size_t>(columns) +
-                                static_cast<size_t>(x)];
+        const float h =
+            heights[static_cast<size_t>(z) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
         // A sample on a block's edge belongs to the cells on both sides of it.
         for (int tz = std::max(0, (z - 1) / kTile); tz <= std::min(tile_rows - 1, z / kTile); ++tz)
           for (int tx = std::max(0, (x - 1) / kTile); tx <= std::min(tile_columns_ - 1, x / kTile);
