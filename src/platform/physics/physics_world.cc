@@ -660,6 +660,9 @@ void PhysicsWorldImpl::SyncBodies() {
 }
 
 void PhysicsWorldImpl::SyncColliders() {
+  // Layers are looked at only after some object's layer changed.
+  const bool layers_moved = engine.layerChanges() != seen_layer_changes;
+  seen_layer_changes = engine.layerChanges();
   for (auto& rec : colliders) {
     ColliderRecord& c = *rec;
     if (c.needs_owner) continue;
@@ -686,7 +689,7 @@ void PhysicsWorldImpl::SyncColliders() {
         continue;
       }
     }
-    const bool layer_changed = (go.layer() & 31) != c.layer;
+    const bool layer_changed = layers_moved && (go.layer() & 31) != c.layer;
     if (!c.shape_built) {
       if (params_changed || moved) {
         c.needs_owner = true;

@@ -269,6 +269,7 @@ struct PhysicsWorldImpl {
   bool structure_dirty = false;
   bool refilter_all = false;
   float step_dt = 0.02f;
+  std::uint64_t seen_layer_changes = 0;  // the engine's count when SyncColliders last looked
 
  private:
   void ApplyStructure();

@@ -1,6 +1,7 @@
 // Scene ray casts: closest hit, layer masks, distance limits, triggers, bodies and terrain.
 
 #include <algorithm>
+#include <string>
 
 #include "physics_fixture.h"
 #include "platform/physics/capsule_collider.h"
@@ -163,6 +164,31 @@ TEST_F(RaycastTest, TerrainSitsWithItsFirstSampleAtTheObjectsPosition) {
   EXPECT_FLOAT_EQ(terrain->SampleHeight(4, 6), 2 * 2 + 2 * 2 - 2.0f * 2);
   // Nothing reaches out past the first sample (a height field centred on the object would).
   EXPECT_FALSE(Physics::Raycast({99, 50, 201}, {0, -1, 0}));
+}
+
+TEST_F(RaycastTest, ALayerChangedAfterTheFirstStepMovesTheColliderToItsNewLayer) {
+  auto first_on = [](int layer) {
+    RaycastHit hit;
+    return Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, mathf::kInfinity, 1u << layer,
+                            QueryTriggerInteraction::kIgnore)
+               ? hit.collider->gameObject()->name()
+               : std::string();
+  };
+  Run(2);
+  EXPECT_EQ(first_on(0), "Near");
+  EXPECT_EQ(first_on(kFar), "Far");
+  GameObject* near = engine.Find("Near");
+  ASSERT_NE(near, nullptr);
+  near->set_layer(kFar);
+  EXPECT_EQ(first_on(kFar), "Near");
+  EXPECT_EQ(first_on(0), "");
+  near->set_layer(kFar);  // the same layer again changes nothing
+  Run(1);
+  EXPECT_EQ(first_on(kFar), "Near");
+  near->set_layer(0);
+  Run(1);
+  EXPECT_EQ(first_on(0), "Near");
+  EXPECT_EQ(first_on(kFar), "Far");
 }
 
 TEST_F(RaycastTest, AStaticColliderFollowsEditsAnywhereUpItsChain) {
