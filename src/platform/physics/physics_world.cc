@@ -161,6 +161,15 @@ void TrackingWorld::solveConstraints(btContactSolverInfo& info) {
   btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
+void TrackingWorld::saveKinematicState(btScalar time_step) {
+  for (const auto& b : bodies_) {
+    btRigidBody& body = *b->body;
+    if (b->actor.in_world && body.getActivationState() != ISLAND_SLEEPING &&
+        body.isKinematicObject())
+      body.saveKinematicState(time_step);
+  }
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -189,7 +198,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
   contacts = std::make_unique<ContactTracker>(*this);
   wheel_solver = std::make_unique<WheelSolver>(*this);
   world = std::make_unique<TrackingWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                          config.get(), contacts.get());
+                                          config.get(), contacts.get(), bodies);
   query_broadphase = std::make_unique<btDbvtBroadphase>();
   query_world =
       std::make_unique<btCollisionWorld>(dispatcher.get(), query_broadphase.get(), config.get());

@@ -194,14 +194,20 @@ class TrackingWorld final : public btDiscreteDynamicsWorld {
  public:
   TrackingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                 btConstraintSolver* solver, btCollisionConfiguration* config,
-                ContactTracker* tracker)
-      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tracker_(tracker) {}
+                ContactTracker* tracker, const std::vector<std::unique_ptr<BodyRecord>>& bodies)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config),
+        tracker_(tracker),
+        bodies_(bodies) {}
 
  protected:
   void solveConstraints(btContactSolverInfo& info) override;
+  // Bullet looks for kinematic bodies among all collision objects, the level's many static ones
+  // too; every rigid body here is one of ours.
+  void saveKinematicState(btScalar time_step) override;
 
  private:
   ContactTracker* tracker_;
+  const std::vector<std::unique_ptr<BodyRecord>>& bodies_;
 };
 
 // Which broadphase pairs may touch: the collision matrix; solid pairs need a dynamic body,
