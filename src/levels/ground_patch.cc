@@ -4,7 +4,9 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
 
 namespace rl {
 
@@ -17,15 +19,8 @@ bool GroundPatch::Contains(const Vector3& world) const {
 }
 
 void GroundPatch::FixedUpdate() {
-  if (--until_rescan_ <= 0) {
-    until_rescan_ = kRescanSteps;
-    wheels_.clear();
-    for (WheelCollider* w : gameObject()->engine()->FindObjectsOfType<WheelCollider>())
-      wheels_.emplace_back(w);
-  }
-  for (const Handle<WheelCollider>& handle : wheels_) {
-    WheelCollider* wheel = handle.get();
-    if (!wheel || !wheel->isActiveAndEnabled() || !Contains(wheel->worldPosition())) continue;
+  for (WheelCollider* wheel : PhysicsWorld::Of(*gameObject()->engine()).Wheels()) {
+    if (!wheel->isActiveAndEnabled() || !Contains(wheel->worldPosition())) continue;
     wheel->SetSurface(grip, drag);
     Rigidbody* body = wheel->vehicleBody();
     if (bodyDrag > 0 && body && !body->isKinematic)

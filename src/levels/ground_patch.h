@@ -6,24 +6,17 @@
 // quarter of `bodyDrag` (1/s of its velocity times its mass), as water pushing on the hull
 // would. Patches may overlap: a wheel keeps the worst grip and drag of those it is in.
 //
-// The wheels are looked up again every kRescanSteps steps, so a vehicle spawned after the
-// patch started is found within a fraction of a second. Main thread.
+// The wheels are those the physics world has in it at that step. Main thread.
 
-#include <vector>
-
-#include "core/handle.h"
 #include "core/vector.h"
 #include "platform/engine/component.h"
 #include "platform/engine/reflection.h"
-#include "platform/physics/wheel_collider.h"
 
 namespace rl {
 
 class GroundPatch : public Behaviour {
  public:
   RL_COMPONENT(GroundPatch)
-
-  static constexpr int kRescanSteps = 25;
 
   Vector3 center;         // m, object-local
   Vector3 size{4, 1, 4};  // m, object-local box
@@ -43,10 +36,6 @@ class GroundPatch : public Behaviour {
         .Field("drag", &GroundPatch::drag)
         .Field("bodyDrag", &GroundPatch::bodyDrag, "1/s");
   }
-
- private:
-  std::vector<Handle<WheelCollider>> wheels_;
-  int until_rescan_ = 0;
 };
 
 }  // namespace rl

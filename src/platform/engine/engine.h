@@ -154,6 +154,10 @@ class Engine {
   void OnComponentAttached(Component* component);
   void OnActiveChanged(GameObject* object);
   void OnEnabledChanged(Component* component);
+  // Layer changes of any object, counted, so watchers of many objects' layers look only after
+  // one happened.
+  void OnLayerChanged() { ++layer_changes_; }
+  std::uint64_t layerChanges() const { return layer_changes_; }
   // Destroys every object that does not survive scene loads (scene replacement).
   void UnloadSceneObjects();
 
@@ -206,6 +210,7 @@ class Engine {
   std::vector<std::pair<Handle<GameObject>, double>> delayed_destroy_;
   double accumulator_ = 0;
   int load_depth_ = 0;
+  std::uint64_t layer_changes_ = 0;
   bool components_dirty_ = false;
 };
 

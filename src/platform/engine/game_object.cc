@@ -11,6 +11,12 @@ GameObject::GameObject(Engine* engine, std::string name)
 
 GameObject::~GameObject() = default;
 
+void GameObject::set_layer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  if (engine_) engine_->OnLayerChanged();
+}
+
 GameObject* GameObject::Create(std::string name) {
   Engine* e = Engine::Current();
   return e ? e->CreateGameObject(std::move(name)) : nullptr;

@@ -37,7 +37,7 @@ class GameObject : public Tracked {
   void set_tag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
-  void set_layer(int layer) { layer_ = layer; }
+  void set_layer(int layer);
 
   bool activeSelf() const { return active_self_; }
   bool activeInHierarchy() const;

@@ -29,6 +29,19 @@ void Transform::RefreshWorld() const {
   world_stale_ = false;
 }
 
+Transform::~Transform() {
+  const std::vector<TransformWatcher*> watchers = std::move(watchers_);
+  watchers_.clear();
+  for (TransformWatcher* w : watchers) w->TransformGone(*this);
+}
+
+void Transform::RemoveWatcher(TransformWatcher* watcher) const {
+  const auto it = std::find(watchers_.begin(), watchers_.end(), watcher);
+  if (it == watchers_.end()) return;
+  *it = watchers_.back();
+  watchers_.pop_back();
+}
+
 void Transform::MarkWorldStale() {
   if (world_stale_) return;
   world_stale_ = true;

@@ -2,8 +2,11 @@
 // Position, rotation and scale of a scene object, local to its parent. World values are kept in a
 // cache that a change to this transform, or to any parent, marks stale for the whole subtree;
 // the first read afterwards recomputes it from the parent's cache. Y is up, +Z forward, +X right.
+//
+// Watchers (the physics world's colliders, for the transforms their poses come from) hear of
+// every edit of a transform's own local values or parent, so they need not compare poses each
+// step to find the few that moved.
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,10 +17,23 @@
 namespace rl {
 
 class GameObject;
+class Transform;
+
+class TransformWatcher {
+ public:
+  // Local values or parent of a watched transform were set (maybe to what they were).
+  virtual void TransformEdited() = 0;
+  // A watched transform is being destroyed; it has already forgotten its watchers.
+  virtual void TransformGone(const Transform& gone) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
+  ~Transform();
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -80,9 +96,10 @@ class Transform {
   Transform* root();
   bool IsChildOf(const Transform& other) const;
   int GetSiblingIndex() const;
-  // Counts edits of this transform's own local values and parent (not its ancestors'): equal
-  // counts mean nothing here was set since, so watchers can skip comparing the values.
-  uint64_t editCount() const { return edit_count_; }
+  // Edits of this transform's own local values and parent (not its ancestors') are told to its
+  // watchers. Watching does not change the transform, so these work on a const one.
+  void AddWatcher(TransformWatcher* watcher) const { watchers_.push_back(watcher); }
+  void RemoveWatcher(TransformWatcher* watcher) const;
 
  private:
   friend class GameObject;
@@ -102,8 +119,8 @@ class Transform {
   // Stale here means stale in every descendant too, so the walk stops at a stale child.
   void MarkWorldStale();
   void Edited() {
-    ++edit_count_;
     MarkWorldStale();
+    for (TransformWatcher* w : watchers_) w->TransformEdited();
   }
 
   GameObject* owner_;
@@ -114,7 +131,7 @@ class Transform {
   Vector3 local_scale_ = Vector3::One();
   mutable WorldPose world_;
   mutable bool world_stale_ = true;
-  uint64_t edit_count_ = 0;
+  mutable std::vector<TransformWatcher*> watchers_;
 };
 
 }  // namespace rl

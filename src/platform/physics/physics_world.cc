@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "core/log.h"
 #include "platform/engine/engine.h"
@@ -75,6 +76,12 @@ btTransform WorldPose(const Transform& t) {
   return btTransform(ToBt(t.rotation()), ToBt(t.position()));
 }
 
+// Every collider's numbers are compared each step, so bit for bit: a NaN size rebuilds once,
+// not every step, and 0 turning into -0 rebuilds once more.
+bool SameParams(const ShapeParams& a, const ShapeParams& b) {
+  return std::memcmp(a.v.data(), b.v.data(), sizeof a.v) == 0;
+}
+
 bool SameRotation(const Quaternion& a, const Quaternion& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
@@ -105,38 +112,62 @@ bool Actor::IsDynamic() const {
   return kind == ActorKind::kBody && body && !body->kinematic;
 }
 
-void PoseChain::Capture(const Transform& from, const Transform* stop) {
-  count = 0;
-  overflow = false;
+void PoseChain::Capture(const Transform& from, const Transform* stop, TransformWatcher* watcher) {
+  Release(watcher);
+  edited = false;
   for (const Transform* t = &from; t && t != stop; t = t->parent()) {
     if (count == kMaxLinks) {
       overflow = true;
       return;
     }
-    links[static_cast<size_t>(count++)] = {
-        t, t->parent(), t->localPosition(), t->localRotation(), t->localScale(), t->editCount()};
+    t->AddWatcher(watcher);
+    links[static_cast<size_t>(count++)] = {t, t->parent(), t->localPosition(), t->localRotation(),
+                                           t->localScale()};
   }
 }
 
+void PoseChain::Release(TransformWatcher* watcher) {
+  for (int i = 0; i < count; ++i)
+    if (const Transform* t = links[static_cast<size_t>(i)].transform) t->RemoveWatcher(watcher);
+  count = 0;
+  overflow = false;
+  broken = false;
+}
+
+void PoseChain::Forget(const Transform& gone) {
+  for (int i = 0; i < count; ++i)
+    if (links[static_cast<size_t>(i)].transform == &gone) {
+      links[static_cast<size_t>(i)].transform = nullptr;
+      broken = true;
+    }
+  edited = true;
+}
+
 bool PoseChain::Unchanged() {
-  if (overflow) return false;
-  // Each link's transform is the previous link's parent, checked just before, so it is alive.
+  if (overflow || broken) return false;
   for (int i = 0; i < count; ++i) {
-    Link& l = links[static_cast<size_t>(i)];
-    const uint64_t edits = l.transform->editCount();
-    if (edits == l.edits) continue;
+    const Link& l = links[static_cast<size_t>(i)];
     if (l.transform->parent() != l.parent || !(l.transform->localPosition() == l.position) ||
         !SameRotation(l.transform->localRotation(), l.rotation) ||
         !(l.transform->localScale() == l.scale))
       return false;
-    l.edits = edits;
   }
+  edited = false;
   return true;
 }
 
 void TrackingWorld::solveConstraints(btContactSolverInfo& info) {
   tracker_->Scan(*getDispatcher(), info.m_timeStep);
   btDiscreteDynamicsWorld::solveConstraints(info);
+}
+
+void TrackingWorld::saveKinematicState(btScalar time_step) {
+  for (const auto& b : bodies_) {
+    btRigidBody& body = *b->body;
+    if (b->actor.in_world && body.getActivationState() != ISLAND_SLEEPING &&
+        body.isKinematicObject())
+      body.saveKinematicState(time_step);
+  }
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -167,7 +198,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
   contacts = std::make_unique<ContactTracker>(*this);
   wheel_solver = std::make_unique<WheelSolver>(*this);
   world = std::make_unique<TrackingWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                          config.get(), contacts.get());
+                                          config.get(), contacts.get(), bodies);
   query_broadphase = std::make_unique<btDbvtBroadphase>();
   query_world =
       std::make_unique<btCollisionWorld>(dispatcher.get(), query_broadphase.get(), config.get());
@@ -287,6 +318,7 @@ void PhysicsWorldImpl::Add(Collider& col) {
   rec->handle = &col;
   rec->wheel = dynamic_cast<WheelCollider*>(&col);
   rec->id = next_id++;
+  if (rec->wheel) wheels.push_back(rec->wheel);
   col.record_ = rec.get();
   colliders.push_back(std::move(rec));
   structure_dirty = true;
@@ -296,6 +328,7 @@ void PhysicsWorldImpl::Remove(Collider& col) {
   ColliderRecord* c = col.record_;
   if (!c) return;
   Detach(*c);
+  if (c->wheel) EraseValue(wheels, c->wheel);
   col.record_ = nullptr;
   colliders.erase(std::find_if(colliders.begin(), colliders.end(),
                                [c](const auto& p) { return p.get() == c; }));
@@ -394,7 +427,7 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
   if (!c.shape_built) {
     if (!c.warned) Log::Warning("Collider on " + go.Path() + " has no usable shape");
     c.warned = true;
-    c.chain.Capture(go.transform(), nullptr);
+    c.Capture(go.transform(), nullptr);
     return;
   }
   BodyRecord* owner = BodyAbove(go);
@@ -414,12 +447,12 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
     c.own_actor->object = c.own_object.get();
     if (owner) {
       owner->triggers.push_back(&c);
-      c.chain.Capture(go.transform(), &owner->rb->transform());
+      c.Capture(go.transform(), &owner->rb->transform());
       c.rel =
           WorldPose(owner->rb->transform()).inverse() * WorldPose(go.transform()) * c.built.offset;
       c.own_object->setWorldTransform(owner->ObjectPose() * c.rel);
     } else {
-      c.chain.Capture(go.transform(), nullptr);
+      c.Capture(go.transform(), nullptr);
       c.rel = WorldPose(go.transform()) * c.built.offset;
       c.own_object->setWorldTransform(c.rel);
     }
@@ -435,7 +468,7 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
   if (c.wheel) {
     if (!c.warned) Log::Warning("WheelCollider on " + go.Path() + " has no Rigidbody above it");
     c.warned = true;
-    c.chain.Capture(go.transform(), nullptr);
+    c.Capture(go.transform(), nullptr);
     return;
   }
   AttachStatic(c);
@@ -455,7 +488,7 @@ void PhysicsWorldImpl::AttachStatic(ColliderRecord& c) {
                                   btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   c.own_object->setFriction(c.collider->friction);
   c.own_actor->object = c.own_object.get();
-  c.chain.Capture(t, nullptr);
+  c.Capture(t, nullptr);
   c.rel = WorldPose(t) * c.built.offset;
   c.own_object->setWorldTransform(c.rel);
   AddToWorld(*c.own_actor);
@@ -472,7 +505,7 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
   uint32_t layers = 1u << (rb.gameObject()->layer() & 31);
   for (ColliderRecord* c : b.children) {
     const Transform& ct = c->collider->transform();
-    c->chain.Capture(ct, &t);
+    c->Capture(ct, &t);
     c->rel = object_inv * WorldPose(ct) * c->built.offset;
     if (c->wheel) {
       // The side decides which way the rim offset pushes the wheel out.
@@ -636,6 +669,9 @@ void PhysicsWorldImpl::SyncBodies() {
 }
 
 void PhysicsWorldImpl::SyncColliders() {
+  // Layers are looked at only after some object's layer changed.
+  const bool layers_moved = engine.layerChanges() != seen_layer_changes;
+  seen_layer_changes = engine.layerChanges();
   for (auto& rec : colliders) {
     ColliderRecord& c = *rec;
     if (c.needs_owner) continue;
@@ -648,11 +684,11 @@ void PhysicsWorldImpl::SyncColliders() {
       continue;
     }
     const bool params_changed =
-        !(col.Params() == c.params) || col.refresh_count_ != c.refresh_count;
-    const bool moved = !c.chain.Unchanged();
+        !SameParams(col.Params(), c.params) || col.refresh_count_ != c.refresh_count;
+    const bool moved = c.chain.Moved();
     if (moved) {
       // A new parent may mean a new owner.
-      bool reparented = c.chain.overflow || c.chain.count == 0;
+      bool reparented = c.chain.overflow || c.chain.broken || c.chain.count == 0;
       for (int i = 0; i < c.chain.count && !reparented; ++i)
         reparented = c.chain.links[static_cast<size_t>(i)].transform->parent() !=
                      c.chain.links[static_cast<size_t>(i)].parent;
@@ -662,7 +698,7 @@ void PhysicsWorldImpl::SyncColliders() {
         continue;
       }
     }
-    const bool layer_changed = (go.layer() & 31) != c.layer;
+    const bool layer_changed = layers_moved && (go.layer() & 31) != c.layer;
     if (!c.shape_built) {
       if (params_changed || moved) {
         c.needs_owner = true;
@@ -692,11 +728,11 @@ void PhysicsWorldImpl::SyncColliders() {
       c.owner->shape_dirty = true;
     } else if (c.own_actor && c.owner) {
       const Transform& t = col.transform();
-      c.chain.Capture(t, &c.owner->rb->transform());
+      c.Capture(t, &c.owner->rb->transform());
       c.rel = WorldPose(c.owner->rb->transform()).inverse() * WorldPose(t) * c.built.offset;
     } else if (c.own_actor) {
       const Transform& t = col.transform();
-      c.chain.Capture(t, nullptr);
+      c.Capture(t, nullptr);
       c.rel = WorldPose(t) * c.built.offset;
       c.own_object->setWorldTransform(c.rel);
       WorldOf(*c.own_actor).updateSingleAabb(c.own_object.get());
@@ -893,6 +929,10 @@ void PhysicsWorld::AfterLateUpdate() {
 
 void PhysicsWorld::HashState(StateHasher& hasher) const {
   impl_->HashState(hasher);
+}
+
+const std::vector<WheelCollider*>& PhysicsWorld::Wheels() const {
+  return impl_->wheels;
 }
 
 int PhysicsWorld::AwakeBodyCount() const {

@@ -14,6 +14,7 @@
 // does not allocate once its buffers have grown to the scene's size.
 
 #include <memory>
+#include <vector>
 
 #include "core/vector.h"
 #include "platform/engine/engine_system.h"
@@ -21,6 +22,7 @@
 namespace rl {
 
 class Engine;
+class WheelCollider;
 struct PhysicsWorldImpl;
 
 class PhysicsWorld final : public EngineSystem {
@@ -41,6 +43,8 @@ class PhysicsWorld final : public EngineSystem {
 
   // Number of bodies that are awake (not sleeping, not kinematic).
   int AwakeBodyCount() const;
+  // Every enabled wheel collider, in registration order.
+  const std::vector<WheelCollider*>& Wheels() const;
 
   // The Bullet side, for the physics components (physics_world_impl.h).
   PhysicsWorldImpl& impl() { return *impl_; }

@@ -16,6 +16,7 @@
 #include "core/handle.h"
 #include "core/quaternion.h"
 #include "core/vector.h"
+#include "platform/engine/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 
@@ -63,7 +64,8 @@ struct BuiltShape {
 };
 
 // The transform values a pose was derived from, from an object up to an owner; a change in any
-// of them means the pose must be derived again.
+// of them means the pose must be derived again. It watches those transforms, so only a chain
+// whose transforms were edited since it last looked compares values at all.
 struct PoseChain {
   struct Link {
     const Transform* transform = nullptr;
@@ -71,17 +73,24 @@ struct PoseChain {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale;
-    uint64_t edits = 0;  // the transform's edit count when these values were last seen
   };
   static constexpr int kMaxLinks = 8;
-  std::array<Link, kMaxLinks> links;
+  // The flags first: every step reads them, the links only when something moved.
   int count = 0;
   bool overflow = false;  // deeper than kMaxLinks: always derive again
+  bool edited = false;    // a watched transform was set since the last look
+  bool broken = false;    // a watched transform is gone: derive again
+  std::array<Link, kMaxLinks> links;
 
-  // From `from` up to but not including `stop`; stop == nullptr runs to the root.
-  void Capture(const Transform& from, const Transform* stop);
-  // Compares values only where a transform was edited since; values set back to what they
-  // were count as unchanged.
+  // From `from` up to but not including `stop`; stop == nullptr runs to the root. The watcher
+  // (the chain's owner) then hears of edits to those transforms.
+  void Capture(const Transform& from, const Transform* stop, TransformWatcher* watcher);
+  void Release(TransformWatcher* watcher);
+  void Forget(const Transform& gone);
+  // Values set back to what they were count as unchanged.
+  bool Moved() { return overflow || broken || (edited && !Unchanged()); }
+
+ private:
   bool Unchanged();
 };
 
@@ -100,29 +109,37 @@ struct Actor {
   bool IsDynamic() const;
 };
 
-struct ColliderRecord {
-  PhysicsWorldImpl* world = nullptr;
+struct ColliderRecord final : TransformWatcher {
+  ColliderRecord() = default;
+  ColliderRecord(const ColliderRecord&) = delete;
+  ColliderRecord& operator=(const ColliderRecord&) = delete;
+  ~ColliderRecord() { chain.Release(this); }
+  void TransformEdited() override { chain.edited = true; }
+  void TransformGone(const Transform& gone) override { chain.Forget(gone); }
+  void Capture(const Transform& from, const Transform* stop) { chain.Capture(from, stop, this); }
+
+  // What every step's check of every collider reads, together at the front.
   Collider* collider = nullptr;
-  Handle<Collider> handle;
   WheelCollider* wheel = nullptr;
-  uint32_t id = 0;
-
-  BuiltShape built;
-  bool shape_built = false;
   ShapeParams params;
-  Vector3 scale;
   int refresh_count = 0;
+  int layer = 0;
+  bool is_trigger = false;
+  bool needs_owner = true;
+  bool shape_built = false;
+  PoseChain chain;
 
+  PhysicsWorldImpl* world = nullptr;
+  Handle<Collider> handle;
+  uint32_t id = 0;
+  BuiltShape built;
+  Vector3 scale;
   BodyRecord* owner = nullptr;       // the body this rides on (child, wheel or trigger)
   std::unique_ptr<Actor> own_actor;  // static and trigger colliders
   std::unique_ptr<btCollisionObject> own_object;
   // Shape pose in the owner's object frame, or in the world when static.
   btTransform rel = btTransform::getIdentity();
   btTransform in_body = btTransform::getIdentity();  // compound child pose in the body frame
-  PoseChain chain;
-  int layer = 0;
-  bool is_trigger = false;
-  bool needs_owner = true;
   int side = 1;  // wheels: +1 right of the body's centre line, -1 left
   bool warned = false;
 };
@@ -177,14 +194,20 @@ class TrackingWorld final : public btDiscreteDynamicsWorld {
  public:
   TrackingWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                 btConstraintSolver* solver, btCollisionConfiguration* config,
-                ContactTracker* tracker)
-      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tracker_(tracker) {}
+                ContactTracker* tracker, const std::vector<std::unique_ptr<BodyRecord>>& bodies)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config),
+        tracker_(tracker),
+        bodies_(bodies) {}
 
  protected:
   void solveConstraints(btContactSolverInfo& info) override;
+  // Bullet looks for kinematic bodies among all collision objects, the level's many static ones
+  // too; every rigid body here is one of ours.
+  void saveKinematicState(btScalar time_step) override;
 
  private:
   ContactTracker* tracker_;
+  const std::vector<std::unique_ptr<BodyRecord>>& bodies_;
 };
 
 // Which broadphase pairs may touch: the collision matrix; solid pairs need a dynamic body,
@@ -247,10 +270,12 @@ struct PhysicsWorldImpl {
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<HingeRecord>> hinges;
+  std::vector<WheelCollider*> wheels;  // every registered wheel collider
   uint32_t next_id = 1;
   bool structure_dirty = false;
   bool refilter_all = false;
   float step_dt = 0.02f;
+  std::uint64_t seen_layer_changes = 0;  // the engine's count when SyncColliders last looked
 
  private:
   void ApplyStructure();

@@ -4,10 +4,81 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "platform/physics/physics_world_impl.h"
 
 namespace rl {
+namespace {
+
+// Bullet's height field walks every cell under a shape's bounds and then drops the triangles
+// that do not reach them. This one first looks up the highest sample of the blocks of cells
+// under the bounds: a hull riding clear of the ground costs a few look-ups instead of the walk,
+// with exactly the triangles, and so the contacts, Bullet would have found.
+class TerrainShape final : public btHeightfieldTerrainShape {
+ public:
+  TerrainShape(int columns, int rows, const float* heights, float min_h, float max_h)
+      : btHeightfieldTerrainShape(columns, rows, heights, min_h, max_h, 1, false),
+        columns_(columns),
+        rows_(rows),
+        centre_(0.5f * (min_h + max_h)) {
+    const int cells_x = columns - 1, cells_z = rows - 1;
+    tile_columns_ = (cells_x + kTile - 1) / kTile;
+    const int tile_rows = (cells_z + kTile - 1) / kTile;
+    tile_max_.assign(static_cast<size_t>(tile_columns_) * static_cast<size_t>(tile_rows), min_h);
+    for (int z = 0; z < rows; ++z)
+      for (int x = 0; x < columns; ++x) {
+        const float h =
+            heights[static_cast<size_t>(z) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+        // A sample on a block's edge belongs to the cells on both sides of it.
+        for (int tz = std::max(0, (z - 1) / kTile); tz <= std::min(tile_rows - 1, z / kTile); ++tz)
+          for (int tx = std::max(0, (x - 1) / kTile); tx <= std::min(tile_columns_ - 1, x / kTile);
+               ++tx) {
+            float& top = tile_max_[static_cast<size_t>(tz) * static_cast<size_t>(tile_columns_) +
+                                   static_cast<size_t>(tx)];
+            top = std::max(top, h);
+          }
+      }
+  }
+
+  void processAllTriangles(btTriangleCallback* callback, const btVector3& aabb_min,
+                           const btVector3& aabb_max) const override {
+    if (!Reaches(aabb_min, aabb_max)) return;
+    btHeightfieldTerrainShape::processAllTriangles(callback, aabb_min, aabb_max);
+  }
+
+ private:
+  static constexpr int kTile = 8;  // cells per block side
+
+  // Whether any sample of the cells under [lo, hi] (shape space) is as high as lo.
+  bool Reaches(const btVector3& lo, const btVector3& hi) const {
+    const btVector3& s = getLocalScaling();
+    if (!(s.x() > 0 && s.y() > 0 && s.z() > 0)) return true;
+    // Grid space as Bullet's walk computes it; one cell more on each side than it visits.
+    const float cx = 0.5f * static_cast<float>(columns_ - 1);
+    const float cz = 0.5f * static_cast<float>(rows_ - 1);
+    const int x0 = std::max(0, static_cast<int>(std::floor(lo.x() / s.x() + cx)) - 1);
+    const int x1 = std::min(columns_ - 2, static_cast<int>(std::floor(hi.x() / s.x() + cx)) + 1);
+    const int z0 = std::max(0, static_cast<int>(std::floor(lo.z() / s.z() + cz)) - 1);
+    const int z1 = std::min(rows_ - 2, static_cast<int>(std::floor(hi.z() / s.z() + cz)) + 1);
+    if (x0 > x1 || z0 > z1) return true;  // off the grid: Bullet finds nothing there itself
+    float top = -std::numeric_limits<float>::infinity();
+    for (int tz = z0 / kTile; tz <= z1 / kTile; ++tz)
+      for (int tx = x0 / kTile; tx <= x1 / kTile; ++tx)
+        top = std::max(top, tile_max_[static_cast<size_t>(tz) * static_cast<size_t>(tile_columns_) +
+                                      static_cast<size_t>(tx)]);
+    // A triangle below the bounds' floor is dropped by Bullet's own test.
+    return !((top - centre_) * s.y() < lo.y());
+  }
+
+  int columns_, rows_;
+  float centre_;
+  std::vector<float> tile_max_;  // highest sample of each block, row by row
+  int tile_columns_ = 0;
+};
+
+}  // namespace
 
 void TerrainCollider::Reflect(TypeBuilder<TerrainCollider>& t) {
   ReflectCollider(t);
@@ -56,8 +127,8 @@ void TerrainCollider::Build(const Vector3& scale, BuiltShape& out) const {
   const float min_h = *lo, max_h = std::max(*hi, *lo + 1e-3f);
   out.height_min = min_h;
   out.height_max = max_h;
-  auto shape = std::make_unique<btHeightfieldTerrainShape>(
-      resolutionX, resolutionZ, out.heights.data(), min_h, max_h, 1, false);
+  auto shape =
+      std::make_unique<TerrainShape>(resolutionX, resolutionZ, out.heights.data(), min_h, max_h);
   const btVector3 scaling(cellSize.x * std::fabs(scale.x), std::fabs(scale.y),
                           cellSize.y * std::fabs(scale.z));
   shape->setLocalScaling(scaling);

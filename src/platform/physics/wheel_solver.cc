@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "core/mathf.h"
 #include "platform/engine/game_object.h"
@@ -94,7 +95,7 @@ float Root(H&& h, float lo, float hi, float guess, float tolerance) {
 // Broadphase objects near one wheel.
 struct Candidates final : btBroadphaseAabbCallback {
   static constexpr int kMax = 64;
-  std::array<btCollisionObject*, kMax> objects{};
+  std::array<btCollisionObject*, kMax> objects;  // the first count are set
   int count = 0;
   bool process(const btBroadphaseProxy* proxy) override {
     if (count < kMax)
@@ -239,6 +240,17 @@ float SolveLateral(Row& r, float vy) {
 
 }  // namespace
 
+// The rows of one body's solve: the wheels' order, its start, and the first of the two passes.
+// Only the first n rows of each are used.
+struct WheelSolver::Scratch {
+  std::array<Row, kMaxWheels> rows, start, first;
+};
+
+WheelSolver::WheelSolver(PhysicsWorldImpl& world)
+    : world_(world), scratch_(std::make_unique<Scratch>()) {}
+
+WheelSolver::~WheelSolver() = default;
+
 struct WheelSolver::Contact {
   btVector3 mount, up, forward;
   btVector3 point, normal;
@@ -366,9 +378,10 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
     w += inv_inertia * body.getTotalTorque() * dt;
   }
 
-  std::array<Row, kMaxWheels> rows;
+  std::array<Row, kMaxWheels>& rows = scratch_->rows;
   for (int i = 0; i < n; ++i) {
     Row& r = rows[static_cast<size_t>(i)];
+    r = Row{};
     ColliderRecord& c = *b.wheels[static_cast<size_t>(i)];
     r.wheel = c.wheel;
     Contact ct;
@@ -482,12 +495,13 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
       }
     }
   }
-  const std::array<Row, kMaxWheels> start = rows;
-  std::array<Row, kMaxWheels> first;
+  std::array<Row, kMaxWheels>& start = scratch_->start;
+  std::array<Row, kMaxWheels>& first = scratch_->first;
+  std::copy_n(rows.begin(), n, start.begin());
   for (int pass = 0; pass < (paired ? 2 : 1); ++pass) {
     if (pass == 1) {
-      first = rows;
-      rows = start;
+      std::copy_n(rows.begin(), n, first.begin());
+      std::copy_n(start.begin(), n, rows.begin());
     }
     btVector3 pv_lin = v, pv_ang = w;
     for (int it = 0; it < kIterations; ++it) {

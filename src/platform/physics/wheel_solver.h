@@ -1,9 +1,11 @@
 #pragma once
 // Inside platform/physics only. The wheels' part of a step: ground sensing and the coupled
 // suspension, tyre and spin solution of all wheels of one body, applied to Bullet as forces
-// before its step. Uses fixed-size scratch space; a step allocates nothing.
+// before its step. Uses fixed-size scratch space made with the solver; a step allocates nothing.
 
 #include <btBulletDynamicsCommon.h>
+
+#include <memory>
 
 namespace rl {
 
@@ -19,7 +21,10 @@ class WheelSolver {
   // Gauss-Seidel sweeps over the wheels of one body.
   static constexpr int kIterations = 3;
 
-  explicit WheelSolver(PhysicsWorldImpl& world) : world_(world) {}
+  explicit WheelSolver(PhysicsWorldImpl& world);
+  ~WheelSolver();
+  WheelSolver(const WheelSolver&) = delete;
+  WheelSolver& operator=(const WheelSolver&) = delete;
 
   // Senses and solves every wheel of b for a step of dt seconds.
   void Step(BodyRecord& b, float dt);
@@ -28,8 +33,10 @@ class WheelSolver {
 
  private:
   struct Contact;
+  struct Scratch;
   bool Sense(BodyRecord& b, ColliderRecord& c, Contact& out) const;
   PhysicsWorldImpl& world_;
+  std::unique_ptr<Scratch> scratch_;
 };
 
 }  // namespace rl

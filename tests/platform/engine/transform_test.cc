@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 
@@ -44,6 +46,48 @@ TEST_F(TransformTest, WorldPoseFollowsEveryAncestorChangedAfterARead) {
   hand.set_position({0, 5, 0});
   ExpectNear(hand.position(), {0, 5, 0});
   ExpectNear(arm.position(), {14, 0, 0});
+}
+
+// Counts what a watched transform reports.
+struct CountingWatcher final : TransformWatcher {
+  int edits = 0;
+  std::vector<const Transform*> gone;
+  void TransformEdited() override { ++edits; }
+  void TransformGone(const Transform& t) override { gone.push_back(&t); }
+};
+
+TEST_F(TransformTest, WatchersHearEveryEditOfTheirTransformAndItsEnd) {
+  CountingWatcher watcher, other;
+  arm.AddWatcher(&watcher);
+  hand.AddWatcher(&other);
+  arm.set_localPosition({1, 0, 0});
+  arm.set_localRotation(Quaternion::Euler({0, 30, 0}));
+  arm.set_localScale({2, 2, 2});
+  arm.set_position({0, 1, 0});
+  arm.set_rotation(Quaternion::Identity());
+  arm.LookAt({0, 1, 5});
+  arm.set_localPosition(arm.localPosition());  // set to what it was: still an edit
+  EXPECT_EQ(watcher.edits, 7);
+  // An ancestor's edit is its own (watchers of a chain watch each link); a child's is too.
+  root.set_localPosition({5, 0, 0});
+  hand.set_localPosition({0, 0, 1});
+  EXPECT_EQ(watcher.edits, 7);
+  EXPECT_EQ(other.edits, 1);
+  Transform& elsewhere = engine.CreateGameObject("Elsewhere")->transform();
+  arm.SetParent(&elsewhere);
+  EXPECT_EQ(watcher.edits, 7 + 3);  // the parent, and the local values that keep the world pose
+  arm.SetParent(&elsewhere);        // already there: nothing happens
+  EXPECT_EQ(watcher.edits, 10);
+
+  arm.RemoveWatcher(&watcher);
+  arm.set_localPosition({3, 0, 0});
+  EXPECT_EQ(watcher.edits, 10);
+  arm.AddWatcher(&watcher);
+  // Destroying the arm takes the hand with it; each watcher hears of its own transform.
+  engine.Destroy(arm.gameObject());
+  engine.RunFrames(1);
+  EXPECT_EQ(watcher.gone, std::vector<const Transform*>{&arm});
+  EXPECT_EQ(other.gone, std::vector<const Transform*>{&hand});
 }
 
 TEST_F(TransformTest, ReparentingKeepsOrDropsTheWorldPoseAndTheSubtreeFollows) {

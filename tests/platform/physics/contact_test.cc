@@ -1,7 +1,11 @@
 // Collision begins and trigger entries: who hears of them, how often, and with what.
 
+#include <algorithm>
+#include <vector>
+
 #include "physics_fixture.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/physics/terrain_collider.h"
 
 namespace rl {
 namespace {
@@ -116,6 +120,43 @@ class Crusher : public Behaviour {
     gameObject()->engine()->DestroyImmediate(c.gameObject);
   }
 };
+
+TEST_F(ContactTest, BodiesComeToRestOnAHeightFieldWhereverItsHighestSamplesAre) {
+  // 33 × 33 samples 0.5 m apart: flat at 0 but for a 3 m hump near one corner and a 1 m step on
+  // the line x = 8 m; bodies dropped from 3 m above their ground settle on it.
+  GameObject* t = engine.CreateGameObject("Terrain");
+  t->transform().set_position({-2, -1, -2});
+  auto* terrain = t->AddComponent<TerrainCollider>();
+  terrain->resolutionX = terrain->resolutionZ = 33;
+  terrain->cellSize = {0.5f, 0.5f};
+  for (int z = 0; z < 33; ++z)
+    for (int x = 0; x < 33; ++x) {
+      const float dx = x * 0.5f - 13, dz = z * 0.5f - 13;
+      const float hump = 3 - (dx * dx + dz * dz);
+      terrain->heights.push_back(std::max({0.0f, hump, x >= 20 ? 1.0f : 0.0f}));
+    }
+  struct Drop {
+    const char* name;
+    Vector3 at;  // where it lands, in world space
+  };
+  const Drop drops[] = {{"Flat", {1, 0, 1}},
+                        {"StepTop", {9, 0, 1}},
+                        {"StepFoot", {5.5f, 0, 1}},
+                        {"HumpTop", {11, 0, 11}},
+                        {"TileEdge", {2, 0, 12}}};
+  std::vector<GameObject*> boxes;
+  for (const Drop& d : drops) {
+    const float ground = -1 + terrain->SampleHeight(d.at.x + 2, d.at.z + 2);
+    boxes.push_back(Box(d.name, {d.at.x, ground + 3, d.at.z}, {0.6f, 0.4f, 0.6f}, 50));
+  }
+  Run(150);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(drops[i].name);
+    const Vector3 p = boxes[i]->transform().position();
+    const float ground = -1 + terrain->SampleHeight(p.x + 2, p.z + 2);
+    EXPECT_NEAR(p.y, ground + 0.2f, 0.08f);
+  }
+}
 
 TEST_F(ContactTest, AHandlerMayDestroyTheOtherSide) {
   Ground();

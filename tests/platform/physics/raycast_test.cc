@@ -1,6 +1,7 @@
 // Scene ray casts: closest hit, layer masks, distance limits, triggers, bodies and terrain.
 
 #include <algorithm>
+#include <string>
 
 #include "physics_fixture.h"
 #include "platform/physics/capsule_collider.h"
@@ -163,6 +164,61 @@ TEST_F(RaycastTest, TerrainSitsWithItsFirstSampleAtTheObjectsPosition) {
   EXPECT_FLOAT_EQ(terrain->SampleHeight(4, 6), 2 * 2 + 2 * 2 - 2.0f * 2);
   // Nothing reaches out past the first sample (a height field centred on the object would).
   EXPECT_FALSE(Physics::Raycast({99, 50, 201}, {0, -1, 0}));
+}
+
+TEST_F(RaycastTest, ALayerChangedAfterTheFirstStepMovesTheColliderToItsNewLayer) {
+  auto first_on = [](int layer) {
+    RaycastHit hit;
+    return Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, mathf::kInfinity, 1u << layer,
+                            QueryTriggerInteraction::kIgnore)
+               ? hit.collider->gameObject()->name()
+               : std::string();
+  };
+  Run(2);
+  EXPECT_EQ(first_on(0), "Near");
+  EXPECT_EQ(first_on(kFar), "Far");
+  GameObject* near = engine.Find("Near");
+  ASSERT_NE(near, nullptr);
+  near->set_layer(kFar);
+  EXPECT_EQ(first_on(kFar), "Near");
+  EXPECT_EQ(first_on(0), "");
+  near->set_layer(kFar);  // the same layer again changes nothing
+  Run(1);
+  EXPECT_EQ(first_on(kFar), "Near");
+  near->set_layer(0);
+  Run(1);
+  EXPECT_EQ(first_on(0), "Near");
+  EXPECT_EQ(first_on(kFar), "Far");
+}
+
+TEST_F(RaycastTest, AStaticColliderFollowsEditsAnywhereUpItsChain) {
+  GameObject* base = engine.CreateGameObject("Base");
+  GameObject* arm = engine.CreateGameObject("Arm", &base->transform());
+  GameObject* post = Box("Post", {0, 0, 0}, {1, 1, 1});
+  post->transform().SetParent(&arm->transform());
+  post->transform().set_localPosition({0, 0, 0});
+  base->transform().set_position({30, 0, 0});
+  auto hit_at = [](float x) {
+    RaycastHit hit;
+    return Physics::Raycast({x, 10, 0}, {0, -1, 0}, &hit) &&
+           hit.collider->gameObject()->name() == "Post";
+  };
+  EXPECT_TRUE(hit_at(30));
+  arm->transform().set_localPosition({5, 0, 0});  // the middle link
+  EXPECT_TRUE(hit_at(35));
+  EXPECT_FALSE(hit_at(30));
+  arm->transform().set_localPosition({5, 0, 0});  // set to what it was: stays
+  EXPECT_TRUE(hit_at(35));
+  // Hung under another object, then its old root destroyed before anything looked again.
+  GameObject* other = engine.CreateGameObject("Other");
+  other->transform().set_position({-40, 0, 0});
+  arm->transform().SetParent(&other->transform(), false);
+  engine.Destroy(base);
+  Run(1);
+  EXPECT_TRUE(hit_at(-35));
+  other->transform().set_localRotation(Quaternion::Euler({0, 180, 0}));
+  EXPECT_TRUE(hit_at(-45));
+  EXPECT_FALSE(hit_at(-35));
 }
 
 TEST_F(RaycastTest, ALayerThatTouchesNothingStaysOutOfTheSimulationButNotOutOfRays) {
