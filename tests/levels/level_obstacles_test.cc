@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -71,7 +72,7 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
   const std::optional<LevelRecipe> course = OnlyObstacle(piece.kind);
   ASSERT_TRUE(course) << "no level holds " << levels::ObstacleName(piece.kind);
   SCOPED_TRACE("level " + std::to_string(course->level));
-  EXPECT_GT(course->obstacles[0].severity, 0.9f) << "not among the hardest";
+  EXPECT_GT(course->obstacles[0].severity, 0.8f) << "not among the hardest";
 
   const levels::LevelDrive careful = Drive(*course, false);
   ASSERT_TRUE(careful.ok()) << careful.failure;
@@ -85,6 +86,26 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
     EXPECT_LT(plank->transform().forward().y, -0.05f);
   }
 
+  if (piece.kind == ObstacleKind::kFence) {
+    // The vehicle pushed the middle gate open: both its leaves turned on their hinges, standing.
+    for (const char* name : {"Leaf2", "Leaf3"}) {
+      const GameObject* leaf = engine().Find(name);
+      ASSERT_NE(leaf, nullptr);
+      EXPECT_GT(std::fabs(leaf->transform().forward().x), 0.15f) << name << " still shut";
+      EXPECT_GT(leaf->transform().up().y, 0.95f) << name;
+    }
+  }
+  if (piece.kind == ObstacleKind::kBridge) {
+    // Over the deck, not through the ditch, and the chain still hangs from both piers.
+    const LevelObstacle& o = course->obstacles[0];
+    EXPECT_GT(careful.highest, o.height + 0.2f) << "never rose onto the deck";
+    const GameObject* first = engine().Find("Plank0");
+    const GameObject* last = engine().Find("Plank" + std::to_string(o.count - 1));
+    ASSERT_TRUE(first && last);
+    const float gap = levels::BridgeGap(o.count);
+    EXPECT_NEAR(Vector3::Distance(first->transform().position(), last->transform().position()),
+                gap - levels::kBridgePlank, 0.3f);
+  }
   if (piece.careless == Cost::kHurts) {
     const levels::LevelDrive reckless = Drive(*course, true);
     EXPECT_TRUE(reckless.damage > 0 || reckless.recoveries > 0 || !reckless.finished)
@@ -111,13 +132,15 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, ObstacleTest,
-                         ::testing::Values(Piece{ObstacleKind::kRocks, Cost::kThrows},
+                         ::testing::Values(Piece{ObstacleKind::kRocks, Cost::kHurts},
                                            Piece{ObstacleKind::kLogs, Cost::kHurts},
                                            Piece{ObstacleKind::kCrates, Cost::kHurts},
                                            Piece{ObstacleKind::kJump, Cost::kThrows},
                                            Piece{ObstacleKind::kMud, Cost::kSlows},
                                            Piece{ObstacleKind::kWater, Cost::kSlows},
-                                           Piece{ObstacleKind::kSeeSaw, Cost::kNone}),
+                                           Piece{ObstacleKind::kSeeSaw, Cost::kNone},
+                                           Piece{ObstacleKind::kFence, Cost::kHurts},
+                                           Piece{ObstacleKind::kBridge, Cost::kThrows}),
                          [](const ::testing::TestParamInfo<Piece>& info) {
                            return std::string(levels::ObstacleName(info.param.kind));
                          });

@@ -44,9 +44,11 @@ enum class ObstacleKind {
   kWater,   // a ford: the ground dips into shallow water that drags at the vehicle
   kJump,    // a kicker up and a landing slope down
   kSeeSaw,  // a plank on a hinge: up one end, over the pivot, down the other
+  kFence,   // a fence across the path whose loose panels are pushed over
+  kBridge,  // a swinging bridge: a chain of hinged planks over a ditch between two ramps
   kCount
 };
-// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw".
+// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw", "fence", "bridge".
 const char* ObstacleName(ObstacleKind kind);
 
 struct LevelObstacle {
@@ -118,6 +120,18 @@ LevelRecipe MakeLevelRecipe(int level);
 // A straight course holding nothing but `obstacle`, 60 m past the spawn point, on the ground of
 // `level` (for trying one piece on its own).
 LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle);
+
+// Severity from which a crate pile has one crate in the lane, and from which a rock garden has
+// boulders on the centre line.
+inline constexpr float kCratesBlock = 0.5f;
+inline constexpr float kRocksBoulders = 0.4f;
+
+// A swinging bridge's planks (m long along the path), the angle (degrees) its chain hangs at from
+// either end, its ramps' angle, and the gap (m) a chain of `planks` spans.
+inline constexpr float kBridgePlank = 1;
+inline constexpr float kBridgeSag = 6;
+inline constexpr float kBridgeRamp = 12;
+float BridgeGap(int planks);
 
 // Degrees of a jump's kicker, steeper the more severe the jump.
 float KickerDegrees(float severity);
