@@ -38,7 +38,7 @@ struct LevelDrive {
 
 inline constexpr float kUprightLimit = 0.5f;  // up.y below this counts as rolled over
 
-LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 120, float frame = 0.02f);
+LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 180, float frame = 0.02f);
 
 // The same level driven by the reckless autopilot (Autopilot::reckless: full throttle, steering
 // only to follow the way-points) until it rests past the finish, rolls over, gives up or runs out

@@ -17,7 +17,10 @@ constexpr float kFordWater = 0.3f;  // m of water over the deepest part of a for
 // m into a crate pile where its first crate may stand: the run-up after a bend is short, and the
 // careful driver is down to its pace a few metres into the pile.
 constexpr float kCratesFrom = 4;
-constexpr float kCrateLane = 1.1f;     // m from the centre line to the nearest crate's centre
+constexpr float kCrateLane = 1.1f;
+constexpr float kMarkerOut = 3.5f;  // m from a switchback's turn to its marker posts outside it
+constexpr float kOutcrop = 5;  // m from a switchback's turn to the first rock inside it     // m
+                               // from the centre line to the nearest crate's centre
 constexpr float kBoulderTop = 0.4f;    // m over the ground at kRocksBoulders, rising by
 constexpr float kBoulderRise = 0.15f;  // this much to the hardest garden
 constexpr float kBoulderRadius = 0.45f;
@@ -342,6 +345,42 @@ Json Bridge(const LevelObstacle& o, const std::string& path) {
   return list;
 }
 
+// A switchback: the path zig-zags through its turns (ObstacleTurns) round rock outcrops on the
+// inside of each turn, with marker posts on the outside. The careful driver takes each turn at
+// its pace close round its apex; one too fast for the turns cuts across them into the rocks.
+Json Switchback(const LevelObstacle& o) {
+  const std::vector<Vector2> turns = ObstacleTurns(o);
+  std::vector<Vector2> line = {{0, 0}};
+  line.insert(line.end(), turns.begin(), turns.end());
+  line.push_back({0, o.span});
+  Random rng(static_cast<std::uint64_t>(o.seed));
+  Json list = Json::array();
+  for (size_t i = 1; i + 1 < line.size(); ++i) {
+    const Vector2 in = (line[i] - line[i - 1]).normalized();
+    const Vector2 out = (line[i + 1] - line[i]).normalized();
+    const Vector2 inside = (out - in).normalized();
+    for (int k = -1; k <= 1; ++k) {
+      const Vector2 p = line[i] - inside * kMarkerOut + out * (1.6f * static_cast<float>(k));
+      const bool red = (i + static_cast<size_t>(k + 1)) % 2 == 0;
+      list.push_back(Box("Marker" + std::to_string(i) + "_" + std::to_string(k + 1),
+                         Vec(p.x, 0.6f, p.y), Vec(0.25f, 1.2f, 0.25f),
+                         red ? Rgba(0.8f, 0.15f, 0.1f, 1) : Rgba(0.92f, 0.92f, 0.9f, 1)));
+    }
+    for (int k = 0; k < 3; ++k) {
+      const float radius = rng.Range(0.75f, 0.85f);
+      const Vector2 b = line[i] + inside * (kOutcrop + 1.5f * static_cast<float>(k));
+      const float grey = rng.Range(0.4f, 0.5f);
+      list.push_back(
+          {{"name", "Outcrop" + std::to_string(i) + "_" + std::to_string(k)},
+           {"position", Vec(b.x, radius * 0.3f, b.y)},
+           {"scale", Vec(2 * radius, 2 * radius, 2 * radius)},
+           {"components", Json::array({Mesh(2, Rgba(grey, grey * 0.95f, grey * 0.9f, 1)),
+                                       {{"type", "SphereCollider"}, {"radius", 0.5}}})}});
+    }
+  }
+  return list;
+}
+
 }  // namespace
 
 Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& name) {
@@ -374,6 +413,9 @@ Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& n
       break;
     case ObstacleKind::kBridge:
       children = Bridge(o, "Obstacles/" + name);
+      break;
+    case ObstacleKind::kSwitchback:
+      children = Switchback(o);
       break;
     case ObstacleKind::kCount:
       children = Json::array();

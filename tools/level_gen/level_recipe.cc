@@ -68,9 +68,10 @@ constexpr KindPlan kKinds[] = {
     {ObstacleKind::kMud, 12, {"swamp", "forest"}},
     {ObstacleKind::kJump, 20, {"desert", "snow"}},
     {ObstacleKind::kWater, 30, {"swamp", "snow"}},
-    {ObstacleKind::kSeeSaw, 60, {"swamp", "quarry"}},
+    {ObstacleKind::kSeeSaw, 50, {"swamp", "quarry"}},
     {ObstacleKind::kFence, 15, {"forest", "snow"}},
     {ObstacleKind::kBridge, 45, {"swamp", "forest"}},
+    {ObstacleKind::kSwitchback, 25, {"quarry", "desert"}},
 };
 
 // Fifty levels to a biome, in this order; the last twenty of each fifty fall at dusk and the
@@ -95,7 +96,7 @@ bool Hard(ObstacleKind kind) {
 // more often only a kind that hurts a careless driver will do (t: 0 at the first level, 1 at the
 // last).
 ObstacleKind PickKind(Random& rng, int level, float t, const std::string& biome) {
-  const bool hard_only = rng.Value() < 0.2f + 0.5f * t;
+  const bool hard_only = rng.Value() < 0.1f + 0.3f * t;
   std::vector<ObstacleKind> pool;
   for (const KindPlan& k : kKinds) {
     if (level < k.from || (hard_only && !Hard(k.kind))) continue;
@@ -194,6 +195,16 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       o.pace = 2.5f;
       break;
     }
+    case ObstacleKind::kSwitchback: {
+      // Runs of `count` legs zig-zagging either side of the heading, shorter (tighter) the
+      // harder it is; an even number, so it ends on the centre line.
+      o.count = 4 + 2 * static_cast<int>(std::lround(sev));
+      o.height = 22 - 2 * sev;  // m of each zig-zag leg
+      o.span = static_cast<float>(o.count) * o.height * std::cos(kSwitchbackTurn * mathf::kDeg2Rad);
+      o.width = o.height * std::sin(kSwitchbackTurn * mathf::kDeg2Rad) + 6;
+      o.pace = 5 - 1.5f * sev;
+      break;
+    }
     case ObstacleKind::kCount:
       break;
   }
@@ -224,10 +235,25 @@ const char* ObstacleName(ObstacleKind kind) {
       return "fence";
     case ObstacleKind::kBridge:
       return "bridge";
+    case ObstacleKind::kSwitchback:
+      return "switchback";
     case ObstacleKind::kCount:
       break;
   }
   return "?";
+}
+
+std::vector<Vector2> ObstacleTurns(const LevelObstacle& o) {
+  std::vector<Vector2> turns;
+  if (o.kind != ObstacleKind::kSwitchback) return turns;
+  // To one side first, the side by the seed.
+  const float side = o.seed % 2 == 0 ? 1.0f : -1.0f;
+  const float across = o.height * std::sin(kSwitchbackTurn * mathf::kDeg2Rad);
+  const float along = o.height * std::cos(kSwitchbackTurn * mathf::kDeg2Rad);
+  for (int i = 1; i < o.count; ++i)
+    turns.push_back(
+        Centimetres(Vector2{i % 2 == 1 ? side * across : 0, along * static_cast<float>(i)}));
+  return turns;
 }
 
 float BridgeGap(int planks) {
@@ -295,7 +321,7 @@ LevelRecipe MakeLevelRecipe(int level) {
   // The first few are of the kinds that surely cost a careless driver, more of them the later the
   // level, so what a reckless run pays follows the level number rather than the draw.
   const int costly =
-      level < kCostlyFrom ? 0 : std::min(obstacle_count, 1 + static_cast<int>(3.99f * t));
+      level < kCostlyFrom ? 0 : std::min(obstacle_count, 1 + static_cast<int>(4.5f * t));
   for (int k = 0; k < obstacle_count; ++k) {
     const float sev = mathf::Clamp01(t * rng.Range(0.75f, 1.0f) + 0.05f * rng.Value());
     const ObstacleKind kind = k < costly ? CostlyKind(rng, sev) : PickKind(rng, level, t, r.biome);
@@ -383,6 +409,7 @@ LevelRecipe MakeLevelRecipe(int level) {
   for (int i = 0; i < legs; ++i) {
     const Leg& leg = course[static_cast<size_t>(i)];
     const Vector2 dir = Heading(leg.heading);
+    float extra = 0;  // m of path beyond the leg's length
     if (i + 1 == legs) {
       r.finishLine = Centimetres(at + dir * kFinishAt);
       r.finishHeading = Centimetres(leg.heading);
@@ -399,6 +426,18 @@ LevelRecipe MakeLevelRecipe(int level) {
       r.waypoints.push_back(o.start);
       r.waypointPace.push_back(o.pace);
       r.path.push_back(o.start);
+      const Vector2 right{dir.y, -dir.x};
+      Vector2 last{};
+      for (const Vector2& turn : ObstacleTurns(o)) {
+        const Vector2 p = Centimetres(o.start + right * turn.x + dir * turn.y);
+        r.waypoints.push_back(p);
+        r.waypointPace.push_back(o.pace);
+        r.path.push_back(p);
+        // The zig-zag is longer than the straight it stands on.
+        extra += Vector2::Distance(last, turn) - (turn.y - last.y);
+        last = turn;
+      }
+      extra += Vector2::Distance(last, {0, o.span + kPaceTail}) - (o.span + kPaceTail - last.y);
       const Vector2 end = Centimetres(at + dir * (kObstacleRunUp + o.span + kPaceTail));
       r.waypoints.push_back(end);
       r.waypointPace.push_back(0);
@@ -423,7 +462,7 @@ LevelRecipe MakeLevelRecipe(int level) {
       }
     }
     at = Centimetres(at + dir * leg.length);
-    s += leg.length;
+    s += leg.length + extra;
     r.waypoints.push_back(at);
     r.waypointPace.push_back(0);
     r.path.push_back(at);
@@ -463,10 +502,23 @@ LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle) {
   r.spawnHeading = r.startHeading = r.finishHeading = 0;
   r.startLine = {0, kStartAt};
   r.finishLine = end + Vector2{0, kFinishAt};
-  r.waypoints = {o.start, end, clear, last};
-  r.waypointPace = {o.pace, 0, 0, 0};
-  r.path = {{0, -kBehindSpawn}, r.spawn, o.start, end, clear, last, last + Vector2{0, kPastEnd}};
-  r.length = Centimetres(kBehindSpawn + last.y + kPastEnd);
+  r.waypoints = {o.start};
+  r.waypointPace = {o.pace};
+  for (const Vector2& turn : ObstacleTurns(o)) {
+    r.waypoints.push_back(o.start + turn);
+    r.waypointPace.push_back(o.pace);
+  }
+  for (const Vector2& p : {end, clear, last}) {
+    r.waypoints.push_back(p);
+    r.waypointPace.push_back(0);
+  }
+  r.path = {{0, -kBehindSpawn}, r.spawn};
+  r.path.insert(r.path.end(), r.waypoints.begin(), r.waypoints.end());
+  r.path.push_back(last + Vector2{0, kPastEnd});
+  r.length = 0;
+  for (size_t i = 1; i < r.path.size(); ++i)
+    r.length += Vector2::Distance(r.path[i - 1], r.path[i]);
+  r.length = Centimetres(r.length);
   r.ramps.clear();
   r.dips.clear();
   if (o.kind == ObstacleKind::kWater) r.dips.push_back({o.at, o.height});

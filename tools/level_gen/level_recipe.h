@@ -37,18 +37,19 @@ struct LevelGate {
 // kind is laid out in its own frame: the origin on the centre line where the obstacle begins,
 // +Z along the path, +X across it.
 enum class ObstacleKind {
-  kRocks,   // a garden of static rocks to crawl over
-  kLogs,    // single logs and log piles lying across the path
-  kCrates,  // light crates and barrels standing in the way, to be pushed aside
-  kMud,     // a patch of mud: less grip, more rolling drag
-  kWater,   // a ford: the ground dips into shallow water that drags at the vehicle
-  kJump,    // a kicker up and a landing slope down
-  kSeeSaw,  // a plank on a hinge: up one end, over the pivot, down the other
-  kFence,   // a fence across the path whose loose panels are pushed over
-  kBridge,  // a swinging bridge: a chain of hinged planks over a ditch between two ramps
+  kRocks,       // a garden of static rocks to crawl over
+  kLogs,        // single logs and log piles lying across the path
+  kCrates,      // light crates and barrels standing in the way, to be pushed aside
+  kMud,         // a patch of mud: less grip, more rolling drag
+  kWater,       // a ford: the ground dips into shallow water that drags at the vehicle
+  kJump,        // a kicker up and a landing slope down
+  kSeeSaw,      // a plank on a hinge: up one end, over the pivot, down the other
+  kFence,       // a fence across the path whose loose panels are pushed over
+  kBridge,      // a swinging bridge: a chain of hinged planks over a ditch between two ramps
+  kSwitchback,  // tight bends one after the other, marker posts outside each
   kCount
 };
-// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw", "fence", "bridge".
+// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw", "fence", "bridge", "switchback".
 const char* ObstacleName(ObstacleKind kind);
 
 struct LevelObstacle {
@@ -125,6 +126,12 @@ LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle);
 // boulders on the centre line.
 inline constexpr float kCratesBlock = 0.5f;
 inline constexpr float kRocksBoulders = 0.4f;
+
+// Where the path bends inside the obstacle, in its frame (x across, y along), in driving order,
+// without its start and end (both on the centre line): a switchback's turns, else nothing.
+// kSwitchbackTurn is the degrees the path runs off the obstacle's heading either way.
+inline constexpr float kSwitchbackTurn = 29.5f;  // bends just under 60 degrees
+std::vector<Vector2> ObstacleTurns(const LevelObstacle& o);
 
 // A swinging bridge's planks (m long along the path), the angle (degrees) its chain hangs at from
 // either end, its ramps' angle, and the gap (m) a chain of `planks` spans.
