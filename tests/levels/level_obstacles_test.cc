@@ -1,11 +1,13 @@
 // The obstacle pieces of the generated courses, each alone on a course at the hardest the series
 // makes it: the careful autopilot gets through it the intended way (clean, upright, no
-// recovery), and driving it at full throttle shows: logs and crates (the hardest stand in the
-// lane) cost damage or a recovery, mud and water cost time, rocks and jumps throw the vehicle
-// about (tilted further, or flung higher, than the careful run). The see-saw tips under the
-// careful driver. Straight through on its own at full throttle, neither the rock garden nor the
-// jump costs the reckless driver anything yet; the damage a reckless run pays is measured over
-// whole levels (level_scenes_test, rl_level_check).
+// recovery), and driving it at full throttle shows: rocks (boulders on the centre line), logs,
+// crates (the hardest stand in the lane), fences (the gate is hit, not pushed) and switchbacks
+// (cut across into the outcrops) cost damage or a recovery, mud and water cost time, the jump and
+// the swinging bridge throw the vehicle about (tilted further, or flung higher, than the careful
+// run). The see-saw tips under the careful driver, the fence's gate swings open, the bridge is
+// crossed on its deck and its chain still hangs from both piers. Straight through on its own at
+// full throttle, neither the jump nor the bridge costs the reckless driver damage; the damage a
+// reckless run pays is measured over whole levels (level_scenes_test, rl_level_check).
 
 #include <gtest/gtest.h>
 
