@@ -10,7 +10,8 @@
 //
 // The summary gives, per fifty levels, the average obstacles and reckless damage; a full run
 // (all 250) also fails unless both rise from each fifty to the next, so the difficulty curve is
-// measured, not assumed.
+// measured, not assumed. It also prints the 25-level moving average of reckless damage and how
+// many of its steps fall.
 //
 // usage: rl_level_check [--content DIR] [--levels A-B | --maps | --missions] [--jobs N]
 //                       [--frame S] [--car C]
@@ -246,6 +247,23 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
     last_damage = damage;
   }
   const bool whole = o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel;
+  // The finer trend: the 25-level moving average of reckless damage, and how often it falls.
+  constexpr int kWindow = 25;
+  std::vector<double> average;
+  for (int from = o.first; from + kWindow - 1 <= o.last; ++from) {
+    double sum = 0;
+    for (int level = from; level < from + kWindow; ++level)
+      if (auto it = results.find(level); it != results.end()) sum += it->second.reckless_damage;
+    average.push_back(sum / kWindow);
+  }
+  if (average.size() > 1) {
+    int falls = 0;
+    for (size_t i = 1; i < average.size(); ++i) falls += average[i] < average[i - 1] ? 1 : 0;
+    std::printf(
+        "%d-level moving average of reckless damage: %.1f to %.1f, falling at %d of %zu "
+        "steps\n",
+        kWindow, average.front(), average.back(), falls, average.size() - 1);
+  }
   if (whole && !rising) std::printf("The difficulty does not rise from every fifty to the next.\n");
   return !whole || rising;
 }
