@@ -1,12 +1,12 @@
 // Drives challenge levels headless with the autopilot and reports, per level, whether the
 // vehicle (Trail_Buggy, the one a new player starts with, unless --car says otherwise) got from
-// the spawn point through the finish line and came to rest upright without a recovery, with the
-// game time it took, the wall time of the run and of the scene load; then what the level asks
-// of a driver: its length, its obstacles by kind, its steepest grade, its biome and time of day,
-// the careful autopilot's lowest up-vector, and the damage a reckless driver (full throttle,
-// steering only to follow the course) takes on it. The scenes are read from a content folder
-// (by default this build's, where rl_level_gen wrote them), so the check covers the very files
-// the game ships.
+// the spawn point through the finish line and came to rest upright without a recovery or any
+// damage, with the game time it took, the wall time of the run and of the scene load; then what the
+// level asks of a driver: its length, its obstacles by kind, its steepest grade, its biome and time
+// of day, the careful autopilot's lowest up-vector, and the damage a reckless driver (full
+// throttle, steering only to follow the course) takes on it. The scenes are read from a content
+// folder (by default this build's, where rl_level_gen wrote them), so the check covers the very
+// files the game ships.
 //
 // The summary gives, per fifty levels, the average obstacles and reckless damage; a full run
 // (all 250) also fails unless both rise from each fifty to the next, so the difficulty curve is
