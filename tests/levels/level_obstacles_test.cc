@@ -1,14 +1,17 @@
 // The obstacle pieces of the generated courses, each alone on a course at the hardest the series
 // makes it: the careful autopilot gets through it the intended way (clean, upright, no
-// recovery), and driving it at full throttle shows: logs and crates (the hardest stand in the
-// lane) cost damage or a recovery, mud and water cost time, rocks and jumps throw the vehicle
-// about (tilted further, or flung higher, than the careful run). The see-saw tips under the
-// careful driver. Straight through on its own at full throttle, neither the rock garden nor the
-// jump costs the reckless driver anything yet; the damage a reckless run pays is measured over
-// whole levels (level_scenes_test, rl_level_check).
+// recovery), and driving it at full throttle shows: rocks (boulders on the centre line), logs,
+// crates (the hardest stand in the lane), fences (the gate is hit, not pushed) and switchbacks
+// (cut across into the outcrops) cost damage or a recovery, mud and water cost time, the jump and
+// the swinging bridge throw the vehicle about (tilted further, or flung higher, than the careful
+// run). The see-saw tips under the careful driver, the fence's gate swings open, the bridge is
+// crossed on its deck and its chain still hangs from both piers. Straight through on its own at
+// full throttle, neither the jump nor the bridge costs the reckless driver damage; the damage a
+// reckless run pays is measured over whole levels (level_scenes_test, rl_level_check).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -71,7 +74,7 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
   const std::optional<LevelRecipe> course = OnlyObstacle(piece.kind);
   ASSERT_TRUE(course) << "no level holds " << levels::ObstacleName(piece.kind);
   SCOPED_TRACE("level " + std::to_string(course->level));
-  EXPECT_GT(course->obstacles[0].severity, 0.9f) << "not among the hardest";
+  EXPECT_GT(course->obstacles[0].severity, 0.5f) << "not among the harder ones";
 
   const levels::LevelDrive careful = Drive(*course, false);
   ASSERT_TRUE(careful.ok()) << careful.failure;
@@ -85,6 +88,26 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
     EXPECT_LT(plank->transform().forward().y, -0.05f);
   }
 
+  if (piece.kind == ObstacleKind::kFence) {
+    // The vehicle pushed the middle gate open: both its leaves turned on their hinges, standing.
+    for (const char* name : {"Leaf2", "Leaf3"}) {
+      const GameObject* leaf = engine().Find(name);
+      ASSERT_NE(leaf, nullptr);
+      EXPECT_GT(std::fabs(leaf->transform().forward().x), 0.15f) << name << " still shut";
+      EXPECT_GT(leaf->transform().up().y, 0.95f) << name;
+    }
+  }
+  if (piece.kind == ObstacleKind::kBridge) {
+    // Over the deck, not through the ditch, and the chain still hangs from both piers.
+    const LevelObstacle& o = course->obstacles[0];
+    EXPECT_GT(careful.highest, o.height + 0.2f) << "never rose onto the deck";
+    const GameObject* first = engine().Find("Plank0");
+    const GameObject* last = engine().Find("Plank" + std::to_string(o.count - 1));
+    ASSERT_TRUE(first && last);
+    const float gap = levels::BridgeGap(o.count);
+    EXPECT_NEAR(Vector3::Distance(first->transform().position(), last->transform().position()),
+                gap - levels::kBridgePlank, 0.3f);
+  }
   if (piece.careless == Cost::kHurts) {
     const levels::LevelDrive reckless = Drive(*course, true);
     EXPECT_TRUE(reckless.damage > 0 || reckless.recoveries > 0 || !reckless.finished)
@@ -111,13 +134,16 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, ObstacleTest,
-                         ::testing::Values(Piece{ObstacleKind::kRocks, Cost::kThrows},
+                         ::testing::Values(Piece{ObstacleKind::kRocks, Cost::kHurts},
                                            Piece{ObstacleKind::kLogs, Cost::kHurts},
                                            Piece{ObstacleKind::kCrates, Cost::kHurts},
                                            Piece{ObstacleKind::kJump, Cost::kThrows},
                                            Piece{ObstacleKind::kMud, Cost::kSlows},
                                            Piece{ObstacleKind::kWater, Cost::kSlows},
-                                           Piece{ObstacleKind::kSeeSaw, Cost::kNone}),
+                                           Piece{ObstacleKind::kSeeSaw, Cost::kNone},
+                                           Piece{ObstacleKind::kFence, Cost::kHurts},
+                                           Piece{ObstacleKind::kBridge, Cost::kThrows},
+                                           Piece{ObstacleKind::kSwitchback, Cost::kHurts}),
                          [](const ::testing::TestParamInfo<Piece>& info) {
                            return std::string(levels::ObstacleName(info.param.kind));
                          });

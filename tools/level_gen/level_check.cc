@@ -1,16 +1,17 @@
 // Drives challenge levels headless with the autopilot and reports, per level, whether the
 // vehicle (Trail_Buggy, the one a new player starts with, unless --car says otherwise) got from
-// the spawn point through the finish line and came to rest upright without a recovery, with the
-// game time it took, the wall time of the run and of the scene load; then what the level asks
-// of a driver: its length, its obstacles by kind, its steepest grade, its biome and time of day,
-// the careful autopilot's lowest up-vector, and the damage a reckless driver (full throttle,
-// steering only to follow the course) takes on it. The scenes are read from a content folder
-// (by default this build's, where rl_level_gen wrote them), so the check covers the very files
-// the game ships.
+// the spawn point through the finish line and came to rest upright without a recovery or any
+// damage, with the game time it took, the wall time of the run and of the scene load; then what the
+// level asks of a driver: its length, its obstacles by kind, its steepest grade, its biome and time
+// of day, the careful autopilot's lowest up-vector, and the damage a reckless driver (full
+// throttle, steering only to follow the course) takes on it. The scenes are read from a content
+// folder (by default this build's, where rl_level_gen wrote them), so the check covers the very
+// files the game ships.
 //
 // The summary gives, per fifty levels, the average obstacles and reckless damage; a full run
 // (all 250) also fails unless both rise from each fifty to the next, so the difficulty curve is
-// measured, not assumed.
+// measured, not assumed. It also prints the 25-level moving average of reckless damage and how
+// many of its steps fall.
 //
 // usage: rl_level_check [--content DIR] [--levels A-B | --maps | --missions] [--jobs N]
 //                       [--frame S] [--car C]
@@ -148,7 +149,7 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
     } else if (o.maps) {
       run = rl::levels::DriveMap(engine, MapName(level), 400, o.frame);
     } else {
-      run = rl::levels::DriveLevel(engine, level, 120, o.frame);
+      run = rl::levels::DriveLevel(engine, level, 180, o.frame);
     }
   }
   const double wall =
@@ -246,6 +247,23 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
     last_damage = damage;
   }
   const bool whole = o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel;
+  // The finer trend: the 25-level moving average of reckless damage, and how often it falls.
+  constexpr int kWindow = 25;
+  std::vector<double> average;
+  for (int from = o.first; from + kWindow - 1 <= o.last; ++from) {
+    double sum = 0;
+    for (int level = from; level < from + kWindow; ++level)
+      if (auto it = results.find(level); it != results.end()) sum += it->second.reckless_damage;
+    average.push_back(sum / kWindow);
+  }
+  if (average.size() > 1) {
+    int falls = 0;
+    for (size_t i = 1; i < average.size(); ++i) falls += average[i] < average[i - 1] ? 1 : 0;
+    std::printf(
+        "%d-level moving average of reckless damage: %.1f to %.1f, falling at %d of %zu "
+        "steps\n",
+        kWindow, average.front(), average.back(), falls, average.size() - 1);
+  }
   if (whole && !rising) std::printf("The difficulty does not rise from every fifty to the next.\n");
   return !whole || rising;
 }

@@ -128,6 +128,9 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame)
     run.failure = std::to_string(run.finish_lines) + " \"Car Finish\" lines";
   } else if (run.recoveries > 0) {
     run.failure = RecoveredFailure(run);
+  } else if (run.damage > 0) {
+    // Every obstacle is made to be taken clean at its pace.
+    run.failure = "took " + std::to_string(run.damage) + " damage";
   } else if (!run.success_shown) {
     run.failure = std::string("the level flow did not show ") + panel;
   } else if (level < SceneLoader::MaxLevel && run.unlocked <= level) {

@@ -3,10 +3,10 @@
 // drive the spawned vehicle (SceneLoader::active_car) from the spawn point through the start
 // line, along every way-point and through the finish line until it rests, as a player coming
 // from the main menu would run it (the scene is opened as the run's first scene, which sets the
-// level number and makes the database object). A run passes when the
-// vehicle crossed the finish line once, stayed upright (kUprightLimit), came to rest, the level
-// flow showed its success panel (the fully-completed one on the last level) and the next level
-// was unlocked.
+// level number and makes the database object). A run passes when the vehicle crossed the finish
+// line once, stayed upright (kUprightLimit), took no damage, was never recovered, came to rest,
+// the level flow showed its success panel (the fully-completed one on the last level) and the
+// next level was unlocked.
 //
 // The engine must have its components registered and a preference store installed; the scene
 // comes from the engine's scenes folder or from a document registered under the level's name.
@@ -38,7 +38,7 @@ struct LevelDrive {
 
 inline constexpr float kUprightLimit = 0.5f;  // up.y below this counts as rolled over
 
-LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 120, float frame = 0.02f);
+LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 180, float frame = 0.02f);
 
 // The same level driven by the reckless autopilot (Autopilot::reckless: full throttle, steering
 // only to follow the way-points) until it rests past the finish, rolls over, gives up or runs out

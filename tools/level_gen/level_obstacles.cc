@@ -11,11 +11,22 @@
 namespace rl::levels {
 namespace {
 
-constexpr float kJumpDown = 7;        // degrees of a jump's landing slope (as the recipe's)
-constexpr float kWedge = 1;           // m, thickness of a jump's wedges
-constexpr float kFordWater = 0.3f;    // m of water over the deepest part of a ford
-constexpr float kCrateLane = 1.1f;    // m from the centre line to the nearest crate's centre
-constexpr float kCratesBlock = 0.5f;  // severity from which crates stand in the lane
+constexpr float kJumpDown = 7;      // degrees of a jump's landing slope (as the recipe's)
+constexpr float kWedge = 1;         // m, thickness of a jump's wedges
+constexpr float kFordWater = 0.3f;  // m of water over the deepest part of a ford
+// m into a crate pile where its first crate may stand: the run-up after a bend is short, and the
+// careful driver is down to its pace a few metres into the pile.
+constexpr float kCratesFrom = 4;
+constexpr float kCrateLane = 1.1f;
+constexpr float kMarkerOut = 3.5f;  // m from a switchback's turn to its marker posts outside it
+constexpr float kOutcrop = 5;  // m from a switchback's turn to the first rock inside it     // m
+                               // from the centre line to the nearest crate's centre
+constexpr float kBoulderTop = 0.4f;    // m over the ground at kRocksBoulders, rising by
+constexpr float kBoulderRise = 0.15f;  // this much to the hardest garden
+constexpr float kBoulderRadius = 0.45f;
+constexpr float kDomesAside = 2.2f;  // m from the centre line to the nearest dome beside boulders
+// Of a log pile's logs, radius against the single log's: the pile stands as high as the hull.
+constexpr float kPile = 0.58f;
 
 Json Part(const std::string& name, Json position, Json children) {
   return {{"name", name}, {"position", std::move(position)}, {"children", std::move(children)}};
@@ -30,8 +41,12 @@ Json Mesh(int primitive, Json colour) {
 Json Rocks(const LevelObstacle& o) {
   Random rng(static_cast<std::uint64_t>(o.seed));
   Json list = Json::array();
+  // With boulders on the centre line the domes keep to the sides: a wheel lifted by a dome over a
+  // boulder would set the hull on it.
+  const bool boulders_in = o.severity >= kRocksBoulders;
   for (int i = 0; i < o.count; ++i) {
-    const float x = rng.Range(-o.width * 0.5f, o.width * 0.5f);
+    float x = rng.Range(-o.width * 0.5f, o.width * 0.5f);
+    if (boulders_in) x = std::copysign(kDomesAside + std::fabs(x) * 0.5f, x);
     const float z = rng.Range(1.0f, o.span - 1.0f);
     const float top = o.height * rng.Range(0.6f, 1.0f);
     // A wide sphere sunk deep shows a dome whose flank meets the ground at 40 degrees or less.
@@ -41,6 +56,20 @@ Json Rocks(const LevelObstacle& o) {
                     {"position", Vec(x, top - radius, z)},
                     {"scale", Vec(2 * radius, 2 * radius, 2 * radius)},
                     {"components", Json::array({Mesh(2, Rgba(grey, grey * 0.96f, grey * 0.9f, 1)),
+                                                {{"type", "SphereCollider"}, {"radius", 0.5}}})}});
+  }
+  // On the harder gardens a few boulders stand on the centre line, between the wheel tracks and
+  // as high as the hull: crawled over they scrape the belly, hit at speed they cost damage.
+  const int boulders = boulders_in ? 1 + static_cast<int>(3 * o.severity) : 0;
+  for (int i = 0; i < boulders; ++i) {
+    const float x = rng.Range(-0.2f, 0.2f);
+    const float z = o.span * (static_cast<float>(i) + 0.5f) / static_cast<float>(boulders);
+    const float top = kBoulderTop + kBoulderRise * o.severity;
+    const float radius = kBoulderRadius;
+    list.push_back({{"name", "Boulder" + std::to_string(i)},
+                    {"position", Vec(x, top - radius, z)},
+                    {"scale", Vec(2 * radius, 2 * radius, 2 * radius)},
+                    {"components", Json::array({Mesh(2, Rgba(0.42f, 0.4f, 0.37f, 1)),
                                                 {{"type", "SphereCollider"}, {"radius", 0.5}}})}});
   }
   return list;
@@ -70,7 +99,7 @@ Json Logs(const LevelObstacle& o) {
     const std::string name = "Log" + std::to_string(i);
     if (o.severity > 0.5f && i % 2 == 1) {
       // A pile: two thinner logs side by side and one on top of them.
-      const float p = r * 0.55f;
+      const float p = r * kPile;
       list.push_back(Log(name + "A", z - p, p * 0.8f, p, o.width));
       list.push_back(Log(name + "B", z + p, p * 0.8f, p, o.width));
       list.push_back(Log(name + "C", z, p * 0.8f + p * 1.73f, p, o.width));
@@ -97,7 +126,7 @@ Json Crates(const LevelObstacle& o) {
       // ones the first blocks the lane: pushed aside at a walk, it hits the hull at speed.
       const bool blocking = i == 0 && o.severity > kCratesBlock;
       const float side = blocking ? rng.Range(0.0f, 0.3f) : rng.Range(kCrateLane, o.width * 0.5f);
-      at = {rng.Value() < 0.5f ? -side : side, rng.Range(1.0f, o.span - 1.0f)};
+      at = {rng.Value() < 0.5f ? -side : side, rng.Range(kCratesFrom, o.span - 1.0f)};
       free = std::none_of(placed.begin(), placed.end(),
                           [&](Vector2 p) { return Vector2::Distance(p, at) < 1.6f * size; });
     }
@@ -212,6 +241,146 @@ Json SeeSaw(const LevelObstacle& o) {
   return list;
 }
 
+// A fence across the whole lane: `count` gates side by side between posts, the middle one on the
+// path, each of two leaves hung on a hinge upright at its post. A vehicle at a walk pushes the
+// middle gate open and drives through; one taken fast hits the leaves with its hull, and one off
+// its line the next gate or a post. The hinges stand upright, so a shut leaf stays shut until it
+// is pushed.
+Json Fence(const LevelObstacle& o) {
+  constexpr float kThick = 0.12f, kFoot = 0.15f;
+  const float h = o.height;
+  const int gates = std::max(o.count, 1);
+  const float gate = o.width / static_cast<float>(gates);
+  const float leaf = gate * 0.5f - 0.15f;  // clear of the post and of the other leaf
+  const float z = o.span * 0.5f;
+  const float y = kFoot + h * 0.5f;
+  const Json wood = Rgba(0.5f, 0.36f, 0.2f, 1), dark = Rgba(0.36f, 0.25f, 0.14f, 1);
+  Json list = Json::array();
+  for (int g = 0; g < gates; ++g) {
+    const float left = -o.width * 0.5f + gate * static_cast<float>(g);
+    for (const float side : {-1.0f, 1.0f}) {
+      // Hinged at its outer edge, by the post.
+      const float post = side < 0 ? left : left + gate;
+      const float centre = post - side * (leaf * 0.5f + 0.1f);
+      Json parts = Json::array();
+      for (const float r : {-0.25f, 0.3f})
+        parts.push_back(Box("Rail", Vec(0, r * h, 0), Vec(leaf, 0.12f, 0.06f), wood));
+      for (const float px : {-0.4f, 0.0f, 0.4f})
+        parts.push_back(Box("Picket", Vec(px * leaf, 0, 0.05f), Vec(0.1f, h, 0.05f), wood));
+      list.push_back(
+          {{"name", "Leaf" + std::to_string(2 * g + (side < 0 ? 0 : 1))},
+           {"position", Vec(centre, y, z)},
+           {"components",
+            Json::array(
+                {{{"type", "Rigidbody"}, {"mass", Num(20 + 20 * o.severity)}, {"angularDrag", 6}},
+                 {{"type", "BoxCollider"}, {"size", Vec(leaf, h, kThick)}},
+                 {{"type", "HingeJoint"},
+                  {"axis", Vec(0, 1, 0)},
+                  {"anchor", Vec(side * leaf * 0.5f, 0, 0)}}})},
+           {"children", std::move(parts)}});
+    }
+  }
+  for (int p = 0; p <= gates; ++p) {
+    const float x = -o.width * 0.5f + gate * static_cast<float>(p);
+    Json post = Box("Post" + std::to_string(p), Vec(x, (h + kFoot) * 0.6f, z),
+                    Vec(0.16f, (h + kFoot) * 1.2f, 0.16f), dark);
+    post["components"].push_back({{"type", "BoxCollider"}, {"size", Vec(1, 1, 1)}});
+    list.push_back(std::move(post));
+  }
+  return list;
+}
+
+// A swinging bridge: a ramp up to a pier, a chain of planks hung from the pier's top hinged to
+// one another and to the far pier, and a ramp down. The chain hangs in a shallow V; under a
+// vehicle at a walk it gives and swings, and it is to be crossed slowly.
+Json Bridge(const LevelObstacle& o, const std::string& path) {
+  constexpr float kThick = 0.12f, kPier = 0.6f;
+  const float h = o.height;
+  const float ramp = h / std::tan(kBridgeRamp * mathf::kDeg2Rad);
+  const float gap = BridgeGap(o.count);
+  const float sag = kBridgeSag * mathf::kDeg2Rad;
+  const float along = kBridgePlank * std::cos(sag), drop = kBridgePlank * std::sin(sag);
+  const Json wood = Rgba(0.52f, 0.38f, 0.22f, 1), dark = Rgba(0.3f, 0.21f, 0.12f, 1);
+  Json list = Json::array({Wedge("RampIn", 0, 0, ramp, h, o.width + 0.4f),
+                           Wedge("RampOut", ramp + gap, h, 2 * ramp + gap, 0, o.width + 0.4f)});
+  for (const float z : {ramp - kPier * 0.5f, ramp + gap + kPier * 0.5f}) {
+    // Drawn only: the ramps carry the vehicle and the hinges the chain.
+    list.push_back(Box(z < ramp ? "PierIn" : "PierOut", Vec(0, (h - 0.2f) * 0.5f, z),
+                       Vec(o.width + 0.4f, h - 0.2f, kPier), dark));
+  }
+  // The ditch under the chain.
+  list.push_back(Box("Ditch", Vec(0, 0.02f, ramp + gap * 0.5f), Vec(o.width + 6, 0.04f, gap),
+                     Rgba(0.17f, 0.13f, 0.09f, 1)));
+  const int half = o.count / 2;
+  for (int i = 0; i < o.count; ++i) {
+    // Planks down from the near pier, then up to the far one.
+    const bool down = i < half;
+    const float k = static_cast<float>(down ? i : o.count - 1 - i) + 0.5f;
+    const float z = ramp + along * (static_cast<float>(i) + 0.5f);
+    const float y = h - kThick * 0.5f - drop * k;
+    const std::string name = "Plank" + std::to_string(i);
+    Json plank = Box(name, Vec(0, y, z), Vec(o.width, kThick, kBridgePlank), wood);
+    plank["rotation"] = Vec((down ? 1 : -1) * kBridgeSag, 0, 0);
+    plank["components"].push_back({{"type", "BoxCollider"}, {"size", Vec(1, 1, 1)}});
+    plank["components"].push_back(
+        {{"type", "Rigidbody"}, {"mass", 60}, {"drag", 0.2}, {"angularDrag", 0.8}});
+    // Hinged at its near edge to the plank before it (the first to the pier), the last also at
+    // its far edge to the far pier.
+    Json hinge = {{"type", "HingeJoint"}, {"axis", Vec(1, 0, 0)}, {"anchor", Vec(0, 0, -0.5f)}};
+    if (i > 0) hinge["connectedBody"] = path + "/Plank" + std::to_string(i - 1) + "#Rigidbody";
+    plank["components"].push_back(std::move(hinge));
+    if (i + 1 == o.count)
+      plank["components"].push_back(
+          {{"type", "HingeJoint"}, {"axis", Vec(1, 0, 0)}, {"anchor", Vec(0, 0, 0.5f)}});
+    list.push_back(std::move(plank));
+  }
+  // Rope rails on posts at the four corners, outside the deck.
+  for (const float side : {-1.0f, 1.0f}) {
+    const float x = side * (o.width * 0.5f + 0.3f);
+    for (const float z : {ramp - 0.1f, ramp + gap + 0.1f})
+      list.push_back(Box("RopePost", Vec(x, h + 0.5f, z), Vec(0.16f, 1.0f, 0.16f), dark));
+    list.push_back(Box("Rope", Vec(x, h + 0.55f - drop * half * 0.5f, ramp + gap * 0.5f),
+                       Vec(0.05f, 0.05f, gap), Rgba(0.7f, 0.62f, 0.45f, 1)));
+  }
+  return list;
+}
+
+// A switchback: the path zig-zags through its turns (ObstacleTurns) round rock outcrops on the
+// inside of each turn, with marker posts on the outside. The careful driver takes each turn at
+// its pace close round its apex; one too fast for the turns cuts across them into the rocks.
+Json Switchback(const LevelObstacle& o) {
+  const std::vector<Vector2> turns = ObstacleTurns(o);
+  std::vector<Vector2> line = {{0, 0}};
+  line.insert(line.end(), turns.begin(), turns.end());
+  line.push_back({0, o.span});
+  Random rng(static_cast<std::uint64_t>(o.seed));
+  Json list = Json::array();
+  for (size_t i = 1; i + 1 < line.size(); ++i) {
+    const Vector2 in = (line[i] - line[i - 1]).normalized();
+    const Vector2 out = (line[i + 1] - line[i]).normalized();
+    const Vector2 inside = (out - in).normalized();
+    for (int k = -1; k <= 1; ++k) {
+      const Vector2 p = line[i] - inside * kMarkerOut + out * (1.6f * static_cast<float>(k));
+      const bool red = (i + static_cast<size_t>(k + 1)) % 2 == 0;
+      list.push_back(Box("Marker" + std::to_string(i) + "_" + std::to_string(k + 1),
+                         Vec(p.x, 0.6f, p.y), Vec(0.25f, 1.2f, 0.25f),
+                         red ? Rgba(0.8f, 0.15f, 0.1f, 1) : Rgba(0.92f, 0.92f, 0.9f, 1)));
+    }
+    for (int k = 0; k < 3; ++k) {
+      const float radius = rng.Range(0.75f, 0.85f);
+      const Vector2 b = line[i] + inside * (kOutcrop + 1.5f * static_cast<float>(k));
+      const float grey = rng.Range(0.4f, 0.5f);
+      list.push_back(
+          {{"name", "Outcrop" + std::to_string(i) + "_" + std::to_string(k)},
+           {"position", Vec(b.x, radius * 0.3f, b.y)},
+           {"scale", Vec(2 * radius, 2 * radius, 2 * radius)},
+           {"components", Json::array({Mesh(2, Rgba(grey, grey * 0.95f, grey * 0.9f, 1)),
+                                       {{"type", "SphereCollider"}, {"radius", 0.5}}})}});
+    }
+  }
+  return list;
+}
+
 }  // namespace
 
 Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& name) {
@@ -238,6 +407,15 @@ Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& n
       break;
     case ObstacleKind::kSeeSaw:
       children = SeeSaw(o);
+      break;
+    case ObstacleKind::kFence:
+      children = Fence(o);
+      break;
+    case ObstacleKind::kBridge:
+      children = Bridge(o, "Obstacles/" + name);
+      break;
+    case ObstacleKind::kSwitchback:
+      children = Switchback(o);
       break;
     case ObstacleKind::kCount:
       children = Json::array();

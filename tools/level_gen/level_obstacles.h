@@ -6,8 +6,10 @@
 //
 //   rocks   static spheres sunk into the ground so only a low dome shows, scattered across the
 //           lane: crawled over slowly they rock the vehicle; taken fast they throw it onto its
-//           belly
-//   logs    static logs across the path, single or (on harder ones) piled two under one
+//           belly. The harder ones keep the domes to the sides and set boulders as high as the
+//           hull on the centre line: crawled over they scrape the belly, hit fast they cost
+//   logs    static logs across the path, single or (on harder ones) piled two under one, the
+//           pile as high as the hull
 //   crates  light crates and barrels (dynamic bodies) standing in the lane: pushed aside at a
 //           walk, they hit the hull hard at speed
 //   mud     a GroundPatch of low grip and high rolling drag, drawn as a brown patch
@@ -15,6 +17,14 @@
 //   jump    a steep kicker and a long landing slope (two static wedges)
 //   seesaw  a plank on a HingeJoint across the path: climbed at a walk it tips over gently;
 //           taken fast it flings the vehicle off its raised end
+//   fence   gates side by side across the lane between posts, each leaf on an upright
+//           HingeJoint: pushed open at a walk, hit with the hull at speed
+//   bridge  ramps up to two piers and between them a chain of planks, each on a HingeJoint to
+//           the one before (the first and the last to the piers), hanging in a shallow V over
+//           a ditch: it gives and swings under a slow vehicle and throws a fast one
+//   switchback  the path zig-zags through tight turns (ObstacleTurns) with rock outcrops on the
+//           inside of each turn and marker posts outside: taken at the pace round each apex,
+//           cut across into the rocks when too fast
 //
 // Every object is named after its kind and number ("Rocks0", "Logs1", ...) inside "Obstacles".
 

@@ -41,8 +41,11 @@ Vector2 Heading(float degrees) {
 
 constexpr float kObstacleRunUp = 14;   // m of straight before an obstacle
 constexpr float kObstacleRunOut = 10;  // m of straight after it
-constexpr float kObstacleBend = 30;    // degrees at most into a leg with an obstacle
-constexpr float kJumpDown = 7;         // degrees of a jump's landing slope
+// m past an obstacle's end where its paced stretch ends: the autopilot counts a way-point as
+// reached 5 m before it, and the whole vehicle is to be past the obstacle at its pace.
+constexpr float kPaceTail = 6;
+constexpr float kObstacleBend = 30;  // degrees at most into a leg with an obstacle
+constexpr float kJumpDown = 7;       // degrees of a jump's landing slope
 
 struct Leg {
   float heading = 0;  // degrees
@@ -65,7 +68,10 @@ constexpr KindPlan kKinds[] = {
     {ObstacleKind::kMud, 12, {"swamp", "forest"}},
     {ObstacleKind::kJump, 20, {"desert", "snow"}},
     {ObstacleKind::kWater, 30, {"swamp", "snow"}},
-    {ObstacleKind::kSeeSaw, 60, {"swamp", "quarry"}},
+    {ObstacleKind::kSeeSaw, 50, {"swamp", "quarry"}},
+    {ObstacleKind::kFence, 15, {"forest", "snow"}},
+    {ObstacleKind::kBridge, 45, {"swamp", "forest"}},
+    {ObstacleKind::kSwitchback, 25, {"quarry", "desert"}},
 };
 
 // Fifty levels to a biome, in this order; the last twenty of each fifty fall at dusk and the
@@ -82,14 +88,15 @@ const char* TimeOfDay(int level) {
 
 bool Hard(ObstacleKind kind) {
   return kind == ObstacleKind::kRocks || kind == ObstacleKind::kLogs ||
-         kind == ObstacleKind::kCrates || kind == ObstacleKind::kJump;
+         kind == ObstacleKind::kCrates || kind == ObstacleKind::kJump ||
+         kind == ObstacleKind::kFence;
 }
 
 // A kind open at `level`, the biome's own soft kinds twice as likely; the later the level, the
 // more often only a kind that hurts a careless driver will do (t: 0 at the first level, 1 at the
 // last).
 ObstacleKind PickKind(Random& rng, int level, float t, const std::string& biome) {
-  const bool hard_only = rng.Value() < 0.2f + 0.5f * t;
+  const bool hard_only = rng.Value() < 0.1f + 0.3f * t;
   std::vector<ObstacleKind> pool;
   for (const KindPlan& k : kKinds) {
     if (level < k.from || (hard_only && !Hard(k.kind))) continue;
@@ -98,6 +105,15 @@ ObstacleKind PickKind(Random& rng, int level, float t, const std::string& biome)
     // damage they deal follows the level, not the scenery.
     if (!Hard(k.kind) && (biome == k.home[0] || biome == k.home[1])) pool.push_back(k.kind);
   }
+  return pool[static_cast<size_t>(rng.Range(0, static_cast<int>(pool.size())))];
+}
+
+// A kind that at `sev` always stands where a vehicle taken fast hits it with its hull: a fence
+// across the lane or crates with one in the lane.
+constexpr int kCostlyFrom = 15;  // the fence's first level
+ObstacleKind CostlyKind(Random& rng, float sev) {
+  std::vector<ObstacleKind> pool = {ObstacleKind::kFence};
+  if (sev > kCratesBlock) pool.push_back(ObstacleKind::kCrates);
   return pool[static_cast<size_t>(rng.Range(0, static_cast<int>(pool.size())))];
 }
 
@@ -118,7 +134,7 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
     case ObstacleKind::kLogs:
       o.count = 1 + static_cast<int>(std::lround(3 * sev));
       // Closer together the harder they are: at speed each throws the vehicle onto the next.
-      o.span = 2 + (5 - 2.5f * sev) * static_cast<float>(o.count - 1);
+      o.span = 2 + (5 - 2 * sev) * static_cast<float>(o.count - 1);
       o.width = 9;
       o.height = 0.16f + 0.1f * sev;
       o.pace = 3.5f;
@@ -126,7 +142,7 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
     case ObstacleKind::kCrates:
       // Knee-high: they catch the front of the hull, and a wheel that climbs one is not rolled.
       o.count = 2 + static_cast<int>(std::lround(6 * sev));
-      o.span = 10;
+      o.span = 12;
       o.width = 6;
       o.height = 0.5f + 0.15f * sev;
       o.pace = 3;
@@ -158,6 +174,37 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       o.height = 0.5f + 0.5f * sev;
       o.pace = 3;
       break;
+    case ObstacleKind::kFence:
+      // Gates across the lane, taller and heavier the harder they are, in the middle of a long
+      // span: the run-up after a bend is short, so the careful driver gets down to its walk
+      // within the span, and keeps to it until it is through.
+      o.span = 18;
+      o.width = 16;
+      o.height = 0.9f + 0.3f * sev;
+      o.count = 3;  // gates
+      o.pace = 2;
+      break;
+    case ObstacleKind::kBridge: {
+      // Ramps up to the deck either side of a ditch, the chain of planks longer and the deck
+      // narrower and higher the harder it is.
+      o.height = 0.8f + 0.5f * sev;
+      o.count = 6 + 2 * static_cast<int>(std::lround(2 * sev));  // even: a V
+      const float ramp = o.height / std::tan(kBridgeRamp * mathf::kDeg2Rad);
+      o.span = 2 * ramp + BridgeGap(o.count);
+      o.width = 3.4f - 0.4f * sev;
+      o.pace = 2.5f;
+      break;
+    }
+    case ObstacleKind::kSwitchback: {
+      // Runs of `count` legs zig-zagging either side of the heading, shorter (tighter) the
+      // harder it is; an even number, so it ends on the centre line.
+      o.count = 4 + 2 * static_cast<int>(std::lround(sev));
+      o.height = 22 - 2 * sev;  // m of each zig-zag leg
+      o.span = static_cast<float>(o.count) * o.height * std::cos(kSwitchbackTurn * mathf::kDeg2Rad);
+      o.width = o.height * std::sin(kSwitchbackTurn * mathf::kDeg2Rad) + 6;
+      o.pace = 5 - 1.5f * sev;
+      break;
+    }
     case ObstacleKind::kCount:
       break;
   }
@@ -184,10 +231,33 @@ const char* ObstacleName(ObstacleKind kind) {
       return "jump";
     case ObstacleKind::kSeeSaw:
       return "seesaw";
+    case ObstacleKind::kFence:
+      return "fence";
+    case ObstacleKind::kBridge:
+      return "bridge";
+    case ObstacleKind::kSwitchback:
+      return "switchback";
     case ObstacleKind::kCount:
       break;
   }
   return "?";
+}
+
+std::vector<Vector2> ObstacleTurns(const LevelObstacle& o) {
+  std::vector<Vector2> turns;
+  if (o.kind != ObstacleKind::kSwitchback) return turns;
+  // To one side first, the side by the seed.
+  const float side = o.seed % 2 == 0 ? 1.0f : -1.0f;
+  const float across = o.height * std::sin(kSwitchbackTurn * mathf::kDeg2Rad);
+  const float along = o.height * std::cos(kSwitchbackTurn * mathf::kDeg2Rad);
+  for (int i = 1; i < o.count; ++i)
+    turns.push_back(
+        Centimetres(Vector2{i % 2 == 1 ? side * across : 0, along * static_cast<float>(i)}));
+  return turns;
+}
+
+float BridgeGap(int planks) {
+  return static_cast<float>(planks) * kBridgePlank * std::cos(kBridgeSag * mathf::kDeg2Rad);
 }
 
 float KickerDegrees(float severity) {
@@ -200,9 +270,12 @@ float SteepestGrade(const LevelRecipe& r) {
   for (const Vector2& dip : r.dips) grade = std::max(grade, dip.y / r.rampRise);
   // A bump's flank (h (1 - d^2/r^2)^2) is steepest at d = r / sqrt(3).
   if (r.bumpCount > 0) grade = std::max(grade, 1.54f * r.bumpHeight / r.bumpRadius);
-  for (const LevelObstacle& o : r.obstacles)
+  for (const LevelObstacle& o : r.obstacles) {
     if (o.kind == ObstacleKind::kJump)
       grade = std::max(grade, std::tan(KickerDegrees(o.severity) * mathf::kDeg2Rad));
+    if (o.kind == ObstacleKind::kBridge)
+      grade = std::max(grade, std::tan(kBridgeRamp * mathf::kDeg2Rad));
+  }
   return grade;
 }
 
@@ -245,9 +318,13 @@ LevelRecipe MakeLevelRecipe(int level) {
   // One obstacle on the first level, six on the last; the count never falls from one level to
   // the next, and each is harder (severity) the later it comes.
   const int obstacle_count = 1 + static_cast<int>(std::floor(5.99f * t));
+  // The first few are of the kinds that surely cost a careless driver, more of them the later the
+  // level, so what a reckless run pays follows the level number rather than the draw.
+  const int costly =
+      level < kCostlyFrom ? 0 : std::min(obstacle_count, 1 + static_cast<int>(4.5f * t));
   for (int k = 0; k < obstacle_count; ++k) {
-    const ObstacleKind kind = PickKind(rng, level, t, r.biome);
     const float sev = mathf::Clamp01(t * rng.Range(0.75f, 1.0f) + 0.05f * rng.Value());
+    const ObstacleKind kind = k < costly ? CostlyKind(rng, sev) : PickKind(rng, level, t, r.biome);
     r.obstacles.push_back(Shape(kind, sev, level * 16 + k, r));
   }
   const int legs = base_legs + obstacle_count;
@@ -332,6 +409,7 @@ LevelRecipe MakeLevelRecipe(int level) {
   for (int i = 0; i < legs; ++i) {
     const Leg& leg = course[static_cast<size_t>(i)];
     const Vector2 dir = Heading(leg.heading);
+    float extra = 0;  // m of path beyond the leg's length
     if (i + 1 == legs) {
       r.finishLine = Centimetres(at + dir * kFinishAt);
       r.finishHeading = Centimetres(leg.heading);
@@ -348,7 +426,19 @@ LevelRecipe MakeLevelRecipe(int level) {
       r.waypoints.push_back(o.start);
       r.waypointPace.push_back(o.pace);
       r.path.push_back(o.start);
-      const Vector2 end = Centimetres(at + dir * (kObstacleRunUp + o.span));
+      const Vector2 right{dir.y, -dir.x};
+      Vector2 last{};
+      for (const Vector2& turn : ObstacleTurns(o)) {
+        const Vector2 p = Centimetres(o.start + right * turn.x + dir * turn.y);
+        r.waypoints.push_back(p);
+        r.waypointPace.push_back(o.pace);
+        r.path.push_back(p);
+        // The zig-zag is longer than the straight it stands on.
+        extra += Vector2::Distance(last, turn) - (turn.y - last.y);
+        last = turn;
+      }
+      extra += Vector2::Distance(last, {0, o.span + kPaceTail}) - (o.span + kPaceTail - last.y);
+      const Vector2 end = Centimetres(at + dir * (kObstacleRunUp + o.span + kPaceTail));
       r.waypoints.push_back(end);
       r.waypointPace.push_back(0);
       r.path.push_back(end);
@@ -372,7 +462,7 @@ LevelRecipe MakeLevelRecipe(int level) {
       }
     }
     at = Centimetres(at + dir * leg.length);
-    s += leg.length;
+    s += leg.length + extra;
     r.waypoints.push_back(at);
     r.waypointPace.push_back(0);
     r.path.push_back(at);
@@ -405,17 +495,30 @@ LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle) {
   o.heading = 0;
   o.start = {0, kRunUp};
   o.at = kBehindSpawn + kRunUp;
-  const Vector2 end = Centimetres(Vector2{0, kRunUp + o.span});
+  const Vector2 end = Centimetres(Vector2{0, kRunUp + o.span + kPaceTail});
   const Vector2 clear = end + Vector2{0, 15};  // well past it, before the finish
   const Vector2 last = end + Vector2{0, kFinishAt + 20};
   r.spawn = {};
   r.spawnHeading = r.startHeading = r.finishHeading = 0;
   r.startLine = {0, kStartAt};
   r.finishLine = end + Vector2{0, kFinishAt};
-  r.waypoints = {o.start, end, clear, last};
-  r.waypointPace = {o.pace, 0, 0, 0};
-  r.path = {{0, -kBehindSpawn}, r.spawn, o.start, end, clear, last, last + Vector2{0, kPastEnd}};
-  r.length = Centimetres(kBehindSpawn + last.y + kPastEnd);
+  r.waypoints = {o.start};
+  r.waypointPace = {o.pace};
+  for (const Vector2& turn : ObstacleTurns(o)) {
+    r.waypoints.push_back(o.start + turn);
+    r.waypointPace.push_back(o.pace);
+  }
+  for (const Vector2& p : {end, clear, last}) {
+    r.waypoints.push_back(p);
+    r.waypointPace.push_back(0);
+  }
+  r.path = {{0, -kBehindSpawn}, r.spawn};
+  r.path.insert(r.path.end(), r.waypoints.begin(), r.waypoints.end());
+  r.path.push_back(last + Vector2{0, kPastEnd});
+  r.length = 0;
+  for (size_t i = 1; i < r.path.size(); ++i)
+    r.length += Vector2::Distance(r.path[i - 1], r.path[i]);
+  r.length = Centimetres(r.length);
   r.ramps.clear();
   r.dips.clear();
   if (o.kind == ObstacleKind::kWater) r.dips.push_back({o.at, o.height});

@@ -37,16 +37,19 @@ struct LevelGate {
 // kind is laid out in its own frame: the origin on the centre line where the obstacle begins,
 // +Z along the path, +X across it.
 enum class ObstacleKind {
-  kRocks,   // a garden of static rocks to crawl over
-  kLogs,    // single logs and log piles lying across the path
-  kCrates,  // light crates and barrels standing in the way, to be pushed aside
-  kMud,     // a patch of mud: less grip, more rolling drag
-  kWater,   // a ford: the ground dips into shallow water that drags at the vehicle
-  kJump,    // a kicker up and a landing slope down
-  kSeeSaw,  // a plank on a hinge: up one end, over the pivot, down the other
+  kRocks,       // a garden of static rocks to crawl over
+  kLogs,        // single logs and log piles lying across the path
+  kCrates,      // light crates and barrels standing in the way, to be pushed aside
+  kMud,         // a patch of mud: less grip, more rolling drag
+  kWater,       // a ford: the ground dips into shallow water that drags at the vehicle
+  kJump,        // a kicker up and a landing slope down
+  kSeeSaw,      // a plank on a hinge: up one end, over the pivot, down the other
+  kFence,       // a fence across the path whose loose panels are pushed over
+  kBridge,      // a swinging bridge: a chain of hinged planks over a ditch between two ramps
+  kSwitchback,  // tight bends one after the other, marker posts outside each
   kCount
 };
-// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw".
+// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw", "fence", "bridge", "switchback".
 const char* ObstacleName(ObstacleKind kind);
 
 struct LevelObstacle {
@@ -118,6 +121,24 @@ LevelRecipe MakeLevelRecipe(int level);
 // A straight course holding nothing but `obstacle`, 60 m past the spawn point, on the ground of
 // `level` (for trying one piece on its own).
 LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle);
+
+// Severity from which a crate pile has one crate in the lane, and from which a rock garden has
+// boulders on the centre line.
+inline constexpr float kCratesBlock = 0.5f;
+inline constexpr float kRocksBoulders = 0.4f;
+
+// Where the path bends inside the obstacle, in its frame (x across, y along), in driving order,
+// without its start and end (both on the centre line): a switchback's turns, else nothing.
+// kSwitchbackTurn is the degrees the path runs off the obstacle's heading either way.
+inline constexpr float kSwitchbackTurn = 29.5f;  // bends just under 60 degrees
+std::vector<Vector2> ObstacleTurns(const LevelObstacle& o);
+
+// A swinging bridge's planks (m long along the path), the angle (degrees) its chain hangs at from
+// either end, its ramps' angle, and the gap (m) a chain of `planks` spans.
+inline constexpr float kBridgePlank = 1;
+inline constexpr float kBridgeSag = 6;
+inline constexpr float kBridgeRamp = 12;
+float BridgeGap(int planks);
 
 // Degrees of a jump's kicker, steeper the more severe the jump.
 float KickerDegrees(float severity);
