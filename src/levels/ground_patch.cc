@@ -19,9 +19,9 @@ bool GroundPatch::Contains(const Vector3& world) const {
 void GroundPatch::FixedUpdate() {
   if (--until_rescan_ <= 0) {
     until_rescan_ = kRescanSteps;
-    wheels_.clear();
-    for (WheelCollider* w : gameObject()->engine()->FindObjectsOfType<WheelCollider>())
-      wheels_.emplace_back(w);
+    wheels_.clear();  // keeps its room: a rescan of the same vehicle allocates nothing
+    gameObject()->engine()->ForEachObjectOfType<WheelCollider>(
+        [this](WheelCollider* w) { wheels_.emplace_back(w); });
   }
   for (const Handle<WheelCollider>& handle : wheels_) {
     WheelCollider* wheel = handle.get();
