@@ -30,6 +30,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
   hierarchy_scratch_.reserve(1024);
   component_scratch_.reserve(4096);
   pending_start_.reserve(1024);
+  application_.rumbles.reserve(ApplicationState::kRecordedRumbles);
   previous_current_ = g_current;
   g_current = this;
 }
