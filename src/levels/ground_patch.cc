@@ -17,11 +17,17 @@ bool GroundPatch::Contains(const Vector3& world) const {
 }
 
 void GroundPatch::FixedUpdate() {
+  Engine* engine = gameObject()->engine();
   if (--until_rescan_ <= 0) {
     until_rescan_ = kRescanSteps;
-    wheels_.clear();  // keeps its room: a rescan of the same vehicle allocates nothing
-    gameObject()->engine()->ForEachObjectOfType<WheelCollider>(
-        [this](WheelCollider* w) { wheels_.emplace_back(w); });
+    // Unchanged since the last look-up: it would find the very same wheels.
+    if (!scanned_ || engine->structure_version() != scanned_version_) {
+      scanned_ = true;
+      scanned_version_ = engine->structure_version();
+      wheels_.clear();  // keeps its room: a rescan of the same vehicle allocates nothing
+      engine->ForEachObjectOfType<WheelCollider>(
+          [this](WheelCollider* w) { wheels_.emplace_back(w); });
+    }
   }
   for (const Handle<WheelCollider>& handle : wheels_) {
     WheelCollider* wheel = handle.get();

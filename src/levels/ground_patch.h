@@ -7,8 +7,11 @@
 // would. Patches may overlap: a wheel keeps the worst grip and drag of those it is in.
 //
 // The wheels are looked up again every kRescanSteps steps, so a vehicle spawned after the
-// patch started is found within a fraction of a second. Main thread.
+// patch started is found within a fraction of a second; a look-up is skipped while no object
+// or component came, went or changed its activity since the last (Engine::structure_version).
+// Main thread.
 
+#include <cstdint>
 #include <vector>
 
 #include "core/handle.h"
@@ -47,6 +50,8 @@ class GroundPatch : public Behaviour {
  private:
   std::vector<Handle<WheelCollider>> wheels_;
   int until_rescan_ = 0;
+  uint64_t scanned_version_ = 0;  // the engine's structure version at the last look-up
+  bool scanned_ = false;
 };
 
 }  // namespace rl

@@ -62,6 +62,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::OnComponentAttached(Component* c) {
+  ++structure_version_;
   components_.emplace_back(c);
   const uint8_t hooks = c->type_ ? c->type_->frame_hooks : kAllFrameHooks;
   if (hooks & kFixedUpdateHook) fixed_updates_.emplace_back(c);
@@ -105,6 +106,7 @@ void Engine::SyncHierarchy(GameObject* object) {
 }
 
 void Engine::Sync(Component* c) {
+  ++structure_version_;  // every change of a component's or object's state passes here
   if (c->wake_deferred_) return;
   GameObject* o = c->game_object_;
   Handle<Component> self(c);
@@ -326,6 +328,7 @@ void Engine::CollectHierarchy(GameObject* object, std::vector<GameObject*>& out)
 }
 
 void Engine::FreeObjects(const std::vector<GameObject*>& roots, bool callbacks) {
+  ++structure_version_;
   std::vector<GameObject*> doomed;
   std::vector<Handle<GameObject>> root_handles(roots.begin(), roots.end());
   for (const auto& h : root_handles) {

@@ -87,6 +87,10 @@ class Engine {
     ForEachObjectOfType<T>([&](T* t) { out.push_back(t); });
     return out;
   }
+  // Changes whenever an object or component may have come, gone, been enabled or disabled, or
+  // changed its activity: a scan of FindObjectsOfType made at one version finds the same at the
+  // same version.
+  uint64_t structure_version() const { return structure_version_; }
   // The same components, handed to f one by one without building a list: for per-step scans.
   // f must not create or destroy objects.
   template <class T, class F>
@@ -218,6 +222,7 @@ class Engine {
   std::vector<Handle<Component>> pending_component_destroy_;
   std::vector<std::pair<Handle<GameObject>, double>> delayed_destroy_;
   double accumulator_ = 0;
+  uint64_t structure_version_ = 0;
   int load_depth_ = 0;
   bool components_dirty_ = false;
 };
