@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -343,6 +344,64 @@ BENCHMARK_CAPTURE(BM_LevelRunAllocations, DriveTest, "DriveTest")
 BENCHMARK_CAPTURE(BM_LevelRunAllocations, T1_250, "T1_250")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// A whole headless autopilot run as `ridgeline --headless --scene NAME --autopilot` makes it
+// (engine, preference store, the scene opened as the first scene, frames of 1/60 s until the
+// vehicle rests past the finish), wall time from the engine's creation to its end, against the
+// plain vehicle stepped as many fixed steps right after it. Each run and its plain block give
+// one paired ratio; realtime_x is game time over wall time (process start not included: see
+// the report for whole-process figures).
+void BM_HeadlessRun(benchmark::State& state, const char* scene) {
+  constexpr float kFrame = 1.0f / 60.0f;
+  PlainVehicleScene plain(1);
+  WarmUp(plain);
+  std::vector<double> ratios;
+  double run_seconds = 0, game_seconds = 0;
+  long steps = 0;
+  Tally plain_tally;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    long fixed_steps = 0;
+    float game = 0;
+    {
+      BenchGameData data;
+      EngineSettings settings = data.settings();
+      settings.fixed_delta = kStep;
+      Engine engine(settings);
+      data.Install(engine);
+      Autopilot* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
+      pilot->quitWhenDone = false;
+      if (!GameApp::OpenFirstScene(engine, scene)) {
+        state.SkipWithError("the scene does not load");
+        return;
+      }
+      for (int frame = 0; !pilot->done() && frame < 120 * 60; ++frame) {  // 120 s at most
+        engine.Frame(kFrame);
+        game += kFrame;
+      }
+      fixed_steps = static_cast<long>(std::lround(engine.time().fixed_time / kStep));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.PauseTiming();
+    const double plain_at = plain_tally.micros;
+    StepPlainBlock(plain, static_cast<int>(fixed_steps), plain_tally);
+    ratios.push_back(seconds * 1e6 / (plain_tally.micros - plain_at));
+    state.ResumeTiming();
+    run_seconds += seconds;
+    game_seconds += game;
+    steps += fixed_steps;
+  }
+  state.counters["game_s_per_run"] = game_seconds / static_cast<double>(state.iterations());
+  state.counters["steps_per_run"] = static_cast<double>(steps) / state.iterations();
+  state.counters["realtime_x"] = game_seconds / run_seconds;
+  state.counters["us_per_step"] = run_seconds * 1e6 / static_cast<double>(steps);
+  state.counters["plain_us_per_step"] = plain_tally.per_step();
+  state.counters["pair_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["pair_ratio_median"] = Median(ratios);
+  state.counters["pair_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK_CAPTURE(BM_HeadlessRun, T1_120, "T1_120")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_HeadlessRun, T1_250, "T1_250")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int ReportAllocations(const std::string& scene, int sites) {
   const RunAllocations r = CountRunAllocations(scene, sites > 0);
