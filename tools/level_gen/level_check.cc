@@ -137,6 +137,7 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   rl::EngineSettings settings;
   settings.content_dir = o.content;
   settings.data_dir = data;
+  settings.model_geometry = false;  // nothing is drawn
   const auto started = std::chrono::steady_clock::now();
   LevelDrive run, reckless;
   {

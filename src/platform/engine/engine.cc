@@ -25,7 +25,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
   application_.screen_height = settings_.screen_height;
   scenes_ = std::make_unique<SceneManager>(*this, settings_.content_dir / "scenes");
   templates_ = std::make_unique<TemplateCache>(settings_.content_dir / "templates");
-  models_ = std::make_unique<ModelCache>(settings_.content_dir);
+  models_ = std::make_unique<ModelCache>(settings_.content_dir, settings_.model_geometry);
   // Room for the largest panel switch and the Starts it queues, so a run does not grow them.
   hierarchy_scratch_.reserve(1024);
   component_scratch_.reserve(4096);

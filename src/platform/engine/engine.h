@@ -49,6 +49,9 @@ struct EngineSettings {
   RuntimePlatform platform = RuntimePlatform::kDesktop;
   int screen_width = 1280;
   int screen_height = 720;
+  // False for a run that draws nothing (headless without a screenshot, level checks): models
+  // keep their nodes, materials and mesh ranges but no vertices (ModelCache).
+  bool model_geometry = true;
 };
 
 class Engine {
