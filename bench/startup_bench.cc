@@ -26,8 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // Seconds from a fresh engine to the first frame of `scene` having run; frames of 1/60 s.
 // Negative when the scene is not reached within 10 s of game time.
-double OpenAndReach(const BenchGameData& data, const std::string& first,
-                    const std::string& scene, double* music_bytes) {
+double OpenAndReach(const BenchGameData& data, const std::string& first, const std::string& scene,
+                    double* music_bytes) {
   const Clock::time_point start = Clock::now();
   Engine engine(data.settings());
   data.Install(engine);
