@@ -367,6 +367,7 @@ void BM_HeadlessRun(benchmark::State& state, const char* scene) {
       BenchGameData data;
       EngineSettings settings = data.settings();
       settings.fixed_delta = kStep;
+      settings.model_geometry = false;  // as headless: nothing is drawn
       Engine engine(settings);
       data.Install(engine);
       Autopilot* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));

@@ -29,7 +29,9 @@ using Clock = std::chrono::steady_clock;
 double OpenAndReach(const BenchGameData& data, const std::string& first, const std::string& scene,
                     double* music_bytes) {
   const Clock::time_point start = Clock::now();
-  Engine engine(data.settings());
+  EngineSettings settings = data.settings();
+  settings.model_geometry = false;  // as headless: nothing is drawn
+  Engine engine(settings);
   data.Install(engine);
   if (!GameApp::OpenFirstScene(engine, first)) return -1;
   int frames = 0;
