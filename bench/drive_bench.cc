@@ -13,6 +13,8 @@
 // weighs on both sides alike.
 //
 //   drive_bench                      Google Benchmark's runs
+//   drive_bench --allocations SCENE [N]  allocations over one whole run of SCENE, to the finish
+//       panel; with N, the N most frequent call stacks after its first frame
 //   drive_bench --callgrind-steps N [SCENE]  N frames of each side and nothing else, for
 //       valgrind --tool=callgrind --toggle-collect='*ProfileDriveFrames*'
 //                                 --toggle-collect='*ProfilePlainSteps*' drive_bench ...
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,7 +111,7 @@ class StepEntry final : public EngineSystem {
 // sets it up, in a throw-away data folder; warmed up on return.
 class DriveRun {
  public:
-  explicit DriveRun(const std::string& scene) {
+  explicit DriveRun(const std::string& scene, int warm_up_frames = kWarmUpFrames) {
     if (!data_.ok()) throw std::runtime_error("cannot make a data folder");
     EngineSettings settings = data_.settings();
     settings.fixed_delta = kStep;
@@ -119,8 +122,9 @@ class DriveRun {
     engine_->AddSystem(std::make_unique<StepMid>(times_));
     if (!GameApp::OpenFirstScene(*engine_, scene))
       throw std::runtime_error(scene + " does not load from " RL_BENCH_CONTENT_DIR);
-    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
-    if (!engine_->Find("Jeep_03")) throw std::runtime_error(scene + " spawned no Jeep_03");
+    for (int i = 0; i < warm_up_frames; ++i) Frame();
+    if (warm_up_frames > 0 && !engine_->Find("Jeep_03"))
+      throw std::runtime_error(scene + " spawned no Jeep_03");
     engine_->AddSystem(std::make_unique<StepEntry>(times_));
   }
   DriveRun(const DriveRun&) = delete;
@@ -134,6 +138,11 @@ class DriveRun {
   Vector3 vehicle_position() const { return engine_->Find("Jeep_03")->transform().position(); }
   // Still on the course: not yet over the finish line (nor given up).
   bool Driving() const { return !pilot_->finished() && !pilot_->done() && frames_ < kMaxFrames; }
+  // Not yet at rest after the finish (nor given up): the whole run a player sees, up to the
+  // finish panel.
+  bool Running() const { return !pilot_->done() && frames_ < 2 * kMaxFrames; }
+  int frames() const { return frames_; }
+  bool Shows(const char* object) const { return engine_->Find(object) != nullptr; }
   // Time spent in fixed steps since the warm-up, µs: in all, and in the physics step alone.
   double fixed_micros() const { return StepTimes::Micros(times_.behaviours + times_.physics); }
   double physics_micros() const { return StepTimes::Micros(times_.physics); }
@@ -254,6 +263,163 @@ void BM_PlainVehicleStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVehicleStep)->Unit(benchmark::kMicrosecond);
 
+// Heap allocations over one whole run of a scene, from the first frame after the load until the
+// vehicle rests past the finish line with the finish panel up: in the first frame (every Start
+// runs there), in every frame after it, and after the warm-up alone. `sites` records the call
+// stacks of the allocations after the first frame (allocation_counter.h).
+struct Allocations {
+  long project = 0;  // operator new and Bullet's allocator
+  long process = 0;  // every allocation of the process, any library, any thread
+  static Allocations Now() { return {AllocationCount(), ProcessAllocationCount()}; }
+  Allocations operator-(const Allocations& o) const {
+    return {project - o.project, process - o.process};
+  }
+  Allocations& operator+=(const Allocations& o) {
+    project += o.project;
+    process += o.process;
+    return *this;
+  }
+};
+
+struct RunAllocations {
+  long frames = 0;                // frames of the whole run, one fixed step each
+  Allocations first, rest, warm;  // first frame; every frame after it; after the warm-up
+  int panels = 0;                 // runs that ended with the finish panel up
+  static double PerStep(long n, long frames) {
+    return frames > 0 ? static_cast<double>(n) / static_cast<double>(frames) : 0;
+  }
+  RunAllocations& operator+=(const RunAllocations& o) {
+    frames += o.frames;
+    first += o.first;
+    rest += o.rest;
+    warm += o.warm;
+    panels += o.panels;
+    return *this;
+  }
+};
+
+RunAllocations CountRunAllocations(const std::string& scene, bool sites) {
+  DriveRun run(scene, 0);
+  const Allocations start = Allocations::Now();
+  run.Frame();
+  const Allocations after_first = Allocations::Now();
+  Allocations after_warm = after_first;
+  if (sites) StartAllocationSites();
+  while (run.Running()) {
+    if (run.frames() == kWarmUpFrames) after_warm = Allocations::Now();
+    run.Frame();
+  }
+  const Allocations end = Allocations::Now();
+  if (sites) StopAllocationSites();
+  RunAllocations r;
+  r.frames = run.frames();
+  r.first = after_first - start;
+  r.rest = end - after_first;
+  r.warm = end - after_warm;
+  r.panels = run.Shows("SuccessPanel") || run.Shows("FullyCompleted") ? 1 : 0;
+  return r;
+}
+
+// Each iteration is one whole run of the scene, built afresh. Per step: over the whole run,
+// over the frames after the first, over the frames after the warm-up.
+void BM_LevelRunAllocations(benchmark::State& state, const char* scene) {
+  RunAllocations sum;
+  for (auto _ : state) sum += CountRunAllocations(scene, false);
+  const auto per = [&](long n, long frames) { return RunAllocations::PerStep(n, frames); };
+  const long after_first = sum.frames - static_cast<long>(state.iterations());
+  const long after_warm = sum.frames - kWarmUpFrames * static_cast<long>(state.iterations());
+  state.counters["steps_per_run"] = per(sum.frames, static_cast<long>(state.iterations()));
+  state.counters["finish_panels"] = sum.panels;
+  state.counters["first_frame_allocs"] = per(sum.first.project, state.iterations());
+  state.counters["allocs_per_step"] = per(sum.first.project + sum.rest.project, sum.frames);
+  state.counters["process_allocs_per_step"] = per(sum.first.process + sum.rest.process, sum.frames);
+  state.counters["later_allocs_per_step"] = per(sum.rest.project, after_first);
+  state.counters["later_process_allocs_per_step"] = per(sum.rest.process, after_first);
+  state.counters["warm_allocs_per_step"] = per(sum.warm.project, after_warm);
+  state.counters["warm_process_allocs_per_step"] = per(sum.warm.process, after_warm);
+}
+BENCHMARK_CAPTURE(BM_LevelRunAllocations, DriveTest, "DriveTest")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_LevelRunAllocations, T1_250, "T1_250")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A whole headless autopilot run as `ridgeline --headless --scene NAME --autopilot` makes it
+// (engine, preference store, the scene opened as the first scene, frames of 1/60 s until the
+// vehicle rests past the finish), wall time from the engine's creation to its end, against the
+// plain vehicle stepped as many fixed steps right after it. Each run and its plain block give
+// one paired ratio; realtime_x is game time over wall time (process start not included: see
+// the report for whole-process figures).
+void BM_HeadlessRun(benchmark::State& state, const char* scene) {
+  constexpr float kFrame = 1.0f / 60.0f;
+  PlainVehicleScene plain(1);
+  WarmUp(plain);
+  std::vector<double> ratios;
+  double run_seconds = 0, game_seconds = 0;
+  long steps = 0;
+  Tally plain_tally;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    long fixed_steps = 0;
+    float game = 0;
+    {
+      BenchGameData data;
+      EngineSettings settings = data.settings();
+      settings.fixed_delta = kStep;
+      settings.model_geometry = false;  // as headless: nothing is drawn
+      Engine engine(settings);
+      data.Install(engine);
+      Autopilot* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
+      pilot->quitWhenDone = false;
+      if (!GameApp::OpenFirstScene(engine, scene)) {
+        state.SkipWithError("the scene does not load");
+        return;
+      }
+      for (int frame = 0; !pilot->done() && frame < 120 * 60; ++frame) {  // 120 s at most
+        engine.Frame(kFrame);
+        game += kFrame;
+      }
+      fixed_steps = static_cast<long>(std::lround(engine.time().fixed_time / kStep));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.PauseTiming();
+    const double plain_at = plain_tally.micros;
+    StepPlainBlock(plain, static_cast<int>(fixed_steps), plain_tally);
+    ratios.push_back(seconds * 1e6 / (plain_tally.micros - plain_at));
+    state.ResumeTiming();
+    run_seconds += seconds;
+    game_seconds += game;
+    steps += fixed_steps;
+  }
+  state.counters["game_s_per_run"] = game_seconds / static_cast<double>(state.iterations());
+  state.counters["steps_per_run"] = static_cast<double>(steps) / state.iterations();
+  state.counters["realtime_x"] = game_seconds / run_seconds;
+  state.counters["us_per_step"] = run_seconds * 1e6 / static_cast<double>(steps);
+  state.counters["plain_us_per_step"] = plain_tally.per_step();
+  state.counters["pair_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["pair_ratio_median"] = Median(ratios);
+  state.counters["pair_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK_CAPTURE(BM_HeadlessRun, T1_120, "T1_120")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_HeadlessRun, T1_250, "T1_250")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int ReportAllocations(const std::string& scene, int sites) {
+  const RunAllocations r = CountRunAllocations(scene, sites > 0);
+  const long later = r.frames - 1, warm = r.frames - kWarmUpFrames;
+  std::printf(
+      "%s: %ld frames to %s. Allocations (C++ and Bullet / whole process): first frame %ld / %ld; "
+      "the %ld frames after it %ld / %ld (%.4f / %.4f a step); after the %d-frame warm-up "
+      "%ld / %ld (%.4f / %.4f a step)\n",
+      scene.c_str(), r.frames, r.panels ? "the finish panel" : "no finish panel", r.first.project,
+      r.first.process, later, r.rest.project, r.rest.process,
+      RunAllocations::PerStep(r.rest.project, later),
+      RunAllocations::PerStep(r.rest.process, later), kWarmUpFrames, r.warm.project, r.warm.process,
+      RunAllocations::PerStep(r.warm.project, warm), RunAllocations::PerStep(r.warm.process, warm));
+  if (sites > 0) PrintAllocationSites(stdout, sites);
+  return r.panels ? 0 : 1;
+}
+
 // Kept out of line so callgrind can collect exactly these loops.
 [[gnu::noinline]] int ProfileDriveFrames(DriveRun& run, int frames) {
   int done = 0;
@@ -293,6 +459,8 @@ int main(int argc, char** argv) {
   try {
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--callgrind-steps") == 0)
       return rl::Profile(std::atoi(argv[2]), argc == 4 ? argv[3] : "DriveTest");
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--allocations") == 0)
+      return rl::ReportAllocations(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

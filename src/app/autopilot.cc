@@ -147,7 +147,7 @@ void Autopilot::Apply(const Controls& c) {
   steering::Apply(input_, c, applied_);
 }
 
-void Autopilot::Finish(const std::string& line, bool error) {
+void Autopilot::Finish(std::string_view line, bool error) {
   if (done_) return;
   done_ = true;
   if (error) {

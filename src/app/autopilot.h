@@ -32,6 +32,7 @@
 // frame. Main thread only. It works on the desktop platform, whose controller reads the keys.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/steering.h"
@@ -89,7 +90,7 @@ class Autopilot final : public EngineSystem {
   bool Advance(const Vector3& position);
   Controls Drive(const CarController& car) const;
   void Apply(const Controls& c);
-  void Finish(const std::string& line, bool error);
+  void Finish(std::string_view line, bool error);
 
   Engine& engine_;
   ScriptedInput input_;

@@ -283,6 +283,7 @@ int GameApp::Run() {
   // A screenshot needs the renderer even in a headless run; the picture then comes from the
   // offscreen driver and no window ever shows.
   const bool render = !options_.headless || !options_.screenshot.empty();
+  settings.model_geometry = render;  // nothing is drawn: no vertices to build
   Config loaded_config = Config::Load(Config::DefaultPath());
   WindowChoice chosen = ChooseWindow(options_, loaded_config);
   if (recording) {

@@ -138,6 +138,7 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   rl::EngineSettings settings;
   settings.content_dir = o.content;
   settings.data_dir = data;
+  settings.model_geometry = false;  // nothing is drawn
   const auto started = std::chrono::steady_clock::now();
   LevelDrive run, reckless;
   {
@@ -185,9 +186,20 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   return line + "\n";
 }
 
+// Where a worker keeps its throw-away data folder: in memory when the machine has a tmpfs at
+// /dev/shm (the game's saves sync every write to disk, which on a real disk took half the
+// check's time; nothing here outlives the run), else the temporary folder. TMPDIR, when set,
+// wins.
+fs::path ScratchFolder() {
+  std::error_code ec;
+  if (!std::getenv("TMPDIR") && fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+    return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
 // A worker: its share of the levels, one line each down `out`.
 int Work(const Options& o, int worker, int out) {
-  std::string folder = (fs::temp_directory_path() / "rl-level-check-XXXXXX").string();
+  std::string folder = (ScratchFolder() / "rl-level-check-XXXXXX").string();
   if (!::mkdtemp(folder.data())) return 1;
   rl::Log::SetStderrEnabled(false);
   rl::RegisterComponents();

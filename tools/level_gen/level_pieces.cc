@@ -58,8 +58,9 @@ Json ValueLabel(const std::string& name, float x, float y, int size, Json extra)
   return o;
 }
 
-// A menu button: tinted sprite with its touch area, the delayed GUIButton calling `method` on
-// `target` (the level flow unless told), the click tint and a localised caption.
+// A menu button: tinted sprite with its touch area (the box collider the sprite sizes, made
+// with the scene so a panel that opens mid-drive adds nothing), the delayed GUIButton calling
+// `method` on `target` (the level flow unless told), the click tint and a localised caption.
 Json Button(const std::string& name, float x, float y, float width, float height,
             const std::string& key, const std::string& method, const std::string& target) {
   Json o = UiObject(name, x, y);
@@ -71,7 +72,8 @@ Json Button(const std::string& name, float x, float y, float width, float height
                     {"autoResizeBoxCollider", true}},
                    {{"type", "GUIButton"},
                     {"onClick", Json::array({{{"target", target}, {"method", method}}})}},
-                   {{"type", "ClickEffect"}, {"clickColor", Rgba(0.93f, 0.62f, 0.12f, 1)}}});
+                   {{"type", "ClickEffect"}, {"clickColor", Rgba(0.93f, 0.62f, 0.12f, 1)}},
+                   {{"type", "BoxCollider"}}});
   o["children"] = Json::array({Label("Label", 0, 0, key, 26, width)});
   return o;
 }

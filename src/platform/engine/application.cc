@@ -131,6 +131,7 @@ bool Application::CaptureScreenshot(const std::filesystem::path& file) {
 
 void Application::Rumble(float strength, float seconds) {
   ApplicationState& s = State();
+  if (s.rumbles.size() == ApplicationState::kRecordedRumbles) s.rumbles.erase(s.rumbles.begin());
   s.rumbles.emplace_back(strength, seconds);
   if (s.rumbler) s.rumbler(strength, seconds);
 }

@@ -43,9 +43,11 @@ struct ApplicationState {
   bool fullscreen = false;
   bool vsync = true;
   std::function<void(bool fullscreen, bool vsync)> window_mode_setter;
-  // Shakes the player's pads (strength 0..1, seconds); the SDL backend installs it. Every
-  // request is recorded for tests.
+  // Shakes the player's pads (strength 0..1, seconds); the SDL backend installs it. The latest
+  // kRecordedRumbles requests are recorded for tests, in room made up front (a long drive
+  // neither grows nor reallocates the record).
   std::function<void(float strength, float seconds)> rumbler;
+  static constexpr size_t kRecordedRumbles = 64;
   std::vector<std::pair<float, float>> rumbles;
   // Frame pacing of a played run: with vsync at the display's refresh rate (Hz, 0 unknown, set
   // by the SDL backend), without it at most frame_cap frames a second (0: as fast as it goes).

@@ -25,7 +25,12 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
   application_.screen_height = settings_.screen_height;
   scenes_ = std::make_unique<SceneManager>(*this, settings_.content_dir / "scenes");
   templates_ = std::make_unique<TemplateCache>(settings_.content_dir / "templates");
-  models_ = std::make_unique<ModelCache>(settings_.content_dir);
+  models_ = std::make_unique<ModelCache>(settings_.content_dir, settings_.model_geometry);
+  // Room for the largest panel switch and the Starts it queues, so a run does not grow them.
+  hierarchy_scratch_.reserve(1024);
+  component_scratch_.reserve(4096);
+  pending_start_.reserve(1024);
+  application_.rumbles.reserve(ApplicationState::kRecordedRumbles);
   previous_current_ = g_current;
   g_current = this;
 }
@@ -78,15 +83,25 @@ void Engine::OnEnabledChanged(Component* c) {
   Sync(c);
 }
 
+size_t Engine::CollectComponents(GameObject* object) {
+  const size_t first = component_scratch_.size();
+  const size_t objects_at = hierarchy_scratch_.size();
+  CollectHierarchy(object, hierarchy_scratch_);
+  for (size_t i = objects_at; i < hierarchy_scratch_.size(); ++i)
+    for (const auto& c : hierarchy_scratch_[i]->components_)
+      component_scratch_.emplace_back(c.get());
+  hierarchy_scratch_.resize(objects_at);
+  return first;
+}
+
 void Engine::SyncHierarchy(GameObject* object) {
-  std::vector<GameObject*> objects;
-  CollectHierarchy(object, objects);
-  std::vector<Handle<Component>> comps;
-  for (GameObject* o : objects)
-    for (const auto& c : o->components_) comps.emplace_back(c.get());
-  // Handles, because a callback may destroy or free what comes later in the list.
-  for (const auto& h : comps)
-    if (Component* c = h.get()) Sync(c);
+  const size_t first = CollectComponents(object);
+  const size_t end = component_scratch_.size();
+  // Handles, because a callback may destroy or free what comes later in the list; by index,
+  // because a callback's own switch appends to (and may move) the buffer.
+  for (size_t i = first; i < end; ++i)
+    if (Component* c = component_scratch_[i].get()) Sync(c);
+  component_scratch_.resize(first);
 }
 
 void Engine::Sync(Component* c) {
@@ -234,19 +249,20 @@ void Engine::Destroy(GameObject* object, float delay_seconds) {
 }
 
 void Engine::MarkDestroying(GameObject* object) {
-  std::vector<GameObject*> objects;
-  CollectHierarchy(object, objects);
-  std::vector<Handle<Component>> comps;
-  for (GameObject* o : objects) {
-    o->destroying_ = true;
-    for (const auto& c : o->components_) comps.emplace_back(c.get());
-  }
-  for (const auto& h : comps) {
-    Component* c = h.get();
+  const size_t objects_at = hierarchy_scratch_.size();
+  CollectHierarchy(object, hierarchy_scratch_);
+  for (size_t i = objects_at; i < hierarchy_scratch_.size(); ++i)
+    hierarchy_scratch_[i]->destroying_ = true;
+  hierarchy_scratch_.resize(objects_at);
+  const size_t first = CollectComponents(object);
+  const size_t end = component_scratch_.size();
+  for (size_t i = first; i < end; ++i) {
+    Component* c = component_scratch_[i].get();
     if (!c) continue;
     c->destroying_ = true;
     Sync(c);
   }
+  component_scratch_.resize(first);
 }
 
 void Engine::Destroy(Component* c) {

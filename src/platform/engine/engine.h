@@ -49,6 +49,9 @@ struct EngineSettings {
   RuntimePlatform platform = RuntimePlatform::kDesktop;
   int screen_width = 1280;
   int screen_height = 720;
+  // False for a run that draws nothing (headless without a screenshot, level checks): models
+  // keep their nodes, materials and mesh ranges but no vertices (ModelCache).
+  bool model_geometry = true;
 };
 
 class Engine {
@@ -84,10 +87,15 @@ class Engine {
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    for (const auto& o : objects_)
-      if (!o->destroyed() && o->activeInHierarchy())
-        for (T* t : o->GetComponents<T>()) out.push_back(t);
+    ForEachObjectOfType<T>([&](T* t) { out.push_back(t); });
     return out;
+  }
+  // The same components, handed to f one by one without building a list: for per-step scans.
+  // f must not create or destroy objects.
+  template <class T, class F>
+  void ForEachObjectOfType(F&& f) const {
+    for (const auto& o : objects_)
+      if (!o->destroyed() && o->activeInHierarchy()) o->template ForEachComponent<T>(f);
   }
   // Every live object in creation order (roots and children alike).
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -166,6 +174,9 @@ class Engine {
   // object's activity, calling Awake/OnEnable/OnDisable as needed.
   void Sync(Component* c);
   void SyncHierarchy(GameObject* object);
+  // Appends handles to every component of object's hierarchy (breadth first) to
+  // component_scratch_; returns where they start.
+  size_t CollectComponents(GameObject* object);
   void RunPendingStarts();
   // Calls hook on each started, active and enabled component of list present at the start.
   static void RunFrameHook(const std::vector<Handle<Component>>& list, void (Component::*hook)());
@@ -204,6 +215,11 @@ class Engine {
   std::vector<Handle<Component>> updates_;
   std::vector<Handle<Component>> late_updates_;
   std::vector<Handle<Component>> pending_start_;
+  // Stretches of these two hold what SyncHierarchy and MarkDestroying walk; kept (and reserved)
+  // for the engine's life so switching a panel mid-run allocates nothing. A callback that
+  // switches further objects appends its stretch past its caller's.
+  std::vector<GameObject*> hierarchy_scratch_;
+  std::vector<Handle<Component>> component_scratch_;
   std::vector<Handle<Component>> pending_wake_;  // created while a load is open
   std::vector<Handle<GameObject>> pending_destroy_;
   std::vector<Handle<Component>> pending_component_destroy_;

@@ -117,17 +117,17 @@ void Input::BeginFrame(float dt) {
   for (const InputEvent& e : events_) {
     switch (e.type) {
       case InputEvent::Type::kTouchDown:
-        if (!finger_positions_.count(e.id)) began_.push_back(e.id);
-        finger_positions_[e.id] = e.position;
+        if (!finger_positions_.contains(e.id)) began_.push_back(e.id);
+        finger_positions_.set(e.id, e.position);
         break;
       case InputEvent::Type::kTouchMove:
-        if (finger_positions_.count(e.id)) finger_positions_[e.id] = e.position;
+        if (finger_positions_.contains(e.id)) finger_positions_.set(e.id, e.position);
         break;
       case InputEvent::Type::kTouchUp:
       case InputEvent::Type::kTouchCancel:
-        if (finger_positions_.count(e.id)) {
+        if (finger_positions_.contains(e.id)) {
           if (just_began(e.id)) {
-            lifted_next_frame_[e.id] = e.position;
+            lifted_next_frame_.set(e.id, e.position);
           } else {
             ended_.emplace_back(e.id, e.position);
             finger_positions_.erase(e.id);
@@ -204,7 +204,7 @@ void Input::Apply(const InputEvent& e) {
       acceleration_ = e.value;
       break;
     case InputEvent::Type::kAxis:
-      analog_[e.axis] = e.value.x;
+      analog_.set(e.axis, e.value.x);
       break;
     default:
       break;
@@ -237,8 +237,8 @@ float Input::KeyAxis(std::string_view name, bool raw) const {
 
 bool Input::axis_analog(std::string_view name) const {
   // A stick or trigger bound to the same axis wins when it is pushed further.
-  auto it = analog_.find(name);
-  return it != analog_.end() && std::fabs(it->second) > std::fabs(KeyAxis(name, true));
+  const float* v = analog_.find(name);
+  return v && std::fabs(*v) > std::fabs(KeyAxis(name, true));
 }
 
 float Input::axis(std::string_view name, bool raw) const {
@@ -246,9 +246,8 @@ float Input::axis(std::string_view name, bool raw) const {
   if (name == "Mouse Y") return mouse_delta_.y * 0.1f;
   if (name == "Mouse ScrollWheel") return scroll_.y * 0.1f;
   const float keys = KeyAxis(name, raw);
-  auto it = analog_.find(name);
-  const float v =
-      it != analog_.end() && std::fabs(it->second) > std::fabs(keys) ? it->second : keys;
+  const float* analog = analog_.find(name);
+  const float v = analog && std::fabs(*analog) > std::fabs(keys) ? *analog : keys;
   // In reverse the throttle backs the vehicle up and the brake stops it.
   return reverse_ && name == "Vertical" ? -v : v;
 }

@@ -3,6 +3,7 @@
 // autopilot) pushes events between frames; at the start of each frame Input turns them into
 // the frame's state: touches with phases, keys down/held/up, axes, mouse, acceleration.
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <map>
@@ -15,6 +16,53 @@
 #include "platform/engine/key_code.h"
 
 namespace rl {
+
+// A handful of entries by key, sorted by key in one vector: fingers and axes come and go every
+// frame, and a tree would allocate a node for each. Room for `reserve` entries is made up front.
+template <class K, class V>
+class FlatMap {
+ public:
+  using Entry = std::pair<K, V>;
+  explicit FlatMap(size_t reserve) { items_.reserve(reserve); }
+  template <class Key>
+  const V* find(const Key& key) const {
+    const auto it = Lower(key);
+    return it != items_.end() && !(key < it->first) ? &it->second : nullptr;
+  }
+  template <class Key>
+  bool contains(const Key& key) const {
+    return find(key) != nullptr;
+  }
+  template <class Key>
+  void set(const Key& key, const V& value) {
+    const auto it = Lower(key);
+    if (it != items_.end() && !(key < it->first))
+      it->second = value;
+    else
+      items_.insert(it, Entry{K(key), value});
+  }
+  template <class Key>
+  void erase(const Key& key) {
+    const auto it = Lower(key);
+    if (it != items_.end() && !(key < it->first)) items_.erase(it);
+  }
+  void clear() { items_.clear(); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  template <class Key>
+  auto Lower(const Key& key) const {
+    return std::lower_bound(items_.begin(), items_.end(), key,
+                            [](const Entry& e, const Key& k) { return e.first < k; });
+  }
+  template <class Key>
+  auto Lower(const Key& key) {
+    return std::lower_bound(items_.begin(), items_.end(), key,
+                            [](const Entry& e, const Key& k) { return e.first < k; });
+  }
+  std::vector<Entry> items_;
+};
 
 enum class TouchPhase { kBegan, kMoved, kStationary, kEnded, kCanceled };
 
@@ -152,9 +200,9 @@ class Input {
   std::vector<Touch> previous_touches_;
   std::vector<int> began_;
   std::vector<std::pair<int, Vector2>> ended_;
-  std::map<int, Vector2> finger_positions_;   // fingers down now
-  std::map<int, Vector2> lifted_next_frame_;  // went down and up within one frame: where lifted
-  std::map<std::string, float, std::less<>> analog_;
+  FlatMap<int, Vector2> finger_positions_{10};   // fingers down now
+  FlatMap<int, Vector2> lifted_next_frame_{10};  // went down and up within one frame: where lifted
+  FlatMap<std::string, float> analog_{8};
   float horizontal_ = 0, vertical_ = 0;  // smoothed keyboard axes
 };
 

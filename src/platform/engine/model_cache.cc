@@ -221,7 +221,9 @@ Material MaterialOf(const tinygltf::Model& m, int index, const std::string& file
 // Gathers a node's subtree into per-material triangle lists, in the node's own space.
 class NodeBuilder {
  public:
-  NodeBuilder(const tinygltf::Model& m, const std::string& file) : m_(m), file_(file) {}
+  // Without `geometry` the checks all run but no vertex or index is kept.
+  NodeBuilder(const tinygltf::Model& m, const std::string& file, bool geometry)
+      : m_(m), file_(file), geometry_(geometry) {}
 
   bool Add(int node, const Matrix4x4& to_root, int depth, std::string* error) {
     if (depth > kMaxDepth) return Fail(error, "node hierarchy is deeper than 32 or cyclic");
@@ -294,7 +296,7 @@ class NodeBuilder {
     MeshData& out = group->mesh;
     const auto offset = static_cast<uint32_t>(out.vertices.size());
     const Matrix4x4 normal_matrix = to_root.inverse().transpose();
-    for (size_t i = 0; i < pos.count(); ++i) {
+    for (size_t i = 0; geometry_ && i < pos.count(); ++i) {
       // Mirrored X, then the node's transform (already on our axes).
       out.vertices.push_back(
           to_root.MultiplyPoint3x4({-pos.Float(i, 0), pos.Float(i, 1), pos.Float(i, 2)}));
@@ -312,11 +314,11 @@ class NodeBuilder {
       for (size_t i = 0; i < idx.count(); ++i) {
         const uint32_t v = idx.Index(i);
         if (v >= pos.count()) return Fail(error, "an index points past the vertices");
-        out.indices.push_back(v + offset);
+        if (geometry_) out.indices.push_back(v + offset);
       }
     } else {
       if (pos.count() % 3) return Fail(error, "a triangle list has a partial triangle");
-      for (size_t i = 0; i < pos.count(); ++i)
+      for (size_t i = 0; geometry_ && i < pos.count(); ++i)
         out.indices.push_back(static_cast<uint32_t>(i) + offset);
     }
     return true;
@@ -324,13 +326,15 @@ class NodeBuilder {
 
   const tinygltf::Model& m_;
   const std::string& file_;
+  const bool geometry_;
   std::vector<Group> groups_;
 };
 
 }  // namespace
 
 std::optional<Model> ModelCache::Parse(const std::vector<uint8_t>& bytes, const std::string& file,
-                                       const fs::path& base_dir, std::string* error) {
+                                       const fs::path& base_dir, std::string* error,
+                                       bool geometry) {
   if (bytes.empty()) {
     *error = "the file is empty";
     return std::nullopt;
@@ -382,7 +386,7 @@ std::optional<Model> ModelCache::Parse(const std::vector<uint8_t>& bytes, const 
   for (size_t i = 0; i < g.nodes.size(); ++i) {
     const std::string& name = g.nodes[i].name;
     if (name.empty() || model.nodes.count(name)) continue;
-    NodeBuilder builder(g, file);
+    NodeBuilder builder(g, file, geometry);
     if (!builder.Add(static_cast<int>(i), Matrix4x4::Identity(), 0, error)) return std::nullopt;
     model.nodes.emplace(name, builder.Finish());
   }
@@ -399,7 +403,7 @@ const Model* ModelCache::Get(std::string_view file) {
   if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos)
     why = "not a content name";
   else if (ReadCapped(path, &bytes, &why))
-    slot = Parse(bytes, name, path.parent_path(), &why);
+    slot = Parse(bytes, name, path.parent_path(), &why, geometry_);
   if (!slot) Log::Warning("Model " + name + " cannot be loaded: " + why);
   return slot ? &*slot : nullptr;
 }

@@ -37,7 +37,11 @@ struct Model {
 
 class ModelCache {
  public:
-  explicit ModelCache(std::filesystem::path content_dir) : dir_(std::move(content_dir)) {}
+  // Without `geometry` every node's mesh keeps one empty range per material and no vertices:
+  // for runs that draw nothing. Files are checked just as thoroughly either way, so a model
+  // that loads in one mode loads in the other, with the same nodes and materials.
+  explicit ModelCache(std::filesystem::path content_dir, bool geometry = true)
+      : dir_(std::move(content_dir)), geometry_(geometry) {}
 
   // `file` is relative to the content folder. nullptr when it cannot be read (logged once).
   const Model* Get(std::string_view file);
@@ -50,13 +54,15 @@ class ModelCache {
   // buffers and pictures are looked up beside it (never outside `base_dir`). Textures name
   // their pictures under `file`.
   static std::optional<Model> Parse(const std::vector<uint8_t>& bytes, const std::string& file,
-                                    const std::filesystem::path& base_dir, std::string* error);
+                                    const std::filesystem::path& base_dir, std::string* error,
+                                    bool geometry = true);
 
   // Largest file, external buffer or picture read, in bytes.
   static constexpr size_t kMaxFileBytes = 64u << 20;
 
  private:
   std::filesystem::path dir_;
+  bool geometry_;
   std::map<std::string, std::optional<Model>, std::less<>> models_;  // unreadable ones too
   std::map<std::string, bool, std::less<>> missing_nodes_;
 };

@@ -108,6 +108,12 @@ bool CopyDatabase(sqlite3* from, const fs::path& to, std::string* error) {
   sqlite3* dest = nullptr;
   int rc =
       sqlite3_open_v2(temp.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // The copy is a temporary file until the rename below: one sync of the finished file and one
+  // of the folder make it lasting, so the copy needs no journal and no syncs of its own (a run
+  // killed mid-copy leaves a temporary file the next copy removes).
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
+                      nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_backup* copy = sqlite3_backup_init(dest, "main", from, "main");
     if (copy) {

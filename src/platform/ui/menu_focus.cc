@@ -40,12 +40,13 @@ bool PointerUsed(const Input& in, Vector2 mouse_before) {
 
 }  // namespace
 
-void MenuFocus::Start() {
+GameObject* MenuFocus::MakeFrame() {
   GameObject* frame = gameObject()->engine()->CreateGameObject("FocusFrame", &transform());
   auto* sprite = frame->AddComponent<UISprite>();
   sprite->color = frameColor;
   frame->SetActive(false);
   frame_ = Handle<GameObject>(frame);
+  return frame;
 }
 
 void MenuFocus::OnDisable() {
@@ -164,11 +165,14 @@ void MenuFocus::LateUpdate() {
 }
 
 void MenuFocus::PlaceFrame() {
-  GameObject* frame = frame_.get();
-  if (!frame) return;
   GameObject* target = focused_.get();
   const UIWidget* w = target ? target->GetComponent<UIWidget>() : nullptr;
   const bool show = shown_ && w;
+  GameObject* frame = frame_.get();
+  if (!frame) {
+    if (!show) return;
+    frame = MakeFrame();
+  }
   if (frame->activeSelf() != show) frame->SetActive(show);
   if (!show) return;
   // Just behind the button, a margin larger: it reads as an outline and never hides a label.

@@ -41,7 +41,6 @@ class MenuFocus : public Behaviour {
   GameObject* focused() const { return focused_.get(); }
   bool shown() const { return shown_; }
 
-  void Start() override;
   void OnDisable() override;
   void Update() override;
   void LateUpdate() override;
@@ -64,6 +63,9 @@ class MenuFocus : public Behaviour {
   // The focused object's slider while it takes input, else nullptr.
   UISlider* FocusedSlider() const;
   void PlaceFrame();
+  // The outline's object ("FocusFrame", a child of this one), made the first time a key moves
+  // the focus: a menu only ever touched or clicked (and a panel opening mid-drive) makes none.
+  GameObject* MakeFrame();
 
   Handle<GameObject> focused_;
   Vector2 last_screen_;

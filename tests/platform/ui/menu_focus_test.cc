@@ -81,8 +81,10 @@ class MenuFocusTest : public ::testing::Test {
   int Presses(const std::string& name) {
     return engine_.Find(name)->GetComponent<PressCounter>()->presses;
   }
+  // nullptr until a key first moved the focus.
   GameObject* Frame() {
-    return engine_.Find("UI Root")->transform().Find("FocusFrame")->gameObject();
+    Transform* frame = engine_.Find("UI Root")->transform().Find("FocusFrame");
+    return frame ? frame->gameObject() : nullptr;
   }
 
   static constexpr float kFrame = 0.02f;
@@ -97,7 +99,7 @@ struct Step {
 };
 
 TEST_F(MenuFocusTest, ArrowsWalkToTheNearestButtonThatWayAndReturnPressesIt) {
-  EXPECT_FALSE(Frame()->activeSelf()) << "no frame before a key";
+  EXPECT_EQ(Frame(), nullptr) << "no frame before a key";
   // The first key only shows the frame, on the button nearest the middle. Disabled and
   // inactive buttons are passed over; with nothing further that way the focus stays.
   const std::vector<Step> steps = {{KeyCode::kDownArrow, "Mid"}, {KeyCode::kRightArrow, "TR"},
@@ -108,7 +110,7 @@ TEST_F(MenuFocusTest, ArrowsWalkToTheNearestButtonThatWayAndReturnPressesIt) {
     Press(steps[i].key);
     EXPECT_EQ(Focused(), steps[i].focused) << "step " << i;
   }
-  ASSERT_TRUE(Frame()->activeSelf());
+  ASSERT_TRUE(Frame() && Frame()->activeSelf());
   const Vector3 mid = engine_.Find("Mid")->transform().position();
   EXPECT_FLOAT_EQ(Frame()->transform().position().x, mid.x);
   EXPECT_FLOAT_EQ(Frame()->transform().position().y, mid.y);
