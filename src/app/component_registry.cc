@@ -131,6 +131,8 @@
 #include "vehicle/suspension_system.h"
 #include "vehicle/vehicle_lights.h"
 #include "vehicle/vehicle_recovery.h"
+#include "vehicle/vehicle_shadow.h"
+#include "vehicle/wheel_dust.h"
 
 namespace rl {
 
@@ -210,6 +212,8 @@ void RegisterComponents() {
   // lines.
   r.Register<CarController>();
   r.Register<VehicleLights>();
+  r.Register<VehicleShadow>();
+  r.Register<WheelDust>();
   r.Register<CarDamage>();
   r.Register<direksiyon_v1>();
   r.Register<GUIDamageView>();
