@@ -9,6 +9,14 @@
 #include "vehicle/car_controller.h"
 
 namespace rl {
+namespace {
+
+Vector3 Capped(const Vector3& v, float most) {
+  const float m = v.magnitude();
+  return m > most ? v * (most / m) : v;
+}
+
+}  // namespace
 
 void VehicleShadow::Start() {
   const CarController* car = gameObject()->GetComponent<CarController>();
@@ -20,8 +28,8 @@ void VehicleShadow::Start() {
     const WheelCollider* wheel = w.wc.get();
     if (!wheel) continue;
     const Vector3 mount = root.InverseTransformPoint(wheel->transform().position());
-    const float outer = std::fabs(mount.x) + std::max(0.0f, wheel->rimOffset) +
-                        wheel->wheelWidth * 0.5f;
+    const float outer =
+        std::fabs(mount.x) + std::max(0.0f, wheel->rimOffset) + wheel->wheelWidth * 0.5f;
     const float x = mount.x < 0 ? -outer : outer;
     if (!any) {
       x0 = x1 = x;
@@ -38,7 +46,9 @@ void VehicleShadow::Start() {
   }
   if (!any) return;
   centre_ = {(x0 + x1) * 0.5f, (z0 + z1) * 0.5f};
-  half_ = {std::max(0.3f, (x1 - x0) * 0.5f), (z1 - z0) * 0.5f + radius_};
+  // The body stands out past the tyres, more at the ends; and the blob's soft rim lies beyond
+  // the body, where it can be seen.
+  half_ = {std::max(0.3f, (x1 - x0) * 0.5f) + kRim, (z1 - z0) * 0.5f + radius_ * 1.6f + kRim};
   measured_ = true;
 }
 
@@ -67,16 +77,19 @@ void VehicleShadow::LateUpdate() {
   if (!touched_ || wheels == 0) return;
   const Vector3 n = plane_normal_;
   const Vector3 mean_centre = centres / static_cast<float>(wheels);
-  const float height =
-      std::max(0.0f, Vector3::Dot(mean_centre - plane_point_, n) - radius_);
+  const float height = std::max(0.0f, Vector3::Dot(mean_centre - plane_point_, n) - radius_);
   if (height >= kFadeHeight) return;
   const Transform& t = transform();
   const Vector3 forward = Vector3::ProjectOnPlane(t.forward(), n);
   if (forward.sqrMagnitude() < 1e-6f) return;  // standing on its nose or tail
   const Vector3 middle = t.TransformPoint({centre_.x, 0, centre_.y});
   const float spread = 1 + 0.15f * height;
+  // Away from the sun, as the body's own shadow falls: along the rays from kCastHeight up.
+  const Vector3 sun = gameObject()->engine()->palette().toward_sun.normalized();
+  Vector3 cast;
+  if (sun.y > 0.1f) cast = Capped(Vector3::ProjectOnPlane(sun * (-kCastHeight / sun.y), n), 2.0f);
   ShadowBlob blob;
-  blob.centre = middle - n * Vector3::Dot(middle - plane_point_, n);
+  blob.centre = middle - n * Vector3::Dot(middle - plane_point_, n) + cast;
   blob.normal = n;
   blob.forward = forward.normalized();
   blob.half_length = half_.y * spread;

@@ -4,12 +4,14 @@
 // ParticleField, which the renderer shows only then. Sits on the vehicle root next to its
 // CarController.
 //
-// The blob covers the wheels' footprint (the rectangle through the wheels' mounts, grown by a
-// tyre's radius along the vehicle and half a tyre's width across, measured at Start) and lies
-// in the plane of the grounded wheels' contacts, turned with the vehicle. Off the ground it stays
-// on the last plane the wheels touched, paler and wider with height, and is gone from
-// kFadeHeight up; a vehicle that has not touched the ground yet has none. Purely visual; nothing
-// without a field (headless runs).
+// The blob covers the vehicle's footprint (the rectangle through the wheels' mounts and their
+// tyres' outer faces, grown by 1.6 tyre radii at the ends for the body's overhang, and by kRim
+// all round for its soft rim to show past the body; measured at Start) and lies in the plane of the
+// grounded wheels' contacts, turned with the vehicle and moved away from the scene's sun as far as
+// a shadow cast from kCastHeight would fall (at most 2 m), so it shows beside the body as a real
+// shadow does. Off the ground it stays on the last plane the wheels touched, paler and wider with
+// height, and is gone from kFadeHeight up; a vehicle that has not touched the ground yet has none.
+// Purely visual; nothing without a field (headless runs).
 
 #include "core/vector.h"
 #include "platform/engine/component.h"
@@ -21,9 +23,11 @@ class VehicleShadow : public Behaviour {
  public:
   RL_COMPONENT(VehicleShadow)
 
-  static constexpr float kFadeHeight = 3;  // m of tyre clearance where the blob is gone
+  static constexpr float kFadeHeight = 3;     // m of tyre clearance where the blob is gone
+  static constexpr float kCastHeight = 1.2f;  // m above the ground the body's shadow falls from
+  static constexpr float kRim = 0.4f;         // m
 
-  float darkness = 0.55f;  // 0..1, on the ground
+  float darkness = 0.7f;  // 0..1, on the ground
 
   void Start() override;
   void LateUpdate() override;

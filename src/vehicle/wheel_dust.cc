@@ -48,7 +48,8 @@ Color WheelDust::ColorOf(Ground ground, const WorldPalette& palette) {
 
 WheelDust::Ground WheelDust::GroundAt(const Vector3& contact, const Vector3& centre) const {
   for (const Handle<WaterZone>& h : water_)
-    if (const WaterZone* zone = h.get(); zone && zone->isActiveAndEnabled() && zone->Covers(contact))
+    if (const WaterZone* zone = h.get();
+        zone && zone->isActiveAndEnabled() && zone->Covers(contact))
       return Ground::kWater;
   for (const Handle<GroundPatch>& h : patches_) {
     const GroundPatch* patch = h.get();
@@ -93,19 +94,26 @@ void WheelDust::Update() {
     // The tread's speed over the ground: the body's motion at the patch less the spin's.
     const Vector3 tread = ground_speed - hit.forwardDir * (wheel->spinVelocity() * wheel->radius);
     float strength = Strength(hit.forwardSlip, hit.sidewaysSlip);
+    // Water splashes from anything running through it, mud flies off any turning tread.
     if (ground == Ground::kWater) {
       const float wading = Vector3::ProjectOnPlane(ground_speed, hit.normal).magnitude();
       strength = std::max(strength, std::clamp((wading - kWetSpeed) / 8.0f, 0.0f, 1.0f));
+    } else if (ground == Ground::kMud) {
+      const float turning = std::fabs(wheel->spinVelocity()) * wheel->radius;
+      strength =
+          std::max(strength, kMudFling * std::clamp((turning - kWetSpeed) / 8.0f, 0.0f, 1.0f));
     }
     owed_[i] = std::min(owed_[i] + rate * strength * dt, static_cast<float>(kMostPerFrame));
     if (owed_[i] < 1) continue;
     const Color color = ColorOf(ground, palette);
-    for (; owed_[i] >= 1; owed_[i] -= 1) Throw(*field, ground, color, hit, tread, *wheel);
+    for (; owed_[i] >= 1; owed_[i] -= 1)
+      Throw(*field, ground, color, hit, ground_speed, tread, *wheel);
   }
 }
 
 void WheelDust::Throw(ParticleField& field, Ground ground, Color color, const WheelHit& hit,
-                      const Vector3& tread, const WheelCollider& wheel) {
+                      const Vector3& ground_speed, const Vector3& tread,
+                      const WheelCollider& wheel) {
   Random& r = random_;
   Particle p;
   p.position = hit.point + hit.sidewaysDir * r.Range(-0.5f, 0.5f) * wheel.wheelWidth +
@@ -123,19 +131,21 @@ void WheelDust::Throw(ParticleField& field, Ground ground, Color color, const Wh
       p.life = r.Range(1.0f, 1.8f);
       p.gravity = snow ? 0.04f : -0.03f;
       p.drag = snow ? 2.0f : 1.6f;
-      p.velocity = Capped(tread * 0.45f, 7) + up * r.Range(0.6f, 1.6f) + r.InsideUnitSphere() * 0.7f;
+      p.velocity =
+          Capped(tread * 0.45f, 7) + up * r.Range(0.6f, 1.6f) + r.InsideUnitSphere() * 0.7f;
       break;
     }
     case Ground::kMud:
       if (r.Value() < 0.7f) {  // clods
-        p.size = r.Range(0.08f, 0.16f);
+        p.size = r.Range(0.1f, 0.2f);
         p.life = r.Range(0.6f, 1.0f);
         p.gravity = 1;
         p.drag = 0.2f;
         p.hardness = 1;
         p.color = {p.color.r * 0.8f, p.color.g * 0.8f, p.color.b * 0.8f, 1};
-        p.velocity =
-            Capped(tread * 0.6f, 9) + up * r.Range(1.5f, 3.5f) + r.InsideUnitSphere() * 1.0f;
+        // Off the back of the tread, keeping some of the wheel's own speed.
+        p.velocity = Capped(tread * 0.6f, 9) + ground_speed * 0.4f + up * r.Range(1.5f, 3.5f) +
+                     r.InsideUnitSphere() * 1.0f;
       } else {  // the wet mist around them
         p.size = r.Range(0.25f, 0.4f);
         p.grow = 0.9f;
@@ -155,8 +165,9 @@ void WheelDust::Throw(ParticleField& field, Ground ground, Color color, const Wh
       p.drag = 1.2f;
       p.hardness = 0.25f;
       const float side = r.Value() < 0.5f ? -1.0f : 1.0f;
-      p.velocity = Capped(tread * 0.3f, 5) + hit.sidewaysDir * (side * r.Range(0.8f, 2.5f)) +
-                   up * r.Range(2.0f, 4.0f) + r.InsideUnitSphere() * 0.6f;
+      p.velocity = Capped(tread * 0.3f, 5) + ground_speed * 0.3f +
+                   hit.sidewaysDir * (side * r.Range(0.8f, 2.5f)) + up * r.Range(2.0f, 4.0f) +
+                   r.InsideUnitSphere() * 0.6f;
       break;
     }
   }

@@ -9,8 +9,10 @@
 // locked wheel sliding on). They fly along
 // the tyre's surface speed over the ground (a spinning wheel throws backwards, a sliding one
 // ploughs the way it slides) and up. A wheel in water also throws spray whenever it runs through
-// it faster than kWetSpeed, slipping or not. Nothing comes from a wheel in the air, from one
-// rolling on dry ground, from a display model (garage mode), nor without a field (headless).
+// it faster than kWetSpeed, and one in mud flings clods off its tread whenever the tread turns
+// faster than that (up to kMudFling of full strength), slipping or not. Nothing comes from a
+// wheel in the air, from one rolling on dry ground, from a display model (garage mode), nor
+// without a field (headless).
 //
 // The ground under the wheel picks the look:
 //   a WaterZone over the contact point, or a ford's GroundPatch     kWater  white spray
@@ -48,10 +50,11 @@ class WheelDust : public Behaviour {
 
   static constexpr float kFordGrip = 0.75f;
   static constexpr float kFullSlip = 0.6f;
-  static constexpr float kWetSpeed = 1.5f;    // m/s through water from which spray flies
-  static constexpr int kRescanFrames = 30;    // patches and water looked up again this often
+  static constexpr float kMudFling = 0.8f;
+  static constexpr float kWetSpeed = 1.5f;  // m/s through water from which spray flies
+  static constexpr int kRescanFrames = 30;  // patches and water looked up again this often
 
-  float rate = 45;             // puffs a second per wheel at full strength
+  float rate = 45;              // puffs a second per wheel at full strength
   float slipThreshold = 0.15f;  // combined slip below which a tyre throws nothing
 
   // The ground under a tyre touching at `contact` with its centre at `centre`.
@@ -69,9 +72,10 @@ class WheelDust : public Behaviour {
 
  private:
   void Rescan();
-  // One puff from a tyre's contact patch, its tread moving at `tread` over the ground.
+  // One puff from a tyre's contact patch: the wheel moving at `ground_speed` there, its tread
+  // at `tread` over the ground.
   void Throw(ParticleField& field, Ground ground, Color color, const WheelHit& hit,
-             const Vector3& tread, const WheelCollider& wheel);
+             const Vector3& ground_speed, const Vector3& tread, const WheelCollider& wheel);
 
   Random random_{0x5eedd057u};
   std::vector<float> owed_;  // puffs owed per wheel, carried between frames

@@ -33,12 +33,22 @@ class VehicleShadowTest : public DriveFixture {
   VehicleShadow* shadow_ = nullptr;
 };
 
-TEST_F(VehicleShadowTest, LiesUnderTheBodyAcrossTheWheelsFootprint) {
+TEST_F(VehicleShadowTest, LiesUnderTheBodyAcrossTheWheelsFootprintAwayFromTheSun) {
+  engine().palette().toward_sun = {0, 1, 0};
+  Step(1);
   ASSERT_EQ(field_->blobs().size(), 1u);
-  const ShadowBlob& b = field_->blobs()[0];
+  const ShadowBlob b = field_->blobs()[0];
   const Vector3 body = car_->transform().position();
   EXPECT_NEAR(b.centre.y, 0, 0.05f) << "on the ground";
   EXPECT_LT((Vector3{b.centre.x, 0, b.centre.z} - Vector3{body.x, 0, body.z}).magnitude(), 0.6f);
+  // A sun low in the east puts it to the west, on the ground still.
+  engine().palette().toward_sun = {1, 0.5f, 0};  // would fall 2.4 m away
+  Step(1);
+  ASSERT_EQ(field_->blobs().size(), 1u);
+  const ShadowBlob& west = field_->blobs()[0];
+  EXPECT_NEAR(west.centre.x, b.centre.x - 2.0f, 0.05f) << "as far as a shadow falls, capped";
+  EXPECT_NEAR(west.centre.z, b.centre.z, 0.05f);
+  EXPECT_NEAR(west.centre.y, 0, 0.05f);
   EXPECT_GT(b.normal.y, 0.99f);
   EXPECT_GT(b.forward.x, 0.99f) << "turned with the vehicle";
   EXPECT_GT(b.half_length, 1.6f);

@@ -25,16 +25,16 @@ namespace rl {
 class Engine;
 
 struct Particle {
-  Vector3 position;   // world, m
-  Vector3 velocity;   // world, m/s
-  Color color;        // albedo; a is the opacity at its thickest
-  float size = 0.3f;  // m across at birth
-  float grow = 0;     // m across gained per second
-  float life = 1;     // s it lasts
-  float age = 0;      // s since birth
-  float gravity = 1;  // share of 9.81 m/s² pulling it down; negative floats it up
-  float drag = 0;     // 1/s: share of its velocity lost per second
-  float angle = 0;    // radians, the quad's turn on screen (variety)
+  Vector3 position;    // world, m
+  Vector3 velocity;    // world, m/s
+  Color color;         // albedo; a is the opacity at its thickest
+  float size = 0.3f;   // m across at birth
+  float grow = 0;      // m across gained per second
+  float life = 1;      // s it lasts
+  float age = 0;       // s since birth
+  float gravity = 1;   // share of 9.81 m/s² pulling it down; negative floats it up
+  float drag = 0;      // 1/s: share of its velocity lost per second
+  float angle = 0;     // radians, the quad's turn on screen (variety)
   float hardness = 0;  // 0 a soft puff .. 1 a hard-edged clod or drop
 
   float diameter() const { return size + grow * age; }
@@ -44,12 +44,12 @@ struct Particle {
 
 // A dark soft rounded rectangle lying on the ground.
 struct ShadowBlob {
-  Vector3 centre;               // world, on the ground
-  Vector3 normal{0, 1, 0};      // world, unit, away from the ground
-  Vector3 forward{0, 0, 1};     // world, unit, in the ground's plane: the long axis
-  float half_length = 2;        // m along forward
-  float half_width = 1;         // m across
-  float darkness = 0.5f;        // 0..1, opacity in the middle
+  Vector3 centre;            // world, on the ground
+  Vector3 normal{0, 1, 0};   // world, unit, away from the ground
+  Vector3 forward{0, 0, 1};  // world, unit, in the ground's plane: the long axis
+  float half_length = 2;     // m along forward
+  float half_width = 1;      // m across
+  float darkness = 0.5f;     // 0..1, opacity in the middle
 };
 
 class ParticleField : public EngineSystem {

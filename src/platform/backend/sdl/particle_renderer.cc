@@ -27,10 +27,14 @@ uniform float uFogFar;
 out vec2 vCorner;
 out vec4 vColor;
 out vec2 vShape;
+const float kBlobPull = 0.35;  // m
 void main() {
   vec2 c = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, gl_VertexID < 2 ? -1.0 : 1.0);
   vec3 p = iCentre + iAxisU * c.x + iAxisV * c.y;
   float d = length(p - uEye);
+  // A blob is pulled toward the eye along its view ray: the same pixels, but in front of the
+  // drawn ground, whose triangles stand a little off the physics surface it was placed on.
+  if (iShape.x < 0.0) p += (uEye - p) * (min(kBlobPull, 0.5 * d) / max(d, 0.001));
   float fog = uFogDensity > 0.0
       ? max(1.0 - exp(-d * uFogDensity), smoothstep(0.5 * uFogFar, uFogFar, d)) : 0.0;
   vColor = iShape.x < 0.0 ? vec4(0.0, 0.0, 0.0, iColor.a * (1.0 - fog))
@@ -55,7 +59,7 @@ void main() {
     vec2 q = abs(vCorner);
     q *= q;
     float d = sqrt(sqrt(q.x * q.x + q.y * q.y));
-    a = 1.0 - smoothstep(0.3, 1.0, d);
+    a = 1.0 - smoothstep(0.45, 1.0, d);
   } else {
     float s = vShape.y;
     float rim = 0.82 + 0.18 * sin(vCorner.x * 4.7 + s * 6.3) * sin(vCorner.y * 5.3 + s * 11.0);
