@@ -13,6 +13,10 @@
 //  BM_RenderChallengeLevel  a generated challenge level (argument: its number) driven by the
 //      autopilot with the game's default settings, with its props ("dressing" 1) or with the
 //      dressing switched off before it is placed (0), for what the props cost.
+//  BM_RenderParticles  challenge level 1 at the medium tier (no shadow map: the vehicle's blob
+//      shadow shows), with the particle field emptied before each frame is drawn, blob and all
+//      ("puffs" 0), as the autopilot's driving leaves it (1), or topped up to a full pool of dust
+//      round the vehicle (2), for what the dust costs at worst.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -34,6 +38,8 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/mesh_renderer.h"
+#include "platform/engine/particle_field.h"
+#include "platform/engine/quality_tiers.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/physics/terrain_collider.h"
 
@@ -183,10 +189,45 @@ BENCHMARK(BM_RenderTerrainAnd200Boxes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Sets the particle field before each frame is drawn: emptied, blob too (0), left alone (1), or
+// topped up to a full pool of dust puffs round the player's vehicle (2).
+class ParticleLoad : public EngineSystem {
+ public:
+  ParticleLoad(Engine& engine, int mode) : engine_(engine), mode_(mode) {}
+  void AfterLateUpdate() override {
+    ParticleField* field = engine_.GetSystem<ParticleField>();
+    if (!field || mode_ == 1) return;
+    if (mode_ == 0) {
+      field->Clear();
+      return;
+    }
+    const GameObject* car = engine_.FindWithTag("Player");
+    const Vector3 at = car ? car->transform().position() : Vector3{};
+    while (field->particles().size() < field->capacity()) {
+      Particle p;
+      p.position = at + Vector3{random_.Range(-4.0f, 4.0f), random_.Range(0.2f, 2.5f),
+                                random_.Range(-8.0f, 2.0f)};
+      p.color = {0.62f, 0.53f, 0.42f, 0.5f};
+      p.size = random_.Range(0.4f, 0.7f);
+      p.grow = 1;
+      p.life = 2;
+      p.age = random_.Range(0.0f, 1.5f);
+      field->Emit(p);
+    }
+  }
+
+ private:
+  Engine& engine_;
+  int mode_;
+  Random random_{11};
+};
+
 // A driving scene as the game shows it: the scene's terrain, props and vehicle driven by the
 // autopilot, the chase camera and its UI, at 1280x720 with the game's default settings; the
-// level's props ("Dressing") switched off when `dressed` is false.
-void RenderScene(benchmark::State& state, const std::string& scene, bool dressed) {
+// level's props ("Dressing") switched off when `dressed` is false. `particles` >= 0 draws at the
+// medium tier with that ParticleLoad.
+void RenderScene(benchmark::State& state, const std::string& scene, bool dressed,
+                 int particles = -1) {
   const TwoCorePin pin;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
@@ -203,6 +244,10 @@ void RenderScene(benchmark::State& state, const std::string& scene, bool dressed
   std::string error;
   std::unique_ptr<SdlBackend> backend = SdlBackend::Open(engine, window, RenderSettings{}, &error);
   engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = false;
+  if (particles >= 0) {
+    engine.AddSystem(std::make_unique<QualityTiers>(QualityTier::kMedium, std::nullopt));
+    engine.AddSystem(std::make_unique<ParticleLoad>(engine, particles));
+  }
   if (!backend) {
     state.SkipWithError(("no offscreen GL: " + error).c_str());
     return;
@@ -217,6 +262,7 @@ void RenderScene(benchmark::State& state, const std::string& scene, bool dressed
   for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
   backend->renderer().Finish();
   TimeFrames(state, engine, *backend, pin);
+  if (particles >= 0) state.counters["particle_quads"] = backend->renderer().stats().particle_quads;
 }
 
 // The vehicle team's DriveTest course.
@@ -237,6 +283,19 @@ BENCHMARK(BM_RenderChallengeLevel)
     ->Args({1, 1})
     ->Args({120, 0})
     ->Args({120, 1})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What the dust and the blob shadow cost, at the tier that shows both.
+void BM_RenderParticles(benchmark::State& state) {
+  RenderScene(state, "T1_01", true, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_RenderParticles)
+    ->ArgNames({"puffs"})
+    ->Args({0})
+    ->Args({1})
+    ->Args({2})
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -33,7 +33,7 @@ float WheelDust::Strength(float forwardSlip, float sidewaysSlip) const {
 Color WheelDust::ColorOf(Ground ground, const WorldPalette& palette) {
   switch (ground) {
     case Ground::kWater:
-      return {0.86f, 0.91f, 0.95f, 0.6f};
+      return {0.86f, 0.91f, 0.95f, 0.7f};
     case Ground::kMud:
       return {0.29f, 0.20f, 0.12f, 0.95f};
     case Ground::kSnow:
@@ -43,7 +43,7 @@ Color WheelDust::ColorOf(Ground ground, const WorldPalette& palette) {
   }
   // Dust is the ground's dirt dried and lightened.
   const Color d = Color::Lerp(palette.dirt, Color{0.86f, 0.80f, 0.70f, 1}, 0.35f);
-  return {d.r, d.g, d.b, 0.42f};
+  return {d.r, d.g, d.b, 0.5f};
 }
 
 WheelDust::Ground WheelDust::GroundAt(const Vector3& contact, const Vector3& centre) const {
@@ -126,9 +126,9 @@ void WheelDust::Throw(ParticleField& field, Ground ground, Color color, const Wh
     case Ground::kDust:
     case Ground::kSnow: {
       const bool snow = ground == Ground::kSnow;
-      p.size = r.Range(0.35f, 0.6f) * (snow ? 1.2f : 1.0f);
-      p.grow = r.Range(1.2f, 2.0f) * (snow ? 1.2f : 1.0f);
-      p.life = r.Range(1.0f, 1.8f);
+      p.size = r.Range(0.4f, 0.7f) * (snow ? 1.2f : 1.0f);
+      p.grow = r.Range(0.8f, 1.4f) * (snow ? 1.2f : 1.0f);
+      p.life = r.Range(1.6f, 2.8f);
       p.gravity = snow ? 0.04f : -0.03f;
       p.drag = snow ? 2.0f : 1.6f;
       p.velocity =
@@ -158,15 +158,15 @@ void WheelDust::Throw(ParticleField& field, Ground ground, Color color, const Wh
       break;
     case Ground::kWater: {
       p.position = p.position + up * (wheel.radius * 0.4f);
-      p.size = r.Range(0.2f, 0.35f);
-      p.grow = r.Range(1.0f, 1.6f);
-      p.life = r.Range(0.5f, 0.9f);
-      p.gravity = 0.8f;
-      p.drag = 1.2f;
+      p.size = r.Range(0.15f, 0.3f);
+      p.grow = r.Range(0.8f, 1.2f);
+      p.life = r.Range(0.35f, 0.65f);
+      p.gravity = 1;
+      p.drag = 0.8f;
       p.hardness = 0.25f;
       const float side = r.Value() < 0.5f ? -1.0f : 1.0f;
       p.velocity = Capped(tread * 0.3f, 5) + ground_speed * 0.3f +
-                   hit.sidewaysDir * (side * r.Range(0.8f, 2.5f)) + up * r.Range(2.0f, 4.0f) +
+                   hit.sidewaysDir * (side * r.Range(0.8f, 2.5f)) + up * r.Range(2.5f, 5.0f) +
                    r.InsideUnitSphere() * 0.6f;
       break;
     }

@@ -32,9 +32,12 @@ void main() {
   vec2 c = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, gl_VertexID < 2 ? -1.0 : 1.0);
   vec3 p = iCentre + iAxisU * c.x + iAxisV * c.y;
   float d = length(p - uEye);
-  // A blob is pulled toward the eye along its view ray: the same pixels, but in front of the
-  // drawn ground, whose triangles stand a little off the physics surface it was placed on.
-  if (iShape.x < 0.0) p += (uEye - p) * (min(kBlobPull, 0.5 * d) / max(d, 0.001));
+  // Pulled toward the eye along the view ray: the same pixels, nearer. A blob so that it lies in
+  // front of the drawn ground, whose triangles stand a little off the physics surface it was
+  // placed on; a puff by its radius, so its flat quad stands at the front of the ball it draws
+  // and does not cut a hard line where it meets the ground.
+  float pull = iShape.x < 0.0 ? kBlobPull : length(iAxisU);
+  p += (uEye - p) * (min(pull, 0.5 * d) / max(d, 0.001));
   float fog = uFogDensity > 0.0
       ? max(1.0 - exp(-d * uFogDensity), smoothstep(0.5 * uFogFar, uFogFar, d)) : 0.0;
   vColor = iShape.x < 0.0 ? vec4(0.0, 0.0, 0.0, iColor.a * (1.0 - fog))
@@ -62,8 +65,8 @@ void main() {
     a = 1.0 - smoothstep(0.45, 1.0, d);
   } else {
     float s = vShape.y;
-    float rim = 0.82 + 0.18 * sin(vCorner.x * 4.7 + s * 6.3) * sin(vCorner.y * 5.3 + s * 11.0);
-    float r = length(vCorner) / rim;
+    float lumps = sin(vCorner.x * 3.1 + s * 6.3) * sin(vCorner.y * 3.7 + s * 11.0);
+    float r = length(vCorner) / (0.88 + mix(0.12, 0.03, vShape.x) * lumps);
     float soft = 1.0 - smoothstep(0.0, 1.0, r);
     float hard = 1.0 - smoothstep(0.7, 1.0, r);
     a = mix(soft * soft, hard, vShape.x);
