@@ -55,7 +55,8 @@ void VehicleShadow::Start() {
 void VehicleShadow::LateUpdate() {
   ParticleField* field = FindSystem<ParticleField>();
   const CarController* car = gameObject()->GetComponent<CarController>();
-  if (!field || !car || !measured_) return;
+  // A display model stands on the garage's stand, which dresses it itself.
+  if (!field || !car || !measured_ || car->garageMode) return;
   Vector3 points, normals, centres;
   int grounded = 0, wheels = 0;
   for (const _Wheel& w : car->wheels) {

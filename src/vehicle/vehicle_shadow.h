@@ -10,8 +10,9 @@
 // grounded wheels' contacts, turned with the vehicle and moved away from the scene's sun as far as
 // a shadow cast from kCastHeight would fall (at most 2 m), so it shows beside the body as a real
 // shadow does. Off the ground it stays on the last plane the wheels touched, paler and wider with
-// height, and is gone from kFadeHeight up; a vehicle that has not touched the ground yet has none.
-// Purely visual; nothing without a field (headless runs).
+// height, and is gone from kFadeHeight up; a vehicle that has not touched the ground yet has none,
+// nor has a display model (garage mode), whose stand dresses it. Purely visual; nothing without a
+// field (headless runs).
 
 #include "core/vector.h"
 #include "platform/engine/component.h"

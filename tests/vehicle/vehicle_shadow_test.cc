@@ -1,5 +1,6 @@
 // Jeep_03's blob shadow on real physics: under the body on the ground, as long and wide as the
-// wheels' footprint and turned with the vehicle; paler off the ground and gone high up.
+// wheels' footprint, turned with the vehicle and cast away from the sun; paler off the ground,
+// gone high up and under a display model.
 
 #include "vehicle/vehicle_shadow.h"
 
@@ -8,6 +9,7 @@
 #include "platform/engine/particle_field.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
+#include "vehicle/car_controller.h"
 #include "vehicle/drive_fixture.h"
 
 namespace rl::testing {
@@ -56,6 +58,10 @@ TEST_F(VehicleShadowTest, LiesUnderTheBodyAcrossTheWheelsFootprintAwayFromTheSun
   EXPECT_GT(b.half_width, 0.7f);
   EXPECT_LT(b.half_width, b.half_length);
   EXPECT_FLOAT_EQ(b.darkness, shadow_->darkness);
+  // A display model on the garage's stand has none.
+  car_->GetComponent<CarController>()->garageMode = true;
+  Step(1);
+  EXPECT_TRUE(field_->blobs().empty());
 }
 
 TEST_F(VehicleShadowTest, PalesOffTheGroundAndGoesHighUp) {

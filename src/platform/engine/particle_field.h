@@ -54,7 +54,7 @@ struct ShadowBlob {
 
 class ParticleField : public EngineSystem {
  public:
-  static constexpr size_t kDefaultCapacity = 1024;
+  static constexpr size_t kDefaultCapacity = 512;
   static constexpr size_t kMaxBlobs = 16;
 
   explicit ParticleField(Engine& engine, size_t capacity = kDefaultCapacity);

@@ -48,8 +48,9 @@ void main() {
 }
 )";
 
-// A puff is densest in the middle and thins to nothing at a ragged rim; a hard one (a mud
-// clod, a drop) keeps its body to a short soft edge. A blob is a rounded rectangle.
+// A puff is densest in the middle and thins smoothly to nothing at its rim; a hard one (a mud
+// clod, a drop) keeps its body to a short soft edge. A blob is a rounded rectangle. No roots or
+// sines: a software rasteriser shades every covered pixel of every puff.
 constexpr std::string_view kFragment = R"(#version 300 es
 precision highp float;
 in vec2 vCorner;
@@ -57,23 +58,15 @@ in vec4 vColor;
 in vec2 vShape;
 out vec4 fragColor;
 void main() {
+  vec2 q = vCorner * vCorner;
   float a;
   if (vShape.x < 0.0) {
-    vec2 q = abs(vCorner);
-    q *= q;
-    float d = sqrt(sqrt(q.x * q.x + q.y * q.y));
-    a = 1.0 - smoothstep(0.45, 1.0, d);
+    a = 1.0 - smoothstep(0.04, 1.0, q.x * q.x + q.y * q.y);
   } else {
-    float s = vShape.y;
-    float lumps = sin(vCorner.x * 3.1 + s * 6.3) * sin(vCorner.y * 3.7 + s * 11.0);
-    float r = length(vCorner) / (0.88 + mix(0.12, 0.03, vShape.x) * lumps);
-    float soft = 1.0 - smoothstep(0.0, 1.0, r);
-    float hard = 1.0 - smoothstep(0.7, 1.0, r);
-    a = mix(soft * soft, hard, vShape.x);
+    float inside = max(1.0 - q.x - q.y, 0.0);
+    a = mix(inside * inside, min(inside * 3.0, 1.0), vShape.x);
   }
-  a *= vColor.a;
-  if (a < 0.004) discard;
-  fragColor = vec4(vColor.rgb, a);
+  fragColor = vec4(vColor.rgb, a * vColor.a);
 }
 )";
 

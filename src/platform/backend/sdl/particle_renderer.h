@@ -49,7 +49,7 @@ class ParticleRenderer {
     float axis_u[3];
     float axis_v[3];
     float color[4];
-    float shape[2];  // hardness 0..1 (a blob: -1), and a seed for the puff's ragged edge
+    float shape[2];  // hardness 0..1 (a blob: -1), and its turn (radians)
   };
   std::unique_ptr<ShaderProgram> program_;
   GlVertexArray vao_;
