@@ -96,10 +96,10 @@ bool ParticleRenderer::Init(std::string* error) {
   instances_.reset(GenBuffer());
   glBindVertexArray(vao_.get());
   glBindBuffer(GL_ARRAY_BUFFER, instances_.get());
-  const auto stride = static_cast<GLsizei>(sizeof(Instance));
-  const auto attribute = [stride](GLuint location, GLint size, size_t offset) {
+  static constexpr auto kStride = static_cast<GLsizei>(sizeof(Instance));
+  const auto attribute = [](GLuint location, GLint size, size_t offset) {
     glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<const void*>(offset));
     glVertexAttribDivisor(location, 1);
   };
