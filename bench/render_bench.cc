@@ -13,6 +13,11 @@
 //  BM_RenderChallengeLevel  a generated challenge level (argument: its number) driven by the
 //      autopilot with the game's default settings, with its props ("dressing" 1) or with the
 //      dressing switched off before it is placed (0), for what the props cost.
+//  BM_RenderParticles  challenge level 1 at the medium tier (no shadow map: the vehicle's blob
+//      shadow shows). Frames take turns: one with the particle field topped up to a full pool of
+//      dust round the vehicle, the next with nothing in it (no blob either), so a busy machine
+//      slows both alike; reported are each kind's median and their ratio, and the draw calls
+//      and quads of the full frames.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -34,6 +39,8 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/mesh_renderer.h"
+#include "platform/engine/particle_field.h"
+#include "platform/engine/quality_tiers.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/physics/terrain_collider.h"
 
@@ -183,10 +190,77 @@ BENCHMARK(BM_RenderTerrainAnd200Boxes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Sets the particle field before each frame is drawn: topped up to a full pool of dust puffs
+// round the player's vehicle, or emptied (blob too).
+class ParticleLoad : public EngineSystem {
+ public:
+  explicit ParticleLoad(Engine& engine) : engine_(engine) {}
+  bool full = true;
+  void AfterLateUpdate() override {
+    ParticleField* field = engine_.GetSystem<ParticleField>();
+    if (!field) return;
+    if (!full) {
+      field->Clear();
+      return;
+    }
+    const GameObject* car = engine_.FindWithTag("Player");
+    const Vector3 at = car ? car->transform().position() : Vector3{};
+    while (field->particles().size() < field->capacity()) {
+      Particle p;
+      p.position = at + Vector3{random_.Range(-4.0f, 4.0f), random_.Range(0.2f, 2.5f),
+                                random_.Range(-8.0f, 2.0f)};
+      p.color = {0.62f, 0.53f, 0.42f, 0.5f};
+      p.size = random_.Range(0.4f, 0.7f);
+      p.grow = 1;
+      p.life = 2;
+      p.age = random_.Range(0.0f, 1.5f);
+      field->Emit(p);
+    }
+  }
+
+ private:
+  Engine& engine_;
+  Random random_{11};
+};
+
+// Full and empty frames by turns (see BM_RenderParticles).
+void TimeParticleFrames(benchmark::State& state, Engine& engine, SdlBackend& backend,
+                        ParticleLoad& load) {
+  std::vector<double> ms[2];
+  int full_calls = 0, empty_calls = 0, quads = 0;
+  for (auto _ : state) {
+    load.full = !load.full;
+    const auto start = std::chrono::steady_clock::now();
+    engine.Frame(1.0f / 60.0f);
+    backend.renderer().Finish();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    ms[load.full ? 1 : 0].push_back(seconds * 1000);
+    const RenderStats& stats = backend.renderer().stats();
+    (load.full ? full_calls : empty_calls) = stats.draw_calls;
+    if (load.full) quads = stats.particle_quads;
+  }
+  if (ms[0].empty() || ms[1].empty()) return;
+  const auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double empty = median(ms[0]), full = median(ms[1]);
+  state.counters["empty_median_ms"] = empty;
+  state.counters["full_median_ms"] = full;
+  state.counters["full_over_empty"] = full / empty;
+  state.counters["draw_calls_full"] = full_calls;
+  state.counters["draw_calls_empty"] = empty_calls;
+  state.counters["particle_quads"] = quads;
+}
+
 // A driving scene as the game shows it: the scene's terrain, props and vehicle driven by the
 // autopilot, the chase camera and its UI, at 1280x720 with the game's default settings; the
-// level's props ("Dressing") switched off when `dressed` is false.
-void RenderScene(benchmark::State& state, const std::string& scene, bool dressed) {
+// level's props ("Dressing") switched off when `dressed` is false; with `particles`, at the
+// medium tier with full and empty particle frames by turns.
+void RenderScene(benchmark::State& state, const std::string& scene, bool dressed,
+                 bool particles = false) {
   const TwoCorePin pin;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
@@ -203,6 +277,11 @@ void RenderScene(benchmark::State& state, const std::string& scene, bool dressed
   std::string error;
   std::unique_ptr<SdlBackend> backend = SdlBackend::Open(engine, window, RenderSettings{}, &error);
   engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = false;
+  ParticleLoad* load = nullptr;
+  if (particles) {
+    engine.AddSystem(std::make_unique<QualityTiers>(QualityTier::kMedium, std::nullopt));
+    load = engine.AddSystem(std::make_unique<ParticleLoad>(engine));
+  }
   if (!backend) {
     state.SkipWithError(("no offscreen GL: " + error).c_str());
     return;
@@ -216,6 +295,11 @@ void RenderScene(benchmark::State& state, const std::string& scene, bool dressed
   }
   for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
   backend->renderer().Finish();
+  if (load) {
+    TimeParticleFrames(state, engine, *backend, *load);
+    state.counters["pinned_cores"] = pin.pinned() ? 2 : 0;
+    return;
+  }
   TimeFrames(state, engine, *backend, pin);
 }
 
@@ -240,6 +324,12 @@ BENCHMARK(BM_RenderChallengeLevel)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// What the dust and the blob shadow cost, at the tier that shows both.
+void BM_RenderParticles(benchmark::State& state) {
+  RenderScene(state, "T1_01", true, true);
+}
+BENCHMARK(BM_RenderParticles)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rl

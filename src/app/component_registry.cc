@@ -131,7 +131,9 @@
 #include "vehicle/suspension_system.h"
 #include "vehicle/vehicle_lights.h"
 #include "vehicle/vehicle_recovery.h"
+#include "vehicle/vehicle_shadow.h"
 #include "vehicle/vehicle_sounds.h"
+#include "vehicle/wheel_dust.h"
 
 namespace rl {
 
@@ -211,6 +213,8 @@ void RegisterComponents() {
   // lines.
   r.Register<CarController>();
   r.Register<VehicleLights>();
+  r.Register<VehicleShadow>();
+  r.Register<WheelDust>();
   r.Register<CarDamage>();
   r.Register<direksiyon_v1>();
   r.Register<GUIDamageView>();

@@ -16,6 +16,14 @@ bool WaterZone::Contains(const Vector3& point) const {
          local.y <= reach && local.y >= -reach - 5;
 }
 
+bool WaterZone::Covers(const Vector3& point) const {
+  const Transform& t = transform();
+  const Vector3 local = Quaternion::Inverse(t.rotation()) * (point - t.position());
+  const Vector3 size = t.lossyScale();
+  return std::fabs(local.x) <= size.x * 0.5f && std::fabs(local.z) <= size.z * 0.5f &&
+         local.y <= kWetMargin && local.y >= -5;
+}
+
 void WaterZone::FixedUpdate() {
   if (vehicles_.empty()) {
     if (Engine* engine = Engine::Current())

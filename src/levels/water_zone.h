@@ -26,6 +26,10 @@ class WaterZone : public Behaviour {
 
   // True when a body's centre of mass at `point` is in the water.
   bool Contains(const Vector3& point) const;
+  // True when a point on the ground (a tyre's contact) lies under the water's surface, or
+  // within kWetMargin above it, inside the footprint.
+  bool Covers(const Vector3& point) const;
+  static constexpr float kWetMargin = 0.15f;  // m
 
   void FixedUpdate() override;
 

@@ -13,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/mesh_renderer.h"
 #include "platform/engine/model_cache.h"
+#include "platform/engine/particle_field.h"
 #include "platform/engine/quality_tiers.h"
 #include "platform/ui/ui_system.h"
 
@@ -93,6 +94,7 @@ bool RenderSystem::Init(std::string* error) {
   sky_ = ShaderProgram::Build("sky", src::kSkyVertex, src::kSkyFragment, error);
   if (!sky_) return false;
   if (!ui_.Init(&textures_, engine_.settings().content_dir, error)) return false;
+  if (!particles_.Init(error)) return false;
   lit_uniforms_ = {lit_->Location("uModel"),       lit_->Location("uNormalMatrix"),
                    lit_->Location("uBaseColor"),   lit_->Location("uEmission"),
                    lit_->Location("uSmoothness"),  lit_->Location("uMetallic"),
@@ -334,6 +336,17 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  // Dust and spray over everything solid and see-through; blob shadows where no map was drawn.
+  if (const ParticleField* field = engine_.GetSystem<ParticleField>(); field && fog)
+    particles_.Draw(
+        *field,
+        {view_projection, eye, camera.transform().right(), camera.transform().up(),
+         ParticleRenderer::PuffLight(settings_.toward_sun, Rgb(settings_.sun_color),
+                                     Rgb(settings_.sky_ambient), Rgb(settings_.ground_ambient)),
+         Rgb(clear == CameraClearFlags::kSolidColor ? camera.backgroundColor
+                                                    : settings_.sky_horizon),
+         settings_.fog_density, camera.farClipPlane, !shadows_on},
+        stats_);
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
 

@@ -29,6 +29,7 @@
 #include "platform/backend/sdl/draw_item.h"
 #include "platform/backend/sdl/frame_target.h"
 #include "platform/backend/sdl/mesh_cache.h"
+#include "platform/backend/sdl/particle_renderer.h"
 #include "platform/backend/sdl/render_stats.h"
 #include "platform/backend/sdl/shader_program.h"
 #include "platform/backend/sdl/shadow_map.h"
@@ -144,6 +145,7 @@ class RenderSystem : public EngineSystem {
   StaticBatcher batcher_;
   UiRenderer ui_;
   TerrainRenderer terrain_;
+  ParticleRenderer particles_;
   std::unique_ptr<ShaderProgram> lit_, depth_, sky_;
   LitUniforms lit_uniforms_{};
   GLint depth_model_ = -1;

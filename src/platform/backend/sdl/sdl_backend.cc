@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/particle_field.h"
 
 namespace rl {
 
@@ -25,6 +26,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(Engine& engine, const WindowOptions
       RenderSystem::Create(engine, backend->window_, render, error);
   if (!renderer) return nullptr;
   backend->renderer_ = engine.AddSystem(std::move(renderer));
+  // Dust, spray and blob shadows exist only where there is a picture to show them.
+  ParticleField::Install(engine);
   backend->input_ = std::make_unique<SdlInput>(backend->window_.get());
   engine.input().set_source(backend->input_.get());
   engine.application().url_opener = [](const std::string& url) {

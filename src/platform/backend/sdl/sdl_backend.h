@@ -1,9 +1,9 @@
 #pragma once
 // Puts an engine on the player's machine: opens the window (or an offscreen one), adds the
-// renderer as an engine system, makes SDL's devices the engine's input source and hands
-// links to the desktop's browser and
-// screenshot requests to the renderer. Open it after the engine and destroy it before (the usual
-// order of two locals); the renderer shares the window, so the GL context outlives it.
+// renderer as an engine system (and the ParticleField it draws, which only a run with pictures
+// has), makes SDL's devices the engine's input source and hands links to the desktop's browser
+// and screenshot requests to the renderer. Open it after the engine and destroy it before (the
+// usual order of two locals); the renderer shares the window, so the GL context outlives it.
 
 #include <memory>
 #include <string>
