@@ -22,6 +22,7 @@
 #include "app/game_app.h"
 #include "core/log.h"
 #include "platform/engine/input_recording.h"
+#include "platform/engine/state_hasher.h"
 
 extern char** environ;
 
@@ -206,11 +207,18 @@ TEST_F(ReplayTest, ARacecourseRunSavedFromItsFinishPanelReplaysInANewProcess) {
   EXPECT_GT(seconds, 30);
   EXPECT_LT(per_three_minutes, 100'000);
 
+  ASSERT_TRUE(recording.start) << "recorded from the scene's start";
+  ASSERT_NE(recording.end_hash, 0u);
+  const std::string log = Read(data / "ridgeline.log");
+  EXPECT_NE(log.find("state hash " + StateHasher::Hex(recording.end_hash)), std::string::npos)
+      << log;
+
+  const fs::path replay_data = FreshDataDir();
   const Exit replay = Run({"--headless", "--replay", saved[0].string(), "--hash", "--data-dir",
-                           FreshDataDir().string()});
+                           replay_data.string()});
   ASSERT_EQ(replay.status, 0) << replay.err;
-  EXPECT_EQ(replay.out, run.out);
-  ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
+  EXPECT_EQ(replay.out, "state hash " + StateHasher::Hex(recording.end_hash) + "\n");
+  EXPECT_NE(Read(replay_data / "ridgeline.log").find("matches its recording"), std::string::npos);
 }
 
 TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLineBeforeTheRun) {
