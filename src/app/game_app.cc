@@ -147,8 +147,8 @@ bool GameApp::Matches(const InputRecording& recording, std::string* error) const
              false;
     for (const RecordedSetting& setting : start->settings)
       if (!RacecourseMode::IsRunSetting(setting))
-        return *error = file + " carries setting '" + setting.key +
-                        "', which a replay does not change",
+        return *error =
+                   file + " carries setting '" + setting.key + "', which a replay does not change",
                false;
   }
   if (!options_.scene.empty() && options_.scene != recording.scene)
@@ -326,10 +326,10 @@ int GameApp::Run() {
       return 1;
     }
   }
-  const std::filesystem::path data_dir =
-      replay_folder                ? replay_folder->path()
-      : options_.data_dir.empty() ? DefaultDataDir()
-                                  : std::filesystem::path(options_.data_dir);
+  const std::filesystem::path data_dir = replay_folder ? replay_folder->path()
+                                         : options_.data_dir.empty()
+                                             ? DefaultDataDir()
+                                             : std::filesystem::path(options_.data_dir);
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec || !std::filesystem::is_directory(data_dir)) {

@@ -213,7 +213,7 @@ namespace {
 // The setting families a run reads, by key suffix: tuning under the vehicle's KEY, paint under
 // the vehicle's name.
 constexpr std::string_view kTuningSuffixes[] = {"wheelRadius", "springLength", "springStrength",
-                                                 "wheelOfset"};
+                                                "wheelOfset"};
 constexpr std::string_view kPaintSuffix = "_BaseColor";
 constexpr std::string_view kFixedKeys[] = {"CONTROL", "WSIZE", "SCREENTILT", "CAM"};
 

@@ -29,7 +29,8 @@ InputRecorder::Track InputRecorder::Begin(std::string scene) const {
 }
 
 void InputRecorder::RecordScene(std::string vehicle, std::vector<RecordedSetting> settings) {
-  request_ = Request{std::move(vehicle), std::move(settings), engine_.scenes().active().build_index};
+  request_ =
+      Request{std::move(vehicle), std::move(settings), engine_.scenes().active().build_index};
 }
 
 void InputRecorder::BeforeFrame() {

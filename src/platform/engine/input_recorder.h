@@ -48,9 +48,7 @@ class InputRecorder final : public EngineSystem {
 
   void RecordScene(std::string vehicle, std::vector<RecordedSetting> settings);
   // The running scene's recording so far; nullptr when it is not being recorded.
-  const InputRecording* scene_recording() const {
-    return scene_ ? &scene_->recording : nullptr;
-  }
+  const InputRecording* scene_recording() const { return scene_ ? &scene_->recording : nullptr; }
   // At the end of this frame the scene's recording, with the state hash the frame ends on
   // (Engine::StateHash, scene_only), is written crash-safely to `file`; `done` hears how it went
   // (the error names the file). Without a recording of the running scene `done` hears so then.

@@ -223,9 +223,9 @@ bool StorableStart(const SceneStart& s, std::string* error) {
   for (const double d : {c.time, c.fixed_time, c.unscaled_time, c.source_time, c.backlog})
     if (!std::isfinite(d)) return *error = "a start clock is not finite", false;
   const Input::Held& in = s.input;
-  for (const float f : {c.delta, c.unscaled_delta, c.time_scale, in.mouse_position.x,
-                        in.mouse_position.y, in.acceleration.x, in.acceleration.y,
-                        in.acceleration.z, in.horizontal, in.vertical})
+  for (const float f :
+       {c.delta, c.unscaled_delta, c.time_scale, in.mouse_position.x, in.mouse_position.y,
+        in.acceleration.x, in.acceleration.y, in.acceleration.z, in.horizontal, in.vertical})
     if (!std::isfinite(f)) return *error = "a start value is not finite", false;
   for (const auto& f : in.fingers)
     if (!std::isfinite(f.position.x) || !std::isfinite(f.position.y))

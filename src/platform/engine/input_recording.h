@@ -76,8 +76,8 @@ struct SceneStart {
   EngineClock clock;
   bool paused = false;
   Input::Held input;
-  std::string vehicle;                // the vehicle template the scene spawned ("CARS/<name>")
-  std::uint64_t vehicle_digest = 0;   // ContentDigest of that template; 0 when not known
+  std::string vehicle;                    // the vehicle template the scene spawned ("CARS/<name>")
+  std::uint64_t vehicle_digest = 0;       // ContentDigest of that template; 0 when not known
   std::vector<RecordedSetting> settings;  // what the scene read from the player's settings
 };
 

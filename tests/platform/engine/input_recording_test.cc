@@ -210,10 +210,10 @@ TEST(InputRecordingTest, DamagedForeignAndCraftedFilesAreRefusedWithTheReason) {
        "not a Ridgeline input recording"},
       {"another format version", key,
        [](std::string b) {
-         b = Put(b, 8, static_cast<char>(4));
+         b = Put(b, 8, static_cast<char>(5));
          return b;
        },
-       "format version 4; this build reads version 3"},
+       "format version 5; this build reads version 4"},
       {"cut inside the header", key, [](std::string b) { return b.substr(0, 9); },
        "ends inside its header"},
       {"truncated", key, [](std::string b) { return b.substr(0, b.size() - 3); },
