@@ -155,10 +155,11 @@ void Autopilot::Finish(const std::string& line, bool error) {
   } else {
     Log::Info(line);
   }
+  if (!quitWhenDone) return;  // someone watching presses the finish panel's buttons
   // Like a player who keeps every finished run: the replay ends on the frame the run stops.
   for (RacecourseMode* mode : engine_.FindObjectsOfType<RacecourseMode>())
     if (mode->finish) mode->SaveReplay();
-  if (quitWhenDone) engine_.application().quit_requested = true;
+  engine_.application().quit_requested = true;
 }
 
 void Autopilot::AfterLateUpdate() {

@@ -26,7 +26,8 @@
 // After the finish line (FinishDedect._OnFinishLine) it lets go of every control; once the
 // vehicle has stood still for restSeconds it logs "Autopilot: vehicle at rest" and asks the
 // application to quit. Without progress for stuckSeconds it logs an error and quits too, so an
-// unattended run always ends.
+// unattended run always ends. With quitWhenDone off (a run in a window, someone watching) it
+// only logs and leaves the rest to the player.
 //
 // It is an engine system: each frame, after LateUpdate, it decides the controls of the next
 // frame. Main thread only. It works on the desktop platform, whose controller reads the keys.
@@ -60,6 +61,8 @@ class Autopilot final : public EngineSystem {
   float backOffSpeed = 0.5f;    // m/s: slower than this with the throttle open counts as blocked
   float backOffAfter = 2;       // s blocked before backing off
   float backOffSeconds = 1.5f;  // s of reverse
+  // Once at rest after the finish: press "Save replay" on a racecourse and quit. Off, it lets
+  // go of the controls and leaves the finish panel to whoever watches.
   bool quitWhenDone = true;
   bool reckless = false;
 

@@ -491,6 +491,7 @@ int GameApp::Run() {
     engine.AddSystem(std::make_unique<FullscreenKey>());
     engine.AddSystem(std::make_unique<PadRumble>());
     // After the backend, whose input it replaces.
+    const bool real_time_run = !options_.headless && options_.screenshot.empty();
     if (options_.autopilot) {
       // Mission maps and bonus levels are towed, not raced.
       const bool tow =
@@ -498,7 +499,8 @@ int GameApp::Run() {
       if (tow) {
         engine.AddSystem(std::make_unique<TowPilot>(engine));
       } else {
-        engine.AddSystem(std::make_unique<Autopilot>(engine));
+        // In a window someone watches, and takes over at the finish panel.
+        engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = !real_time_run;
       }
     }
     std::optional<ReplayInput> replay;
