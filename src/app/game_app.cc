@@ -250,7 +250,8 @@ void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
     if (now > deadline + period) deadline = now;  // far behind: do not sprint to catch up
     std::this_thread::sleep_until(deadline);
     const Clock::time_point end = Clock::now();
-    delta = std::chrono::duration<float>(end - last).count();
+    // Whole microseconds: a recording keeps them in two bytes or so a frame.
+    delta = InputRecording::RoundedDelta(std::chrono::duration<double>(end - last).count());
     last = end;
   }
 }

@@ -17,7 +17,9 @@ namespace {
 using Type = InputEvent::Type;
 
 constexpr std::string_view kMagic = "RLINPUT\n";
-constexpr std::uint8_t kHasDelta = 1, kHasScreen = 2, kHasPause = 4;
+constexpr std::uint8_t kHasDelta = 1, kHasScreen = 2, kHasPause = 4, kMicros = 8;
+constexpr std::int64_t kFirstMicros = 16667;
+constexpr std::int64_t kMaxMicros = 3'600'000'000;  // kMaxDelta
 constexpr int kMinScreen = 16, kMaxScreen = 16384;
 constexpr float kMaxDelta = 3600;  // s; a real frame is far shorter, anything longer is damage
 constexpr size_t kHeadBytes = kMagic.size() + 2;  // magic and version, never deflated
@@ -330,6 +332,16 @@ bool InputRecording::IsStorableSceneName(std::string_view name) {
   return true;
 }
 
+float InputRecording::FromMicros(std::int64_t micros) {
+  return static_cast<float>(static_cast<double>(micros) / 1e6);
+}
+
+float InputRecording::RoundedDelta(double seconds) {
+  if (!(seconds > 0)) return 0;
+  if (seconds > kMaxDelta) return kMaxDelta;
+  return FromMicros(std::llround(seconds * 1e6));
+}
+
 bool InputRecording::Encode(std::string* out, std::string* error) const {
   if (!IsStorableSceneName(scene)) return *error = "cannot record scene '" + scene + "'", false;
   if (game_version.size() > kMaxNameBytes) return *error = "game version too long", false;
@@ -353,6 +365,7 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
   w.Varint(frames.size());
   AxisBits axes;
   float previous_delta = 1.0f / 60.0f;
+  std::int64_t previous_micros = kFirstMicros;
   for (size_t i = 0; i < frames.size(); ++i) {
     const RecordedFrame& f = frames[i];
     const std::string where = "frame " + std::to_string(i + 1) + ": ";
@@ -361,9 +374,17 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
       return *error = where + "screen size out of range", false;
     const bool new_delta =
         std::bit_cast<std::uint32_t>(f.delta) != std::bit_cast<std::uint32_t>(previous_delta);
-    w.U8(static_cast<std::uint8_t>((new_delta ? kHasDelta : 0) | (f.screen ? kHasScreen : 0) |
-                                   (f.paused ? kHasPause : 0)));
-    if (new_delta) w.F32(f.delta);
+    const std::int64_t micros = std::llround(static_cast<double>(f.delta) * 1e6);
+    const bool whole = new_delta && std::bit_cast<std::uint32_t>(FromMicros(micros)) ==
+                                        std::bit_cast<std::uint32_t>(f.delta);
+    w.U8(static_cast<std::uint8_t>((new_delta ? kHasDelta : 0) | (whole ? kMicros : 0) |
+                                   (f.screen ? kHasScreen : 0) | (f.paused ? kHasPause : 0)));
+    if (whole) {
+      w.SignedVarint(micros - previous_micros);
+      previous_micros = micros;
+    } else if (new_delta) {
+      w.F32(f.delta);
+    }
     previous_delta = f.delta;
     if (f.screen) {
       w.U16(f.screen->width);
@@ -428,12 +449,18 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::st
   size_t total_events = 0;
   AxisBits axes;
   float delta = 1.0f / 60.0f;
+  std::int64_t micros = kFirstMicros;
   for (size_t i = 0; i < frame_count && r.ok(); ++i) {
     RecordedFrame& f = rec.frames.emplace_back();
     const std::uint8_t flags = r.U8();
-    if (r.ok() && (flags & ~(kHasDelta | kHasScreen | kHasPause)))
+    if (r.ok() && ((flags & ~(kHasDelta | kHasScreen | kHasPause | kMicros)) ||
+                   ((flags & kMicros) && !(flags & kHasDelta))))
       r.Fail("frame " + std::to_string(i + 1) + " has unknown flags");
-    if (flags & kHasDelta) {
+    if (flags & kMicros) {
+      micros += r.SignedVarint("a frame time");
+      if (r.ok() && !(micros >= 0 && micros <= kMaxMicros)) r.Fail("a frame time is out of range");
+      delta = FromMicros(micros);
+    } else if (flags & kHasDelta) {
       delta = r.F32("a frame time");
       if (r.ok() && !(delta >= 0 && delta <= kMaxDelta)) r.Fail("a frame time is out of range");
     }

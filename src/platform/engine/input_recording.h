@@ -12,8 +12,10 @@
 //   f32 fixed step, u16 screen width, u16 screen height, u64 scene digest
 //   varint frame count, then per frame:
 //     u8 flags (1: a delta follows, else the previous frame's, 1/60 s before the first;
-//               2: a screen size follows; 4: a pause state follows)
-//     [f32 delta seconds] [u16 width, u16 height] [u8 paused 0/1]
+//               2: a screen size follows; 4: a pause state follows; 8: the delta is whole
+//               microseconds, FromMicros of a signed varint more than the last such delta's
+//               (16 667 before the first); with 1)
+//     [f32 delta seconds, or the signed varint] [u16 width, u16 height] [u8 paused 0/1]
 //     varint event count, then per event u8 type (InputEvent::Type's order) and:
 //       key down/up: u8 KeyCode;  touch down/move/up/cancel: i32 finger, f32 x, f32 y;
 //       mouse move: f32 x, f32 y;  mouse down/up: i32 button;  scroll: f32 x, f32 y;
@@ -126,6 +128,11 @@ struct InputRecording {
   // read or the name is not a storable name.
   static std::uint64_t VehicleDigest(const std::filesystem::path& content_dir,
                                      std::string_view vehicle);
+
+  // A real frame time as the game passes it on: rounded to whole microseconds, which a file
+  // keeps in two bytes or so instead of four noisy ones.
+  static float RoundedDelta(double seconds);
+  static float FromMicros(std::int64_t micros);
 
   // Scene names a file may carry: 1 to 64 letters, digits, '_', '-' or spaces.
   static bool IsStorableSceneName(std::string_view name);
