@@ -321,9 +321,11 @@ Json RaceUiRoot(const RaceRecipe& rr) {
         &LeaderboardManager::LD_Forest_Map_01, &LeaderboardManager::LD_Forest_Map_02,
         &LeaderboardManager::LD_Forest_Map_03, &LeaderboardManager::LD_Forest_Map_04};
     children.push_back(RaceSuccessPanel(*boards[std::clamp(rr.scoreType, 0, 3)]));
-    // The ghost's split against the best run ("+1.3 s"), above the finish panel's shade so the
-    // final one reads there too.
-    children.push_back(ValueLabel("Split", 0, 140, 36));
+    // The ghost's split against the best run ("+1.3 s"), nearer than the finish panel's shade
+    // so the final one reads there too.
+    Json split = ValueLabel("Split", 0, 140, 36);
+    split["position"] = Vec(0, 140, -12);
+    children.push_back(split);
   } else {
     Json title = Label("MapTitle", 0, 320, "FREE_DRIVE", 30, 600);
     children.push_back(title);
