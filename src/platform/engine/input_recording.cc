@@ -311,6 +311,7 @@ SceneStart ReadStart(ByteReader& r) {
   for (size_t i = 0; i < settings && r.ok(); ++i) {
     RecordedSetting& v = s.settings.emplace_back();
     v.key = r.String("a setting's key", InputRecording::kMaxNameBytes);
+    if (r.ok() && v.key.empty()) r.Fail("a setting has no key");
     const std::uint8_t kind = r.U8();
     if (r.ok() && kind > 2) r.Fail("a setting has unknown kind " + std::to_string(kind));
     v.kind = static_cast<RecordedSetting::Kind>(kind);
