@@ -256,6 +256,7 @@ bool RacecourseMode::IsRunSetting(const RecordedSetting& s) {
 }
 
 void RacecourseMode::SaveReplay() {
+  if (saving_) return;  // a second press before the frame's end would name the same file
   saved_replay_.clear();
   Engine* engine = Engine::Current();
   InputRecorder* recorder = engine ? engine->GetSystem<InputRecorder>() : nullptr;
@@ -278,6 +279,7 @@ void RacecourseMode::SaveReplay() {
   for (int n = 2; std::filesystem::exists(file, ec); ++n)
     file = folder / (stem + "_" + std::to_string(n) + ".replay");
   SetText(saveReplayLB, Localization::Get("WAIT"));
+  saving_ = true;
   const Handle<RacecourseMode> self(this);
   recorder->KeepScene(file, [self, file, recorder](bool saved, const std::string& error) {
     RacecourseMode* mode = self.get();
@@ -288,6 +290,7 @@ void RacecourseMode::SaveReplay() {
                 " frames, state hash " + StateHasher::Hex(kept->end_hash) + ")");
     }
     if (!mode) return;
+    mode->saving_ = false;
     SetText(mode->saveReplayLB, Localization::Get(saved ? "REPLAY_SAVED" : "REPLAY_NOT_SAVED"));
     if (saved) mode->saved_replay_ = file;
   });

@@ -187,6 +187,7 @@ class RacecourseMode : public Behaviour {
   bool started_ = false;  // the start line was crossed
   bool paused_ = false;
   std::filesystem::path saved_replay_;
+  bool saving_ = false;  // a SaveReplay waits for the frame's end
 };
 
 }  // namespace rl

@@ -251,9 +251,10 @@ TEST_F(ReplayTest, ARunReachedThroughTheGarageReplaysInANewProcess) {
     engine.input().set_source(&taps);
     engine.AddSystem(std::make_unique<InputRecorder>(engine));
     int frame = 0;
-    // 1/60 s give or take, so the fixed steps owed when the map opens are not a whole step.
+    // 1/60 s give or take, in whole microseconds as a window's frames come, so the fixed steps
+    // owed when the map opens are not a whole step.
     const auto step = [&] {
-      engine.Frame(1.0f / 60.0f + 0.003f * static_cast<float>(frame++ % 5));
+      engine.Frame(InputRecording::RoundedDelta(1.0 / 60 + 0.003 * (frame++ % 5)));
     };
     const auto arrive = [&](const std::string& scene) {
       for (int i = 0; i < 2000 && engine.scenes().active().name != scene; ++i) step();
