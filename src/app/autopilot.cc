@@ -19,8 +19,8 @@ namespace rl {
 using steering::Flat;
 using steering::YawBetween;
 
-Autopilot::Autopilot(Engine& engine) : engine_(engine) {
-  engine_.input().set_source(&input_);
+Autopilot::Autopilot(Engine& engine) : engine_(engine), devices_(engine.input().source()) {
+  engine_.input().set_source(&feed_);
   FinishDedect::_OnFinishLine.Add(this, &Autopilot::FinishDedect__OnFinishLine);
   if (engine_.application().platform != RuntimePlatform::kDesktop)
     Log::Warning("Autopilot: the vehicle reads the keyboard only on the desktop platform");
@@ -29,7 +29,16 @@ Autopilot::Autopilot(Engine& engine) : engine_(engine) {
 Autopilot::~Autopilot() {
   FinishDedect::_OnFinishLine.Remove(this, &Autopilot::FinishDedect__OnFinishLine);
   // Not back to the source it replaced: that may be gone by now (the window closes first).
-  if (engine_.input().source() == &input_) engine_.input().set_source(nullptr);
+  if (engine_.input().source() == &feed_) engine_.input().set_source(nullptr);
+}
+
+void Autopilot::Feed::Poll(std::vector<InputEvent>& out) {
+  pilot_.input_.Poll(out);
+  if (!pilot_.devices_) return;
+  const size_t own = out.size();
+  pilot_.devices_->Poll(out);
+  const bool driving = pilot_.vehicle_ && !pilot_.done_;
+  if (driving) out.resize(own);
 }
 
 CarController* Autopilot::Vehicle() {
@@ -39,6 +48,9 @@ CarController* Autopilot::Vehicle() {
   for (CarController* c : engine_.FindObjectsOfType<CarController>()) {
     if (c->garageMode) continue;
     vehicle_ = c;
+    // A new vehicle is a new run (a map opened again from a window's menu).
+    finished_ = done_ = false;
+    still_for_ = since_progress_ = blocked_for_ = backing_for_ = 0;
     return c;
   }
   return nullptr;
@@ -155,16 +167,16 @@ void Autopilot::Finish(std::string_view line, bool error) {
   } else {
     Log::Info(line);
   }
+  if (!quitWhenDone) return;  // someone watching presses the finish panel's buttons
   // Like a player who keeps every finished run: the replay ends on the frame the run stops.
   for (RacecourseMode* mode : engine_.FindObjectsOfType<RacecourseMode>())
     if (mode->finish) mode->SaveReplay();
-  if (quitWhenDone) engine_.application().quit_requested = true;
+  engine_.application().quit_requested = true;
 }
 
 void Autopilot::AfterLateUpdate() {
-  if (done_) return;
   CarController* car = Vehicle();
-  if (!car) return;
+  if (!car || done_) return;
   if (WaypointsLost()) CollectWaypoints();
   const float dt = engine_.time().delta;
   if (finished_) {

@@ -26,7 +26,14 @@
 // After the finish line (FinishDedect._OnFinishLine) it lets go of every control; once the
 // vehicle has stood still for restSeconds it logs "Autopilot: vehicle at rest" and asks the
 // application to quit. Without progress for stuckSeconds it logs an error and quits too, so an
-// unattended run always ends.
+// unattended run always ends. With quitWhenDone off (a run in a window, someone watching) it
+// only logs and leaves the rest to the player; a vehicle of a scene opened later (the map
+// again, from the menu) starts a new run.
+//
+// It stands in the engine's input between the player's devices and the game: while there is no
+// vehicle to drive (the menus) and once a run is done (the finish panel) the devices' events go
+// through, so a player in a window reaches the map and presses the panel's buttons; while it
+// drives they are polled (the window keeps working) and dropped.
 //
 // It is an engine system: each frame, after LateUpdate, it decides the controls of the next
 // frame. Main thread only. It works on the desktop platform, whose controller reads the keys.
@@ -61,6 +68,8 @@ class Autopilot final : public EngineSystem {
   float backOffSpeed = 0.5f;    // m/s: slower than this with the throttle open counts as blocked
   float backOffAfter = 2;       // s blocked before backing off
   float backOffSeconds = 1.5f;  // s of reverse
+  // Once at rest after the finish: press "Save replay" on a racecourse and quit. Off, it lets
+  // go of the controls and leaves the finish panel to whoever watches.
   bool quitWhenDone = true;
   bool reckless = false;
 
@@ -92,8 +101,20 @@ class Autopilot final : public EngineSystem {
   void Apply(const Controls& c);
   void Finish(std::string_view line, bool error);
 
+  // The engine's input while the autopilot is on.
+  class Feed final : public InputSource {
+   public:
+    explicit Feed(Autopilot& pilot) : pilot_(pilot) {}
+    void Poll(std::vector<InputEvent>& out) override;
+
+   private:
+    Autopilot& pilot_;
+  };
+
   Engine& engine_;
   ScriptedInput input_;
+  InputSource* devices_ = nullptr;  // the source it stood in front of
+  Feed feed_{*this};
   Handle<CarController> vehicle_;
   std::vector<Handle<GameObject>> waypoints_;
   std::vector<float> paces_;  // per way-point, m/s; 0 without a CoursePace

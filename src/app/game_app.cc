@@ -24,6 +24,7 @@
 #include "garage/gui_setting.h"
 #include "garage/preference_keys.h"
 #include "garage/ui_click_sound.h"
+#include "levels/racecourse_mode.h"
 #include "levels/scene_loader.h"
 #include "online/leaderboard_manager.h"
 #include "platform/audio/audio_system.h"
@@ -89,6 +90,28 @@ bool HasSavedProgress(const std::filesystem::path& data_dir) {
   return false;
 }
 
+// A folder made for one run under the temporary folder, removed with everything in it at the
+// run's end.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& prefix) {
+    std::error_code ec;
+    std::string templ = (std::filesystem::temp_directory_path(ec) / (prefix + "-XXXXXX")).string();
+    if (!ec && ::mkdtemp(templ.data())) path_ = templ;
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  // Empty when it could not be made.
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // Where the next start opens the window.
 void RememberWindow(const SdlWindow& window) {
   if (window.offscreen()) return;
@@ -118,6 +141,18 @@ bool GameApp::Matches(const InputRecording& recording, std::string* error) const
     return *error = file + " was recorded on another version of scene '" + recording.scene +
                     "', which has changed since",
            false;
+  if (const std::optional<SceneStart>& start = recording.start) {
+    if (start->vehicle_digest != 0 &&
+        InputRecording::VehicleDigest(content, start->vehicle) != start->vehicle_digest)
+      return *error = file + " was recorded with another version of vehicle '" + start->vehicle +
+                      "', which has changed since",
+             false;
+    for (const RecordedSetting& setting : start->settings)
+      if (!RacecourseMode::IsRunSetting(setting))
+        return *error =
+                   file + " carries setting '" + setting.key + "', which a replay does not change",
+               false;
+  }
   if (!options_.scene.empty() && options_.scene != recording.scene)
     return *error = file + " was recorded on scene '" + recording.scene + "', not '" +
                     options_.scene + "'",
@@ -144,17 +179,34 @@ bool GameApp::Matches(const InputRecording& recording, std::string* error) const
 
 int GameApp::FinishRecording(const Engine& engine, const ReplayInput* replay,
                              const InputRecorder* recorder) const {
+  // A run recorded from a scene's start is compared on the scene alone: what came before it
+  // (the menus, the objects they keep) is not part of the replay.
+  const bool scene_only = replay && replay->recording().start;
+  const std::uint64_t state = engine.StateHash(scene_only);
   if (options_.hash || !options_.record.empty() || replay) {
-    const std::string hash = StateHasher::Hex(engine.StateHash());
+    const std::string hash = StateHasher::Hex(state);
     Log::Info("State hash " + hash + " after " + std::to_string(engine.time().frame_count) +
               " frames");
     if (options_.hash) std::cout << "state hash " << hash << std::endl;
   }
   if (replay) {
-    const std::string total = std::to_string(replay->recording().frames.size());
+    const InputRecording& recording = replay->recording();
+    const std::string total = std::to_string(recording.frames.size());
     Log::Info(replay->done() ? "Replay of " + options_.replay + " ended after " + total + " frames"
                              : "Replay of " + options_.replay + " stopped at frame " +
                                    std::to_string(replay->frames_played()) + " of " + total);
+    if (replay->done() && recording.end_hash != 0) {
+      if (state != recording.end_hash) {
+        const std::string why = options_.replay + " ended in state " + StateHasher::Hex(state) +
+                                ", but the recorded run ended in " +
+                                StateHasher::Hex(recording.end_hash) +
+                                ": the replay went its own way";
+        std::cerr << "ridgeline: replay desynchronised: " << why << "\n";
+        Log::Error("Replay desynchronised: " + why);
+        return 7;
+      }
+      Log::Info("Replay of " + options_.replay + " matches its recording");
+    }
   }
   if (!recorder || options_.record.empty()) return 0;
   std::string error;
@@ -200,7 +252,8 @@ void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
     if (now > deadline + period) deadline = now;  // far behind: do not sprint to catch up
     std::this_thread::sleep_until(deadline);
     const Clock::time_point end = Clock::now();
-    delta = std::chrono::duration<float>(end - last).count();
+    // Whole microseconds: a recording keeps them in two bytes or so a frame.
+    delta = InputRecording::RoundedDelta(std::chrono::duration<double>(end - last).count());
     last = end;
   }
 }
@@ -213,8 +266,33 @@ bool GameApp::OpenFirstScene(Engine& engine, const std::string& scene) {
     // The garage sets mission mode before it opens a mission map or a bonus level.
     GameDB::MissionMode = scene.rfind("LandSpace_", 0) == 0 || scene.rfind("BonusLevel_", 0) == 0;
     DatabaseSpawner::Spawn(engine, kDatabaseTemplate);
+    engine.StartNewObjects();
   }
-  return engine.scenes().LoadNow(scene);
+  if (!engine.scenes().LoadNow(scene)) return false;
+  // Started before the first frame, as the frame that opens a scene from the menu starts it.
+  engine.StartNewObjects();
+  return true;
+}
+
+void GameApp::PutBackSceneStart(Engine& engine, const SceneStart& start) {
+  if (!start.vehicle.empty()) SceneLoader::active_car = start.vehicle;
+  if (PreferenceStore* store = PreferenceStore::Find())
+    for (const RecordedSetting& s : start.settings) {
+      switch (s.kind) {
+        case RecordedSetting::Kind::kInt:
+          store->SetInt(s.key, s.int_value);
+          break;
+        case RecordedSetting::Kind::kFloat:
+          store->SetFloat(s.key, s.float_value);
+          break;
+        case RecordedSetting::Kind::kString:
+          store->SetString(s.key, s.string_value);
+          break;
+      }
+    }
+  engine.input().set_held(start.input);
+  engine.application().paused = start.paused;
+  engine.set_clock(start.clock);
 }
 
 int GameApp::Run() {
@@ -241,8 +319,20 @@ int GameApp::Run() {
       return 6;
     }
   }
-  const std::filesystem::path data_dir =
-      options_.data_dir.empty() ? DefaultDataDir() : std::filesystem::path(options_.data_dir);
+  // A replay never touches the player's progress: without --data-dir it plays on a folder of
+  // its own, gone when it ends.
+  std::optional<TemporaryFolder> replay_folder;
+  if (recording && options_.data_dir.empty()) {
+    replay_folder.emplace("ridgeline-replay");
+    if (replay_folder->path().empty()) {
+      std::cerr << "ridgeline: cannot make a temporary data folder for the replay\n";
+      return 1;
+    }
+  }
+  const std::filesystem::path data_dir = replay_folder ? replay_folder->path()
+                                         : options_.data_dir.empty()
+                                             ? DefaultDataDir()
+                                             : std::filesystem::path(options_.data_dir);
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec || !std::filesystem::is_directory(data_dir)) {
@@ -405,6 +495,7 @@ int GameApp::Run() {
     engine.AddSystem(std::make_unique<FullscreenKey>());
     engine.AddSystem(std::make_unique<PadRumble>());
     // After the backend, whose input it replaces.
+    const bool real_time_run = !options_.headless && options_.screenshot.empty();
     if (options_.autopilot) {
       // Mission maps and bonus levels are towed, not raced.
       const bool tow =
@@ -412,7 +503,8 @@ int GameApp::Run() {
       if (tow) {
         engine.AddSystem(std::make_unique<TowPilot>(engine));
       } else {
-        engine.AddSystem(std::make_unique<Autopilot>(engine));
+        // In a window someone watches, and takes over at the finish panel.
+        engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = !real_time_run;
       }
     }
     std::optional<ReplayInput> replay;
@@ -427,15 +519,18 @@ int GameApp::Run() {
     const std::string scene =
         replay ? replay->recording().scene
                : (options_.scene.empty() ? std::string(kStartupScene) : options_.scene);
-    // A racecourse opened first is recorded from its start, so its finish panel can keep the run.
-    const bool keepable = !replay && scene.rfind("Terrain_Real_Racecourse", 0) == 0;
+    // Every run but a replay records the scenes that ask (a racecourse keeps its run for the
+    // finish panel's "Save replay"); --record records the whole run as well.
     InputRecorder* recorder =
-        options_.record.empty() && !keepable
-            ? nullptr
+        replay ? nullptr
+        : options_.record.empty()
+            ? engine.AddSystem(std::make_unique<InputRecorder>(engine))
             : engine.AddSystem(std::make_unique<InputRecorder>(engine, scene));
     // Last of the app's systems, so the UI (which it makes) routes input after them, as when a
     // scene's first widget makes it.
     UIClickSound::Install(engine);
+    // A run recorded from a scene's start begins where that scene found the game.
+    if (replay && replay->recording().start) PutBackSceneStart(engine, *replay->recording().start);
     Log::Info("Ridgeline " + Application::version() + " (" +
               std::string(RuntimePlatformName(settings.platform)) +
               (options_.headless ? ", headless" : "") + "), data in " + data_dir.string());

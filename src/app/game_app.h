@@ -12,6 +12,7 @@ class Engine;
 class InputRecorder;
 class ReplayInput;
 struct InputRecording;
+struct SceneStart;
 
 // The scene a plain start opens.
 inline constexpr const char* kStartupScene = "Startup";
@@ -36,6 +37,9 @@ class GameApp {
   // the database object is found or made first (kept across loads). False, logged, when the
   // scene cannot be loaded.
   static bool OpenFirstScene(Engine& engine, const std::string& scene);
+  // Puts back what a scene recorded from its start found: the vehicle, the settings it read,
+  // the held input, the pause state and the clocks. Before OpenFirstScene, on a fresh engine.
+  static void PutBackSceneStart(Engine& engine, const SceneStart& start);
 
  private:
   // Frames until the frame or time limit, a quit request or the replay's end; a replay gives

@@ -245,6 +245,8 @@ void PropScatter::Build() {
   for (auto& [key, by_material] : cells)
     for (auto& [name, batch] : by_material) {
       GameObject* o = engine->CreateGameObject("Batch", &transform());
+      // A picture only, and how many there are follows the quality tier: out of the state hash.
+      o->set_visual_only(true);
       o->transform().SetPositionAndRotation({}, Quaternion::Identity());
       auto* r = o->AddComponent<MeshRenderer>();
       r->primitive = PrimitiveMesh::kNone;

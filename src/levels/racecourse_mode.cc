@@ -16,9 +16,13 @@
 #include "platform/engine/input.h"
 #include "platform/engine/input_recorder.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/state_hasher.h"
+#include "platform/store/preference_store.h"
 #include "platform/ui/localization.h"
 #include "platform/ui/ui_handles.h"
+#include "vehicle/car_color_palet.h"
 #include "vehicle/car_damage.h"
+#include "vehicle/mechanic_tuning.h"
 #include "vehicle/vehicle_recovery.h"
 
 namespace rl {
@@ -59,6 +63,9 @@ void RacecourseMode::Start() {
     gameTimer = std::make_unique<PeriodicTimer>(
         engine->time_source(), kTickMs, true,
         [this](const TimerElapsedEventArgs& e) { GameTimer_Elapsed(e); });
+    // The vehicle loader on this object has spawned the vehicle by now.
+    if (InputRecorder* recorder = engine->GetSystem<InputRecorder>())
+      recorder->RecordScene(SceneLoader::active_car.get(), RunSettings(*engine));
   }
   SetText(limitLb01, BandText(limit_01, bonus_01));
   SetText(limitLb02, BandText(limit_02, bonus_02));
@@ -194,44 +201,92 @@ void RacecourseMode::FinishDedect__OnFinishLine() {
   if (!started_) SetText(sendScoreLB, Localization::Get("SCORE_UNTIMED"));
 }
 
-const InputRecorder* RacecourseMode::KeepableRecording() {
-  Engine* engine = Engine::Current();
-  const InputRecorder* recorder = engine ? engine->GetSystem<InputRecorder>() : nullptr;
-  if (!recorder || recorder->recording().scene != engine->scenes().active().name) return nullptr;
-  return recorder;
+namespace {
+
+// The setting families a run reads, by key suffix: tuning under the vehicle's KEY, paint under
+// the vehicle's name.
+constexpr std::string_view kTuningSuffixes[] = {"wheelRadius", "springLength", "springStrength",
+                                                "wheelOfset"};
+constexpr std::string_view kPaintSuffix = "_BaseColor";
+constexpr std::string_view kFixedKeys[] = {"CONTROL", "WSIZE", "SCREENTILT", "CAM"};
+
+}  // namespace
+
+std::vector<RecordedSetting> RacecourseMode::RunSettings(Engine& engine) {
+  std::vector<RecordedSetting> out;
+  const PreferenceStore* store = engine.GetSystem<PreferenceStore>();
+  if (!store) return out;
+  const auto add = [&](const std::string& key, RecordedSetting::Kind kind) {
+    if (!store->HasKey(key)) return;
+    for (const RecordedSetting& s : out)
+      if (s.key == key) return;
+    RecordedSetting& s = out.emplace_back();
+    s.key = key;
+    s.kind = kind;
+    if (kind == RecordedSetting::Kind::kInt) s.int_value = store->GetInt(key);
+    if (kind == RecordedSetting::Kind::kFloat) s.float_value = store->GetFloat(key);
+  };
+  for (const std::string_view key : kFixedKeys) add(std::string(key), RecordedSetting::Kind::kInt);
+  for (const MechanicTuning* tuning : engine.FindObjectsOfType<MechanicTuning>())
+    for (const std::string_view suffix : kTuningSuffixes)
+      add(tuning->MDefault.KEY + std::string(suffix), RecordedSetting::Kind::kFloat);
+  for (const CarColorPalet* paint : engine.FindObjectsOfType<CarColorPalet>())
+    add(paint->gameObject()->name() + std::string(kPaintSuffix), RecordedSetting::Kind::kInt);
+  return out;
+}
+
+bool RacecourseMode::IsRunSetting(const RecordedSetting& s) {
+  const std::string_view key = s.key;
+  if (s.kind == RecordedSetting::Kind::kInt) {
+    for (const std::string_view fixed : kFixedKeys)
+      if (key == fixed) return true;
+    return key.size() > kPaintSuffix.size() && key.ends_with(kPaintSuffix);
+  }
+  if (s.kind == RecordedSetting::Kind::kFloat)
+    for (const std::string_view suffix : kTuningSuffixes)
+      if (key.ends_with(suffix)) return true;
+  return false;
 }
 
 void RacecourseMode::SaveReplay() {
+  if (saving_) return;  // a second press before the frame's end would name the same file
   saved_replay_.clear();
-  const InputRecorder* recorder = finish ? KeepableRecording() : nullptr;
-  if (!recorder) {
+  Engine* engine = Engine::Current();
+  InputRecorder* recorder = engine ? engine->GetSystem<InputRecorder>() : nullptr;
+  const InputRecording* recording = recorder ? recorder->scene_recording() : nullptr;
+  if (!finish || !recording) {
     SetText(saveReplayLB, Localization::Get("REPLAY_NOT_SAVED"));
     return;
   }
-  const Engine& engine = *Engine::Current();
-  const std::filesystem::path folder = engine.settings().data_dir / "replays";
+  const std::filesystem::path folder = engine->settings().data_dir / "replays";
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-  const std::string stem = recorder->recording().scene + "_" + stamp;
+  const std::string stem = recording->scene + "_" + stamp;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::filesystem::path file = folder / (stem + ".replay");
   // Two saves in one second keep both.
   for (int n = 2; std::filesystem::exists(file, ec); ++n)
     file = folder / (stem + "_" + std::to_string(n) + ".replay");
-  std::string error;
-  if (!recorder->recording().Save(file, &error)) {
-    Log::Error("RacecourseMode: replay not saved: " + error);
-    SetText(saveReplayLB, Localization::Get("REPLAY_NOT_SAVED"));
-    return;
-  }
-  Log::Info("Replay saved to " + file.string() + " (" +
-            std::to_string(recorder->recording().frames.size()) + " frames)");
-  SetText(saveReplayLB, Localization::Get("REPLAY_SAVED"));
-  saved_replay_ = file;
+  SetText(saveReplayLB, Localization::Get("WAIT"));
+  saving_ = true;
+  const Handle<RacecourseMode> self(this);
+  recorder->KeepScene(file, [self, file, recorder](bool saved, const std::string& error) {
+    RacecourseMode* mode = self.get();
+    if (!saved) {
+      Log::Error("RacecourseMode: replay not saved: " + error);
+    } else if (const InputRecording* kept = recorder->scene_recording()) {
+      Log::Info("Replay saved to " + file.string() + " (" + std::to_string(kept->frames.size()) +
+                " frames, state hash " + StateHasher::Hex(kept->end_hash) + ")");
+    }
+    if (!mode) return;
+    mode->saving_ = false;
+    SetText(mode->saveReplayLB, Localization::Get(saved ? "REPLAY_SAVED" : "REPLAY_NOT_SAVED"));
+    if (saved) mode->saved_replay_ = file;
+  });
 }
 
 void RacecourseMode::SendScore() {

@@ -36,11 +36,14 @@
 // (LeaderboardManager); elsewhere the label says the score stays on this device
 // ("SCORE_PHONE_ONLY") instead of claiming it went out. Without a kit at all: "ERROR".
 //
-// SaveReplay (the finish panel's "Save replay"): when the run was recorded from the scene's start
-// (the racecourse was the first scene the game opened), the input recording of the run so far goes
-// crash-safely to <data>/replays/<scene>_<date>_<time>.replay, which `ridgeline --replay FILE`
-// plays back to the same state; the label reads REPLAY_SAVED or REPLAY_NOT_SAVED.
-//
+// The run is recorded from the scene's start however the map was reached (from the garage or
+// as the first scene): Start asks the engine's InputRecorder for it, naming the vehicle and the
+// settings the run reads (RunSettings). SaveReplay (the finish panel's "Save replay") hands the
+// recording of the run so far to the recorder, which writes it at the end of the frame, with
+// the state hash it ends on, crash-safely to <data>/replays/<scene>_<date>_<time>.replay;
+// `ridgeline --replay FILE` plays it back to the same state. The label reads REPLAY_SAVED
+// once the file is written, REPLAY_NOT_SAVED when it cannot be (no recording, a disk error).
+
 // The escape key (the phone's back key) pauses in every frame it goes down.
 
 #include <atomic>
@@ -53,6 +56,7 @@
 #include "core/handle.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/input_recording.h"
 #include "platform/engine/reflection.h"
 #include "platform/services/game_services.h"
 #include "platform/services/periodic_timer.h"
@@ -61,7 +65,7 @@
 
 namespace rl {
 
-class InputRecorder;
+class Engine;
 
 // Which map's leaderboard receives the score.
 enum class ScoreType : int {
@@ -106,8 +110,17 @@ class RacecourseMode : public Behaviour {
   void ClickMain();
   void SendScore();
   void SaveReplay();
-  // The file the last SaveReplay wrote; empty when it wrote nothing.
+  // The file the last SaveReplay wrote; empty when it wrote nothing (or not yet: the file is
+  // written at the end of the frame).
   const std::filesystem::path& savedReplay() const { return saved_replay_; }
+
+  // What a racecourse run reads from the player's settings, as they are now: the control style,
+  // steering-wheel size, screen tilt and camera, and the tuning and paint of the vehicles in the
+  // scene (those stored; a key never stored reads its default in any run).
+  static std::vector<RecordedSetting> RunSettings(Engine& engine);
+  // Whether a replay may put `setting` back: only the keys RunSettings reads, so a file cannot
+  // write anything else into the settings.
+  static bool IsRunSetting(const RecordedSetting& setting);
 
   void StartDedect__OnStartLine();
   void FinishDedect__OnFinishLine();
@@ -170,11 +183,11 @@ class RacecourseMode : public Behaviour {
   void StartClock();
   void StopClock();
   void Report();
-  static const InputRecorder* KeepableRecording();
 
   bool started_ = false;  // the start line was crossed
   bool paused_ = false;
   std::filesystem::path saved_replay_;
+  bool saving_ = false;  // a SaveReplay waits for the frame's end
 };
 
 }  // namespace rl

@@ -18,10 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "app/command_line.h"
 #include "app/game_app.h"
 #include "core/log.h"
+#include "levels/scene_loader.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input_recorder.h"
 #include "platform/engine/input_recording.h"
+#include "platform/engine/scene_file.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/state_hasher.h"
+#include "platform/store/preference_store.h"
 
 extern char** environ;
 
@@ -206,11 +214,162 @@ TEST_F(ReplayTest, ARacecourseRunSavedFromItsFinishPanelReplaysInANewProcess) {
   EXPECT_GT(seconds, 30);
   EXPECT_LT(per_three_minutes, 100'000);
 
-  const Exit replay = Run({"--headless", "--replay", saved[0].string(), "--hash", "--data-dir",
-                           FreshDataDir().string()});
+  ASSERT_TRUE(recording.start) << "recorded from the scene's start";
+  ASSERT_NE(recording.end_hash, 0u);
+  const std::string log = Read(data / "ridgeline.log");
+  EXPECT_NE(log.find("state hash " + StateHasher::Hex(recording.end_hash)), std::string::npos)
+      << log;
+
+  const fs::path replay_data = FreshDataDir();
+  const Exit replay = Run(
+      {"--headless", "--replay", saved[0].string(), "--hash", "--data-dir", replay_data.string()});
   ASSERT_EQ(replay.status, 0) << replay.err;
-  EXPECT_EQ(replay.out, run.out);
-  ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
+  EXPECT_EQ(replay.out, "state hash " + StateHasher::Hex(recording.end_hash) + "\n");
+  EXPECT_NE(Read(replay_data / "ridgeline.log").find("matches its recording"), std::string::npos);
+}
+
+// As a player gets there: the start-up scene, the garage, "Start", "Racecourses", the first map,
+// all tapped on the screen at frame times that vary as a window's do, with the paint, tuning and
+// camera changed from their defaults. The autopilot drives the map and presses "Save replay";
+// a new process plays the file to the state hash the run ended on. A header changed since, or
+// one that asks to change another setting, is refused before the run; a start the scene would
+// not have found plays to another state and says so.
+TEST_F(ReplayTest, ARunReachedThroughTheGarageReplaysInANewProcess) {
+  const fs::path data = FreshDataDir();
+  fs::create_directories(data);
+  RegisterComponents();
+  EngineSettings settings;
+  settings.content_dir = RL_BUILD_CONTENT_DIR;
+  settings.data_dir = data;
+  fs::path saved;
+  InputRecording recording;
+  std::string vehicle, key;
+  {
+    Engine engine(settings);
+    PreferenceStore& prefs = PreferenceStore::Install(engine, data / "prefs.json");
+    ScriptedInput taps;
+    engine.input().set_source(&taps);
+    engine.AddSystem(std::make_unique<InputRecorder>(engine));
+    int frame = 0;
+    // 1/60 s give or take, in whole microseconds as a window's frames come, so the fixed steps
+    // owed when the map opens are not a whole step.
+    const auto step = [&] {
+      engine.Frame(InputRecording::RoundedDelta(1.0 / 60 + 0.003 * (frame++ % 5)));
+    };
+    const auto arrive = [&](const std::string& scene) {
+      for (int i = 0; i < 2000 && engine.scenes().active().name != scene; ++i) step();
+      return engine.scenes().active().name == scene;
+    };
+    ASSERT_TRUE(GameApp::OpenFirstScene(engine, kStartupScene));
+    ASSERT_TRUE(arrive("Main"));
+    for (int i = 0; i < 60; ++i) step();  // the garage's loading delay
+    // The shown vehicle's tuning and paint, and the camera, away from their defaults.
+    vehicle = SceneLoader::active_car.get();
+    std::string error;
+    const Json* vehicle_template = engine.templates().Get("CARS/" + vehicle, &error);
+    ASSERT_NE(vehicle_template, nullptr) << error;
+    std::vector<const Json*> parts = {&(*vehicle_template)["objects"][0]};
+    for (size_t i = 0; i < parts.size(); ++i) {
+      for (const Json& c : parts[i]->value("components", Json::array()))
+        if (c.value("type", "") == "MechanicTuning") key = c["MDefault"].value("KEY", "");
+      if (const auto children = parts[i]->find("children"); children != parts[i]->end())
+        for (const Json& child : *children) parts.push_back(&child);
+    }
+    ASSERT_FALSE(key.empty()) << vehicle;
+    prefs.SetFloat(key + "wheelRadius", 0.8f);
+    prefs.SetFloat(key + "springStrength", 0.3f);
+    prefs.SetInt(vehicle + "_BaseColor", 2);
+    prefs.SetInt("CAM", 1);
+    // "Start" below the vehicle, "Racecourses" on the mode page, the first map.
+    for (const Vector2 at : {Vector2{640, 80}, Vector2{430, 420}, Vector2{640, 510}}) {
+      taps.MouseMove(at);
+      taps.TouchDown(0, at);
+      step();
+      taps.TouchUp(0, at);
+      for (int i = 0; i < 30; ++i) step();
+    }
+    auto* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
+    ASSERT_TRUE(arrive("Terrain_Real_Racecourse")) << engine.scenes().active().name;
+    for (int i = 0; i < 60 * 600 && !pilot->done(); ++i) step();
+    ASSERT_TRUE(pilot->done());
+    ASSERT_TRUE(fs::is_directory(data / "replays"));
+    for (const fs::directory_entry& e : fs::directory_iterator(data / "replays")) saved = e.path();
+    ASSERT_FALSE(saved.empty()) << "the autopilot pressed Save replay at the finish";
+    ASSERT_TRUE(InputRecording::Load(saved, &recording, &error)) << error;
+    EXPECT_EQ(recording.end_hash, engine.StateHash(true)) << "the hash of the frame it ends on";
+  }
+  ASSERT_TRUE(recording.start);
+  const SceneStart& start = *recording.start;
+  EXPECT_EQ(recording.scene, "Terrain_Real_Racecourse");
+  EXPECT_EQ(start.vehicle, vehicle);
+  EXPECT_GT(start.clock.frame_count, 100) << "the garage ran first";
+  EXPECT_NE(start.clock.backlog, 0.0) << "a part of a fixed step was owed as the map opened";
+  const auto setting = [&](const std::string& key) -> const RecordedSetting* {
+    for (const RecordedSetting& s : start.settings)
+      if (s.key == key) return &s;
+    return nullptr;
+  };
+  ASSERT_NE(setting(key + "wheelRadius"), nullptr);
+  EXPECT_EQ(setting(key + "wheelRadius")->float_value, 0.8f);
+  ASSERT_NE(setting(vehicle + "_BaseColor"), nullptr);
+  EXPECT_EQ(setting(vehicle + "_BaseColor")->int_value, 2);
+  ASSERT_NE(setting("CAM"), nullptr);
+  const double seconds = recording.frames.size() / 60.0;
+  std::printf("garage racecourse replay: %zu bytes for %.0f s, %.0f bytes per 3 minutes\n",
+              static_cast<size_t>(fs::file_size(saved)), seconds,
+              fs::file_size(saved) * (180 / seconds));
+  EXPECT_LT(fs::file_size(saved) * (180 / seconds), 100'000);
+
+  const fs::path replay_data = FreshDataDir();
+  const Exit replay =
+      Run({"--headless", "--replay", saved.string(), "--hash", "--data-dir", replay_data.string()});
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.out, "state hash " + StateHasher::Hex(recording.end_hash) + "\n");
+  EXPECT_NE(Read(replay_data / "ridgeline.log").find("matches its recording"), std::string::npos);
+
+  const auto altered = [&](const char* name, auto change) {
+    InputRecording r = recording;
+    change(r);
+    const fs::path path = dir_ / name;
+    std::string error;
+    EXPECT_TRUE(r.Save(path, &error)) << error;
+    return path.string();
+  };
+  struct Case {
+    std::string file;
+    int status;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {altered("other_vehicle.replay", [](InputRecording& r) { r.start->vehicle_digest ^= 1; }), 6,
+       "replay refused: " + (dir_ / "other_vehicle.replay").string() +
+           " was recorded with another version of vehicle '" + vehicle +
+           "', which has changed since"},
+      {altered("other_setting.replay",
+               [](InputRecording& r) {
+                 r.start->settings.push_back({"AUTO_LOGIN", RecordedSetting::Kind::kInt, 1, 0, ""});
+               }),
+       6,
+       "replay refused: " + (dir_ / "other_setting.replay").string() +
+           " carries setting 'AUTO_LOGIN', which a replay does not change"},
+      {altered("other_tuning.replay",
+               [&](InputRecording& r) {
+                 for (RecordedSetting& s : r.start->settings)
+                   if (s.key == key + "wheelRadius") s.float_value = 0.2f;
+               }),
+       7, "replay desynchronised: "},
+  };
+  for (const Case& c : cases) {
+    const fs::path case_data = FreshDataDir();
+    const Exit run =
+        Run({"--headless", "--replay", c.file, "--hash", "--data-dir", case_data.string()});
+    EXPECT_EQ(run.status, c.status) << c.expected;
+    // A refusal is one line; a run that went astray may have logged on its way.
+    if (c.status == 6) {
+      EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    }
+    EXPECT_NE(run.err.find("ridgeline: " + c.expected), std::string::npos) << run.err;
+  }
 }
 
 TEST_F(ReplayTest, ADamagedFileOrOtherSettingsAreRefusedInOneLineBeforeTheRun) {

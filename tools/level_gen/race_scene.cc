@@ -281,21 +281,23 @@ Json RaceSuccessPanel(const std::string& board) {
                                      {"todayLB", panel + "/Best/Today"},
                                      {"weekLB", panel + "/Best/Week"},
                                      {"allTimeLB", panel + "/Best/AllTime"}}});
-  best["children"] =
-      Json::array({ValueLabel("Today", 360, 110, 24), ValueLabel("Week", 360, 80, 24),
-                   ValueLabel("AllTime", 360, 50, 24)});
+  best["children"] = Json::array({ValueLabel("Today", 360, 85, 24), ValueLabel("Week", 360, 55, 24),
+                                  ValueLabel("AllTime", 360, 25, 24)});
+  // The title below the distance bar, which stays on; the ghost's final split shows between the
+  // title and the rows (RaceUiRoot puts its label above the panel); the four buttons two by
+  // two: keeping the run above, leaving below.
   return Panel(
       "SuccessPanel",
       Json::array(
-          {Shade(0.65f), Label("Title", 0, 240, "RACE_COMPLETE", 56, 800),
-           Label("TimeTitle", -200, 160, "RACE_TIME", 32), ValueLabel("successTimeLB", 60, 160, 32),
-           Label("DamageTitle", -200, 110, "DAMAGE", 32), ValueLabel("damageLB", 60, 110, 32),
-           Label("BonusTitle", -200, 60, "BONUS", 32), ValueLabel("bonusLB", 60, 60, 32),
-           Label("TotalTitle", -200, 10, "TOTAL", 32), ValueLabel("totalLB", 60, 10, 32), best,
-           Button("SendScoreButton", 300, -160, 320, 80, "SEND_SCORE", "SendScore", kRaceFlow),
-           Button("SaveReplayButton", 300, -250, 320, 80, "SAVE_REPLAY", "SaveReplay", kRaceFlow),
-           Button("RestartButton", 0, -160, 240, 80, "RESTART", "ClickRestart", kRaceFlow),
-           Button("MainButton", -300, -160, 240, 80, "MENU", "ClickMain", kRaceFlow)}));
+          {Shade(0.65f), Label("Title", 0, 205, "RACE_COMPLETE", 56, 800),
+           Label("TimeTitle", -200, 85, "RACE_TIME", 32), ValueLabel("successTimeLB", 60, 85, 32),
+           Label("DamageTitle", -200, 40, "DAMAGE", 32), ValueLabel("damageLB", 60, 40, 32),
+           Label("BonusTitle", -200, -5, "BONUS", 32), ValueLabel("bonusLB", 60, -5, 32),
+           Label("TotalTitle", -200, -50, "TOTAL", 32), ValueLabel("totalLB", 60, -50, 32), best,
+           Button("SendScoreButton", -170, -160, 320, 80, "SEND_SCORE", "SendScore", kRaceFlow),
+           Button("SaveReplayButton", 170, -160, 320, 80, "SAVE_REPLAY", "SaveReplay", kRaceFlow),
+           Button("MainButton", -170, -250, 320, 80, "MENU", "ClickMain", kRaceFlow),
+           Button("RestartButton", 170, -250, 320, 80, "RESTART", "ClickRestart", kRaceFlow)}));
 }
 
 Json RaceUiRoot(const RaceRecipe& rr) {
@@ -315,12 +317,15 @@ Json RaceUiRoot(const RaceRecipe& rr) {
                                DamagePopup(), RecoverNotice(), PausePanel(flow)});
   if (rr.timed) {
     children.push_back(BandsBoard());
-    // The ghost's split against the best run ("+1.3 s").
-    children.push_back(ValueLabel("Split", 0, 120, 36));
     const std::string* boards[] = {
         &LeaderboardManager::LD_Forest_Map_01, &LeaderboardManager::LD_Forest_Map_02,
         &LeaderboardManager::LD_Forest_Map_03, &LeaderboardManager::LD_Forest_Map_04};
     children.push_back(RaceSuccessPanel(*boards[std::clamp(rr.scoreType, 0, 3)]));
+    // The ghost's split against the best run ("+1.3 s"), nearer than the finish panel's shade
+    // so the final one reads there too.
+    Json split = ValueLabel("Split", 0, 140, 36);
+    split["position"] = Vec(0, 140, -12);
+    children.push_back(split);
   } else {
     Json title = Label("MapTitle", 0, 320, "FREE_DRIVE", 30, 600);
     children.push_back(title);

@@ -167,7 +167,40 @@ void Engine::RunPendingStarts() {
   pending_start_.clear();
 }
 
+void Engine::StartNewObjects() {
+  FreePendingDestructions();
+  RunPendingStarts();
+  FreePendingDestructions();
+}
+
+EngineClock Engine::clock() const {
+  EngineClock c;
+  c.frame_count = time_.frame_count;
+  c.time = time_.time;
+  c.fixed_time = time_.fixed_time;
+  c.unscaled_time = time_.unscaled_time;
+  c.source_time = time_source_.Now();
+  c.backlog = accumulator_;
+  c.delta = time_.delta;
+  c.unscaled_delta = time_.unscaled_delta;
+  c.time_scale = time_.time_scale;
+  return c;
+}
+
+void Engine::set_clock(const EngineClock& c) {
+  time_.frame_count = c.frame_count;
+  time_.time = c.time;
+  time_.fixed_time = c.fixed_time;
+  time_.unscaled_time = c.unscaled_time;
+  time_source_.Set(c.source_time);
+  accumulator_ = c.backlog;
+  time_.delta = c.delta;
+  time_.unscaled_delta = c.unscaled_delta;
+  time_.time_scale = c.time_scale;
+}
+
 void Engine::Frame(float real_delta) {
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->BeforeFrame();
   if (real_delta < 0) real_delta = 0;
   time_.unscaled_delta = real_delta;
   time_.unscaled_time += real_delta;
@@ -378,6 +411,7 @@ void Engine::UnloadSceneObjects() {
     if (!o->transform().parent_ && !o->persistent_) roots.push_back(o.get());
   FreeObjects(roots, true);
   DropFreedComponents();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->AfterSceneUnload();
 }
 
 GameObject* Engine::Find(std::string_view name) const {
@@ -453,7 +487,7 @@ GameObject* Engine::Instantiate(GameObject* original, Transform* parent) {
   return roots.front();
 }
 
-std::uint64_t Engine::StateHash() const {
+std::uint64_t Engine::StateHash(bool scene_only) const {
   StateHasher h;
   h.Add(time_.frame_count);
   h.Add(time_.time);
@@ -465,9 +499,10 @@ std::uint64_t Engine::StateHash() const {
   h.Add(application_.paused);
   h.Add(application_.screen_width);
   h.Add(application_.screen_height);
-  const auto pictured = [](const GameObject& o) {
+  const auto pictured = [scene_only](const GameObject& o) {
     for (const Transform* t = &o.transform(); t; t = t->parent())
-      if (t->gameObject()->visual_only()) return true;
+      if (t->gameObject()->visual_only() || (scene_only && t->gameObject()->persistent_))
+        return true;
     return false;
   };
   std::uint64_t hashed = 0;

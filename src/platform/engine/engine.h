@@ -65,6 +65,12 @@ class Engine {
 
   // Runs one frame of real_delta seconds (clipped to the maximum frame time, then scaled).
   void Frame(float real_delta);
+  // Starts, now, what the last load woke, as the frame's scene activation does; for a scene
+  // opened outside the frame loop (the first scene of a run), so it begins as one reached from
+  // the menu.
+  void StartNewObjects();
+  EngineClock clock() const;
+  void set_clock(const EngineClock& clock);
   void RunFrames(int count, float real_delta = 1.0f / 60.0f);
 
   GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -151,8 +157,9 @@ class Engine {
   // flags); then what each system adds through EngineSystem::HashState, in the order they were
   // added. Objects marked visual_only, and those below them, are left out. Two runs that agree
   // on it agree bit for bit on all of that. Print it with
-  // StateHasher::Hex.
-  std::uint64_t StateHash() const;
+  // StateHasher::Hex. With scene_only, objects kept across scene loads (and those below them)
+  // are left out too: the hash of a scene's run, the same whatever scenes came before it.
+  std::uint64_t StateHash(bool scene_only = false) const;
 
   void PauseApplication(bool paused);
   // Tells every component the application is quitting; the caller then stops calling Frame.

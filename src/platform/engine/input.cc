@@ -83,6 +83,51 @@ void ScriptedInput::SetAxis(std::string axis, float value) {
   Push(e);
 }
 
+Input::Held Input::held() const {
+  Held h;
+  for (size_t k = 0; k < kKeys; ++k)
+    if (held_[k]) h.keys.push_back(static_cast<KeyCode>(k));
+  h.mouse = mouse_held_;
+  h.mouse_position = mouse_position_;
+  h.acceleration = acceleration_;
+  for (const auto& [id, position] : finger_positions_)
+    h.fingers.push_back({id, position, lifted_next_frame_.count(id) > 0});
+  h.axes.assign(analog_.begin(), analog_.end());
+  h.horizontal = horizontal_;
+  h.vertical = vertical_;
+  h.reverse = reverse_;
+  h.bindings = bindings_.Serialize();
+  return h;
+}
+
+void Input::set_held(const Held& h) {
+  held_.fill(false);
+  for (const KeyCode k : h.keys)
+    if (Index(k) < kKeys) held_[Index(k)] = true;
+  mouse_held_ = h.mouse;
+  mouse_position_ = h.mouse_position;
+  acceleration_ = h.acceleration;
+  finger_positions_.clear();
+  lifted_next_frame_.clear();
+  touches_.clear();
+  for (const Held::Finger& f : h.fingers) {
+    finger_positions_[f.id] = f.position;
+    if (f.lifting) lifted_next_frame_[f.id] = f.position;
+    Touch t;
+    t.fingerId = f.id;
+    t.position = f.position;
+    t.phase = TouchPhase::kStationary;
+    touches_.push_back(t);
+  }
+  analog_.clear();
+  for (const auto& [name, value] : h.axes) analog_[name] = value;
+  horizontal_ = h.horizontal;
+  vertical_ = h.vertical;
+  reverse_ = h.reverse;
+  bindings_ = InputBindings();
+  bindings_.Parse(h.bindings);
+}
+
 // Room for a busy frame's events up front, so polling does not grow the buffer mid-game.
 Input::Input() {
   events_.reserve(16);

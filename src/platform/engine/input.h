@@ -127,6 +127,29 @@ class ScriptedInput : public InputSource {
 
 class Input {
  public:
+  // What one frame hands the next besides its events: keys, buttons and fingers held, where the
+  // pointer is, the tilt, the analog axes and the keyboard axes' smoothing, the gear, and the
+  // bindings. A run recorded from a scene's start carries it, so its replay begins with the
+  // same hands on the controls.
+  struct Held {
+    struct Finger {
+      int id = 0;
+      Vector2 position;
+      bool lifting = false;  // went down and up in the last frame: it ends in the next
+    };
+    std::vector<KeyCode> keys;
+    std::array<bool, 3> mouse{};
+    Vector2 mouse_position;
+    Vector3 acceleration{0, 0, -1};
+    std::vector<Finger> fingers;
+    std::vector<std::pair<std::string, float>> axes;
+    float horizontal = 0, vertical = 0;
+    bool reverse = false;
+    std::string bindings;  // InputBindings' text
+  };
+  Held held() const;
+  void set_held(const Held& held);
+
   Input();
   // Called by the engine at the start of a frame.
   void BeginFrame(float delta_seconds);

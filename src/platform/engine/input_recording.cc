@@ -17,7 +17,9 @@ namespace {
 using Type = InputEvent::Type;
 
 constexpr std::string_view kMagic = "RLINPUT\n";
-constexpr std::uint8_t kHasDelta = 1, kHasScreen = 2, kHasPause = 4;
+constexpr std::uint8_t kHasDelta = 1, kHasScreen = 2, kHasPause = 4, kMicros = 8;
+constexpr std::int64_t kFirstMicros = 16667;
+constexpr std::int64_t kMaxMicros = 3'600'000'000;  // kMaxDelta
 constexpr int kMinScreen = 16, kMaxScreen = 16384;
 constexpr float kMaxDelta = 3600;  // s; a real frame is far shorter, anything longer is damage
 constexpr size_t kHeadBytes = kMagic.size() + 2;  // magic and version, never deflated
@@ -162,6 +164,165 @@ InputEvent ReadEvent(ByteReader& r, AxisBits& axes) {
   return e;
 }
 
+void WriteStart(ByteWriter& w, const SceneStart& s) {
+  const EngineClock& c = s.clock;
+  w.Fixed(static_cast<std::uint64_t>(c.frame_count), 8);
+  for (const double d : {c.time, c.fixed_time, c.unscaled_time, c.source_time, c.backlog})
+    w.Fixed(std::bit_cast<std::uint64_t>(d), 8);
+  w.F32(c.delta);
+  w.F32(c.unscaled_delta);
+  w.F32(c.time_scale);
+  w.U8(s.paused ? 1 : 0);
+  const Input::Held& in = s.input;
+  w.Varint(in.keys.size());
+  for (const KeyCode k : in.keys) w.U8(static_cast<std::uint8_t>(k));
+  w.U8(static_cast<std::uint8_t>((in.mouse[0] ? 1 : 0) | (in.mouse[1] ? 2 : 0) |
+                                 (in.mouse[2] ? 4 : 0)));
+  w.F32(in.mouse_position.x);
+  w.F32(in.mouse_position.y);
+  w.F32(in.acceleration.x);
+  w.F32(in.acceleration.y);
+  w.F32(in.acceleration.z);
+  w.Varint(in.fingers.size());
+  for (const Input::Held::Finger& f : in.fingers) {
+    w.I32(f.id);
+    w.F32(f.position.x);
+    w.F32(f.position.y);
+    w.U8(f.lifting ? 1 : 0);
+  }
+  w.Varint(in.axes.size());
+  for (const auto& [name, value] : in.axes) {
+    w.String(name);
+    w.F32(value);
+  }
+  w.F32(in.horizontal);
+  w.F32(in.vertical);
+  w.U8(in.reverse ? 1 : 0);
+  w.String(in.bindings);
+  w.String(s.vehicle);
+  w.Fixed(s.vehicle_digest, 8);
+  w.Varint(s.settings.size());
+  for (const RecordedSetting& v : s.settings) {
+    w.String(v.key);
+    w.U8(static_cast<std::uint8_t>(v.kind));
+    switch (v.kind) {
+      case RecordedSetting::Kind::kInt:
+        w.I32(v.int_value);
+        break;
+      case RecordedSetting::Kind::kFloat:
+        w.F32(v.float_value);
+        break;
+      case RecordedSetting::Kind::kString:
+        w.String(v.string_value);
+        break;
+    }
+  }
+}
+
+// Whether a start can be stored and read back: names in range, every number finite.
+bool StorableStart(const SceneStart& s, std::string* error) {
+  const EngineClock& c = s.clock;
+  for (const double d : {c.time, c.fixed_time, c.unscaled_time, c.source_time, c.backlog})
+    if (!std::isfinite(d)) return *error = "a start clock is not finite", false;
+  const Input::Held& in = s.input;
+  for (const float f :
+       {c.delta, c.unscaled_delta, c.time_scale, in.mouse_position.x, in.mouse_position.y,
+        in.acceleration.x, in.acceleration.y, in.acceleration.z, in.horizontal, in.vertical})
+    if (!std::isfinite(f)) return *error = "a start value is not finite", false;
+  for (const auto& f : in.fingers)
+    if (!std::isfinite(f.position.x) || !std::isfinite(f.position.y))
+      return *error = "a start value is not finite", false;
+  for (const auto& [name, value] : in.axes)
+    if (name.size() > InputRecording::kMaxNameBytes || !std::isfinite(value))
+      return *error = "a start axis cannot be stored", false;
+  if (in.bindings.size() > InputRecording::kMaxSettingBytes)
+    return *error = "the bindings are too long", false;
+  if (!s.vehicle.empty() && !InputRecording::IsStorableSceneName(s.vehicle))
+    return *error = "cannot record vehicle '" + s.vehicle + "'", false;
+  if (s.settings.size() > InputRecording::kMaxSettings) return *error = "too many settings", false;
+  for (const RecordedSetting& v : s.settings)
+    if (v.key.empty() || v.key.size() > InputRecording::kMaxNameBytes ||
+        v.string_value.size() > InputRecording::kMaxSettingBytes ||
+        (v.kind == RecordedSetting::Kind::kFloat && !std::isfinite(v.float_value)))
+      return *error = "setting '" + v.key + "' cannot be stored", false;
+  return true;
+}
+
+SceneStart ReadStart(ByteReader& r) {
+  SceneStart s;
+  EngineClock& c = s.clock;
+  c.frame_count = static_cast<std::int64_t>(r.Fixed(8));
+  if (r.ok() && c.frame_count < 0) r.Fail("the start frame is out of range");
+  for (double* d : {&c.time, &c.fixed_time, &c.unscaled_time, &c.source_time, &c.backlog}) {
+    *d = std::bit_cast<double>(r.Fixed(8));
+    if (r.ok() && !(std::isfinite(*d) && *d >= 0)) r.Fail("a start clock is out of range");
+  }
+  c.delta = r.F32("a start delta");
+  c.unscaled_delta = r.F32("a start delta");
+  c.time_scale = r.F32("the start time scale");
+  const std::uint8_t paused = r.U8();
+  if (r.ok() && paused > 1) r.Fail("the start pause state is neither 0 nor 1");
+  s.paused = paused == 1;
+  Input::Held& in = s.input;
+  const size_t keys = r.Count("the held key count", 1);
+  for (size_t i = 0; i < keys && r.ok(); ++i) {
+    const std::uint8_t k = r.U8();
+    if (r.ok() && k >= static_cast<std::uint8_t>(KeyCode::kCount))
+      r.Fail("a held key has unknown key code " + std::to_string(k));
+    in.keys.push_back(static_cast<KeyCode>(k));
+  }
+  const std::uint8_t mouse = r.U8();
+  if (r.ok() && mouse > 7) r.Fail("the held mouse buttons are out of range");
+  for (int b = 0; b < 3; ++b) in.mouse[static_cast<size_t>(b)] = (mouse >> b) & 1;
+  in.mouse_position.x = r.F32("a mouse position");
+  in.mouse_position.y = r.F32("a mouse position");
+  in.acceleration.x = r.F32("an acceleration");
+  in.acceleration.y = r.F32("an acceleration");
+  in.acceleration.z = r.F32("an acceleration");
+  const size_t fingers = r.Count("the finger count", 13);
+  for (size_t i = 0; i < fingers && r.ok(); ++i) {
+    Input::Held::Finger f;
+    f.id = r.I32();
+    f.position.x = r.F32("a touch position");
+    f.position.y = r.F32("a touch position");
+    const std::uint8_t lifting = r.U8();
+    if (r.ok() && lifting > 1) r.Fail("a finger's lifting flag is neither 0 nor 1");
+    f.lifting = lifting == 1;
+    in.fingers.push_back(f);
+  }
+  const size_t axes = r.Count("the axis count", 5);
+  for (size_t i = 0; i < axes && r.ok(); ++i) {
+    std::string name = r.String("an axis name", InputRecording::kMaxNameBytes);
+    const float value = r.F32("an axis value");
+    in.axes.emplace_back(std::move(name), value);
+  }
+  in.horizontal = r.F32("a keyboard axis");
+  in.vertical = r.F32("a keyboard axis");
+  const std::uint8_t reverse = r.U8();
+  if (r.ok() && reverse > 1) r.Fail("the gear is neither 0 nor 1");
+  in.reverse = reverse == 1;
+  in.bindings = r.String("the bindings", InputRecording::kMaxSettingBytes);
+  s.vehicle = r.String("the vehicle name", InputRecording::kMaxNameBytes);
+  if (r.ok() && !s.vehicle.empty() && !InputRecording::IsStorableSceneName(s.vehicle))
+    r.Fail("the vehicle name is not a vehicle name");
+  s.vehicle_digest = r.Fixed(8);
+  const size_t settings = r.Count("the setting count", 3);
+  if (r.ok() && settings > InputRecording::kMaxSettings) r.Fail("too many settings");
+  for (size_t i = 0; i < settings && r.ok(); ++i) {
+    RecordedSetting& v = s.settings.emplace_back();
+    v.key = r.String("a setting's key", InputRecording::kMaxNameBytes);
+    if (r.ok() && v.key.empty()) r.Fail("a setting has no key");
+    const std::uint8_t kind = r.U8();
+    if (r.ok() && kind > 2) r.Fail("a setting has unknown kind " + std::to_string(kind));
+    v.kind = static_cast<RecordedSetting::Kind>(kind);
+    if (v.kind == RecordedSetting::Kind::kInt) v.int_value = r.I32();
+    if (v.kind == RecordedSetting::Kind::kFloat) v.float_value = r.F32("a setting's value");
+    if (v.kind == RecordedSetting::Kind::kString)
+      v.string_value = r.String("a setting's text", InputRecording::kMaxSettingBytes);
+  }
+  return s;
+}
+
 }  // namespace
 
 bool InputRecording::IsStorableSceneName(std::string_view name) {
@@ -170,6 +331,16 @@ bool InputRecording::IsStorableSceneName(std::string_view name) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' '))
       return false;
   return true;
+}
+
+float InputRecording::FromMicros(std::int64_t micros) {
+  return static_cast<float>(static_cast<double>(micros) / 1e6);
+}
+
+float InputRecording::RoundedDelta(double seconds) {
+  if (!(seconds > 0)) return 0;
+  if (seconds > kMaxDelta) return kMaxDelta;
+  return FromMicros(std::llround(seconds * 1e6));
 }
 
 bool InputRecording::Encode(std::string* out, std::string* error) const {
@@ -195,6 +366,7 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
   w.Varint(frames.size());
   AxisBits axes;
   float previous_delta = 1.0f / 60.0f;
+  std::int64_t previous_micros = kFirstMicros;
   for (size_t i = 0; i < frames.size(); ++i) {
     const RecordedFrame& f = frames[i];
     const std::string where = "frame " + std::to_string(i + 1) + ": ";
@@ -203,9 +375,17 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
       return *error = where + "screen size out of range", false;
     const bool new_delta =
         std::bit_cast<std::uint32_t>(f.delta) != std::bit_cast<std::uint32_t>(previous_delta);
-    w.U8(static_cast<std::uint8_t>((new_delta ? kHasDelta : 0) | (f.screen ? kHasScreen : 0) |
-                                   (f.paused ? kHasPause : 0)));
-    if (new_delta) w.F32(f.delta);
+    const std::int64_t micros = std::llround(static_cast<double>(f.delta) * 1e6);
+    const bool whole = new_delta && std::bit_cast<std::uint32_t>(FromMicros(micros)) ==
+                                        std::bit_cast<std::uint32_t>(f.delta);
+    w.U8(static_cast<std::uint8_t>((new_delta ? kHasDelta : 0) | (whole ? kMicros : 0) |
+                                   (f.screen ? kHasScreen : 0) | (f.paused ? kHasPause : 0)));
+    if (whole) {
+      w.SignedVarint(micros - previous_micros);
+      previous_micros = micros;
+    } else if (new_delta) {
+      w.F32(f.delta);
+    }
     previous_delta = f.delta;
     if (f.screen) {
       w.U16(f.screen->width);
@@ -220,6 +400,10 @@ bool InputRecording::Encode(std::string* out, std::string* error) const {
       WriteEvent(w, e, axes);
     }
   }
+  if (start && !StorableStart(*start, error)) return false;
+  w.U8(start ? 1 : 0);
+  if (start) WriteStart(w, *start);
+  w.Fixed(end_hash, 8);
   const std::uint64_t sum = Checksum(w.bytes);
   w.Fixed(sum, 8);
   *out = std::move(w.bytes);
@@ -266,12 +450,18 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::st
   size_t total_events = 0;
   AxisBits axes;
   float delta = 1.0f / 60.0f;
+  std::int64_t micros = kFirstMicros;
   for (size_t i = 0; i < frame_count && r.ok(); ++i) {
     RecordedFrame& f = rec.frames.emplace_back();
     const std::uint8_t flags = r.U8();
-    if (r.ok() && (flags & ~(kHasDelta | kHasScreen | kHasPause)))
+    if (r.ok() && ((flags & ~(kHasDelta | kHasScreen | kHasPause | kMicros)) ||
+                   ((flags & kMicros) && !(flags & kHasDelta))))
       r.Fail("frame " + std::to_string(i + 1) + " has unknown flags");
-    if (flags & kHasDelta) {
+    if (flags & kMicros) {
+      micros += r.SignedVarint("a frame time");
+      if (r.ok() && !(micros >= 0 && micros <= kMaxMicros)) r.Fail("a frame time is out of range");
+      delta = FromMicros(micros);
+    } else if (flags & kHasDelta) {
       delta = r.F32("a frame time");
       if (r.ok() && !(delta >= 0 && delta <= kMaxDelta)) r.Fail("a frame time is out of range");
     }
@@ -293,6 +483,10 @@ bool InputRecording::Decode(std::string_view bytes, InputRecording* out, std::st
     if (r.ok()) f.events.reserve(events);
     for (size_t e = 0; e < events && r.ok(); ++e) f.events.push_back(ReadEvent(r, axes));
   }
+  const std::uint8_t has_start = r.U8();
+  if (r.ok() && has_start > 1) r.Fail("the start flag is neither 0 nor 1");
+  if (r.ok() && has_start == 1) rec.start = ReadStart(r);
+  rec.end_hash = r.Fixed(8);
   if (r.ok() && r.left() != 0) r.Fail("damaged: " + std::to_string(r.left()) + " stray bytes");
   if (!r.ok()) return *error = r.error(), false;
   *out = std::move(rec);
@@ -313,6 +507,16 @@ std::uint64_t InputRecording::SceneDigest(const std::filesystem::path& content_d
   std::string bytes, error;
   if (!AtomicFile::Read(content_dir / "scenes" / (std::string(scene) + ".json"), kMaxFileBytes,
                         &bytes, &error))
+    return 0;
+  return Checksum(bytes);
+}
+
+std::uint64_t InputRecording::VehicleDigest(const std::filesystem::path& content_dir,
+                                            std::string_view vehicle) {
+  if (!IsStorableSceneName(vehicle)) return 0;
+  std::string bytes, error;
+  if (!AtomicFile::Read(content_dir / "templates" / "CARS" / (std::string(vehicle) + ".json"),
+                        kMaxFileBytes, &bytes, &error))
     return 0;
   return Checksum(bytes);
 }

@@ -43,6 +43,8 @@ class EngineTimeSource final : public TimeSource {
     seconds_.store(seconds_.load(std::memory_order_relaxed) + seconds, std::memory_order_release);
     NotifyAdvanced();
   }
+  // Puts the clock at `seconds` (a replay starting where its recording did); no waiter is woken.
+  void Set(double seconds) { seconds_.store(seconds, std::memory_order_release); }
 
  private:
   std::atomic<double> seconds_{0.0};
@@ -60,6 +62,17 @@ struct TimeState {
   double unscaled_time = 0.0;
   int64_t frame_count = 0;
   bool in_fixed_step = false;
+};
+
+// The clocks between two frames: what the next frame adds to, and the fixed-step time still
+// owed. A replay of a run recorded from a scene's start puts them back where that scene found
+// them, so every behaviour reads the same times as in the recorded run.
+struct EngineClock {
+  std::int64_t frame_count = 0;
+  double time = 0, fixed_time = 0, unscaled_time = 0;
+  double source_time = 0;  // the time source's seconds (timers)
+  double backlog = 0;      // fixed-step time not yet stepped
+  float delta = 0, unscaled_delta = 0, time_scale = 1;
 };
 
 // Static access to the current engine's clock.

@@ -927,6 +927,16 @@ void PhysicsWorld::AfterLateUpdate() {
   impl_->PlaceWheelVisuals();
 }
 
+void PhysicsWorld::AfterSceneUnload() {
+  const PhysicsWorldImpl& old = *impl_;
+  if (!old.bodies.empty() || !old.colliders.empty() || !old.hinges.empty()) return;
+  auto fresh = std::make_unique<PhysicsWorldImpl>(old.engine);
+  fresh->collides = old.collides;
+  fresh->queries_hit_triggers = old.queries_hit_triggers;
+  fresh->world->setGravity(old.world->getGravity());
+  impl_ = std::move(fresh);
+}
+
 void PhysicsWorld::HashState(StateHasher& hasher) const {
   impl_->HashState(hasher);
 }

@@ -37,6 +37,11 @@ class PhysicsWorld final : public EngineSystem {
 
   void FixedStep(float dt) override;
   void AfterLateUpdate() override;
+  // A scene that leaves no body, collider or joint behind hands the next one a new Bullet
+  // world (the layer matrix, gravity and query settings kept): a reused world is not
+  // bit-identical to a fresh one (solver and broadphase state survive), so a scene plays the
+  // same whichever scenes came before it.
+  void AfterSceneUnload() override;
   // Every body in registration order (pose, velocities, sleep state, wheels) and the pairs in
   // contact: what the next steps start from.
   void HashState(StateHasher& hasher) const override;

@@ -158,6 +158,16 @@ TEST(InputRecordingTest, EveryKindOfInputComesBackBitForBitThroughAFile) {
   InputRecording quiet = Sample();
   quiet.frames.assign(1000, RecordedFrame{});
   EXPECT_LT(Encoded(quiet).size(), Encoded(Sample()).size() + 2 * 1000);
+  // A window's frame times, kept to the microsecond as the game passes them on, cost a byte or
+  // two more; one that is not whole microseconds keeps its four.
+  InputRecording windowed = quiet;
+  for (size_t i = 0; i < windowed.frames.size(); ++i)
+    windowed.frames[i].delta = InputRecording::RoundedDelta(0.0166 + 0.0000137 * (i % 97));
+  windowed.frames[500].delta = 0.0171234567f;
+  EXPECT_LT(Encoded(windowed).size(), Encoded(quiet).size() + 2 * 1000 + 4);
+  InputRecording back;
+  ASSERT_TRUE(InputRecording::Decode(Encoded(windowed), &back, &error)) << error;
+  ExpectSame(windowed, back);
 }
 
 TEST(InputRecordingTest, WhatAFileCannotHoldIsNotWritten) {
@@ -210,10 +220,10 @@ TEST(InputRecordingTest, DamagedForeignAndCraftedFilesAreRefusedWithTheReason) {
        "not a Ridgeline input recording"},
       {"another format version", key,
        [](std::string b) {
-         b = Put(b, 8, static_cast<char>(4));
+         b = Put(b, 8, static_cast<char>(5));
          return b;
        },
-       "format version 4; this build reads version 3"},
+       "format version 5; this build reads version 4"},
       {"cut inside the header", key, [](std::string b) { return b.substr(0, 9); },
        "ends inside its header"},
       {"truncated", key, [](std::string b) { return b.substr(0, b.size() - 3); },
