@@ -11,12 +11,17 @@
 //  BM_RenderDriveTest  the DriveTest course with Jeep_03 on the autopilot and the game's
 //      default render settings.
 //  BM_RenderChallengeLevel  a generated challenge level (argument: its number) driven by the
-//      autopilot with the game's default settings, with its props ("dressing" 1) or with the
-//      dressing switched off before it is placed (0), for what the props cost.
+//      autopilot with the game's default settings at a quality tier ("tier": 0 low, 1 medium,
+//      2 high, forced as the settings page forces it), with its props ("dressing" 1) or with
+//      the dressing switched off before it is placed (0), for what the props cost. The low
+//      tier's budget on two cores: median 16.7 ms, 99th percentile 33 ms.
+//
+// `make bench-render` runs the render benchmarks under taskset on cores 0 and 1.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +39,7 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/mesh_renderer.h"
+#include "platform/engine/quality_tiers.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/physics/terrain_collider.h"
 
@@ -117,10 +123,19 @@ class TwoCorePin {
 
 // Times one whole frame per iteration, up to the rasteriser's last pixel, and reports the
 // median and 99th percentile frame time, frames over a 60 Hz budget, and the last frame's draw
-// calls and triangles.
+// calls and triangles. Also the processor time every thread of the process spent per frame
+// ("cpu_ms"): on a machine busy with other work the wall times grow, this much less, so it
+// tells a change's cost apart from the neighbours' load (two cores: wall time >= cpu_ms / 2).
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void TimeFrames(benchmark::State& state, Engine& engine, SdlBackend& backend,
                 const TwoCorePin& pin) {
   std::vector<double> ms;
+  const double cpu_start = ProcessCpuSeconds();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     engine.Frame(1.0f / 60.0f);
@@ -131,6 +146,8 @@ void TimeFrames(benchmark::State& state, Engine& engine, SdlBackend& backend,
     ms.push_back(seconds * 1000);
   }
   if (ms.empty()) return;
+  state.counters["cpu_ms"] =
+      (ProcessCpuSeconds() - cpu_start) * 1000 / static_cast<double>(ms.size());
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) {
     return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
@@ -185,8 +202,10 @@ BENCHMARK(BM_RenderTerrainAnd200Boxes)
 
 // A driving scene as the game shows it: the scene's terrain, props and vehicle driven by the
 // autopilot, the chase camera and its UI, at 1280x720 with the game's default settings; the
-// level's props ("Dressing") switched off when `dressed` is false.
-void RenderScene(benchmark::State& state, const std::string& scene, bool dressed) {
+// level's props ("Dressing") switched off when `dressed` is false; at `tier` when given (the
+// game's screenshot tier, high, otherwise).
+void RenderScene(benchmark::State& state, const std::string& scene, bool dressed,
+                 std::optional<QualityTier> tier = std::nullopt) {
   const TwoCorePin pin;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
@@ -197,6 +216,7 @@ void RenderScene(benchmark::State& state, const std::string& scene, bool dressed
   }
   Engine engine(data.settings());
   data.Install(engine);
+  engine.AddSystem(std::make_unique<QualityTiers>(tier.value_or(QualityTier::kHigh), std::nullopt));
   WindowOptions window;
   window.offscreen = true;
   window.vsync = false;
@@ -225,18 +245,20 @@ void BM_RenderDriveTest(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderDriveTest)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A challenge level, with and without its props.
+// A challenge level at each quality tier, and without its props.
 void BM_RenderChallengeLevel(benchmark::State& state) {
   char scene[16];
   std::snprintf(scene, sizeof scene, "T1_%02d", static_cast<int>(state.range(0)));
-  RenderScene(state, scene, state.range(1) != 0);
+  RenderScene(state, scene, state.range(2) != 0, static_cast<QualityTier>(state.range(1)));
 }
 BENCHMARK(BM_RenderChallengeLevel)
-    ->ArgNames({"level", "dressing"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({120, 0})
-    ->Args({120, 1})
+    ->ArgNames({"level", "tier", "dressing"})
+    ->Args({120, 0, 1})
+    ->Args({120, 1, 1})
+    ->Args({120, 2, 1})
+    ->Args({120, 2, 0})
+    ->Args({180, 0, 1})
+    ->Args({1, 0, 1})
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -51,6 +51,27 @@ bool IsTransparent(const Material& m) {
   return m.color().a < 0.999f;
 }
 
+// kLitFragment with the defines of `features` after its version line.
+std::string LitFragment(unsigned features, int shadow_taps) {
+  namespace src = shader_sources;
+  std::string text = "#version 300 es\n";
+  const auto define = [&](const char* name, bool on) {
+    text += std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+  };
+  define("TERRAIN", (features & src::kLitTerrain) != 0);
+  define("LIT", (features & src::kLitLit) != 0);
+  define("SHADOWS", (features & src::kLitShadows) != 0);
+  define("LAMP", (features & src::kLitLamp) != 0);
+  define("SHINY", (features & src::kLitShiny) != 0);
+  text += "#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n";
+  text += src::kLitFragment;
+  return text;
+}
+
+float Clamped(const Material& m, const char* property) {
+  return m.HasProperty(property) ? std::clamp(m.GetFloat(property), 0.0f, 1.0f) : 0.0f;
+}
+
 }  // namespace
 
 RenderSystem::RenderSystem(Key, Engine& engine, std::shared_ptr<SdlWindow> window,
@@ -86,22 +107,15 @@ bool RenderSystem::Init(std::string* error) {
   target_ = FrameTarget(settings_.msaa_samples);
   shadow_map_ = ShadowMap(settings_.shadow_map_size);
   namespace src = shader_sources;
-  lit_ = ShaderProgram::Build("lit", src::kLitVertex, src::kLitFragment, error);
-  if (!lit_) return false;
+  lit_.resize(src::kLitVariants);
+  // The plainest lit build first: a driver that cannot compile it cannot draw the scene.
+  if (!BuildLit(src::kLitLit, error)) return false;
   depth_ = ShaderProgram::Build("depth", src::kDepthVertex, src::kDepthFragment, error);
   if (!depth_) return false;
   sky_ = ShaderProgram::Build("sky", src::kSkyVertex, src::kSkyFragment, error);
   if (!sky_) return false;
   if (!ui_.Init(&textures_, engine_.settings().content_dir, error)) return false;
-  lit_uniforms_ = {lit_->Location("uModel"),       lit_->Location("uNormalMatrix"),
-                   lit_->Location("uBaseColor"),   lit_->Location("uEmission"),
-                   lit_->Location("uSmoothness"),  lit_->Location("uMetallic"),
-                   lit_->Location("uLit"),         lit_->Location("uShadows"),
-                   lit_->Location("uUvTransform"), lit_->Location("uTerrain")};
   depth_model_ = depth_->Location("uModel");
-  lit_->Use();
-  lit_->Set("uTexture", 0);
-  lit_->Set("uShadowMap", 1);
   empty_vao_.reset(GenVertexArray());
   return true;
 }
@@ -271,36 +285,16 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
     glClear(GL_DEPTH_BUFFER_BIT);
   }
 
-  lit_->Use();
-  lit_->Set("uViewProj", view_projection);
-  lit_->Set("uShadowMatrix", shadow_map_.shadow_matrix());
-  lit_->Set("uSunDir", settings_.toward_sun);
-  lit_->Set("uSunColor", Rgb(settings_.sun_color));
-  lit_->Set("uSkyAmbient", Rgb(settings_.sky_ambient));
-  lit_->Set("uGroundAmbient", Rgb(settings_.ground_ambient));
-  lit_->Set("uCameraPos", camera.transform().position());
   const bool fog = !overlay && !camera.orthographic;
-  lit_->Set("uFogColor", Rgb(clear == CameraClearFlags::kSolidColor ? camera.backgroundColor
-                                                                    : settings_.sky_horizon));
-  lit_->Set("uFogDensity", fog ? settings_.fog_density : 0.0f);
-  lit_->Set("uFogFar", camera.farClipPlane);
   const WorldPalette& palette = engine_.palette();
-  lit_->Set("uGrass", Rgb(palette.grass));
-  lit_->Set("uDirt", Rgb(palette.dirt));
-  lit_->Set("uRock", Rgb(palette.rock));
-  lit_->Set("uExtra", Rgb(palette.extra));
-  lit_->Set("uExtraShare", std::clamp(palette.extra_share, 0.0f, 1.0f));
-  const bool lamp = palette.set && palette.lamp_range > 0 && !overlay;
-  lit_->Set("uLampPos", palette.lamp_position);
-  lit_->Set("uLampDir", palette.lamp_direction.normalized());
-  lit_->Set("uLampColor", Rgb(palette.lamp_color));
-  lit_->Set("uLampRange", lamp ? palette.lamp_range : 0.0f);
-  lit_->Set("uLampCos", palette.lamp_cos_half);
-  const float texel = 1.0f / static_cast<float>(shadow_map_.size());
-  lit_->Set("uShadowTexel", Vector2{texel, texel});
-  lit_->Set("uShadowTaps", settings_.shadow_taps);
-  // Two texels of the map in metres: enough to lift grazing surfaces out of their own depth.
-  lit_->Set("uShadowNormalOffset", 2.0f * settings_.shadow_distance * texel);
+  camera_look_ = {
+      view_projection,
+      camera.transform().position(),
+      clear == CameraClearFlags::kSolidColor ? camera.backgroundColor : settings_.sky_horizon,
+      fog ? settings_.fog_density : 0.0f,
+      camera.farClipPlane,
+      palette.set && palette.lamp_range > 0 && !overlay};
+  ++camera_serial_;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows_on ? shadow_map_.texture() : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -321,7 +315,6 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
   if (clear == CameraClearFlags::kSkybox) DrawSky(view_projection);
 
   if (!transparent.empty()) {
-    lit_->Use();
     std::stable_sort(transparent.begin(), transparent.end(),
                      [&](const DrawItem* a, const DrawItem* b) {
                        return (a->world_bounds.centre - eye).sqrMagnitude() >
@@ -343,29 +336,100 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
   glDisable(GL_SCISSOR_TEST);
 }
 
+bool RenderSystem::BuildLit(unsigned features, std::string* error) {
+  namespace src = shader_sources;
+  LitProgram& lit = lit_[features % src::kLitVariants];
+  lit.program = ShaderProgram::Build("lit", src::kLitVertex,
+                                     LitFragment(features, settings_.shadow_taps), error);
+  if (!lit.program) return false;
+  ShaderProgram& p = *lit.program;
+  lit.u = {p.Location("uModel"),      p.Location("uNormalMatrix"), p.Location("uBaseColor"),
+           p.Location("uEmission"),   p.Location("uSmoothness"),   p.Location("uMetallic"),
+           p.Location("uUvTransform")};
+  p.Use();
+  p.Set("uTexture", 0);
+  p.Set("uShadowMap", 1);
+  return true;
+}
+
+RenderSystem::LitProgram* RenderSystem::UseLit(unsigned features) {
+  namespace src = shader_sources;
+  LitProgram& lit = lit_[features % src::kLitVariants];
+  if (!lit.program) {
+    if (lit.failed) return nullptr;
+    std::string error;
+    if (!BuildLit(features, &error)) {
+      lit.failed = true;
+      Log::Error("Renderer: " + error);
+      return nullptr;
+    }
+  }
+  ShaderProgram& p = *lit.program;
+  p.Use();
+  if (lit.camera == camera_serial_) return &lit;
+  lit.camera = camera_serial_;
+  const CameraLook& c = camera_look_;
+  p.Set("uViewProj", c.view_projection);
+  p.Set("uCameraPos", c.eye);
+  p.Set("uFogColor", Rgb(c.fog_color));
+  p.Set("uFogDensity", c.fog_density);
+  p.Set("uFogFar", c.fog_far);
+  p.Set("uShadowMatrix", shadow_map_.shadow_matrix());
+  p.Set("uSunDir", settings_.toward_sun);
+  p.Set("uSunColor", Rgb(settings_.sun_color));
+  p.Set("uSkyAmbient", Rgb(settings_.sky_ambient));
+  p.Set("uGroundAmbient", Rgb(settings_.ground_ambient));
+  const WorldPalette& palette = engine_.palette();
+  p.Set("uGrass", Rgb(palette.grass));
+  p.Set("uDirt", Rgb(palette.dirt));
+  p.Set("uRock", Rgb(palette.rock));
+  p.Set("uExtra", Rgb(palette.extra));
+  p.Set("uExtraShare", std::clamp(palette.extra_share, 0.0f, 1.0f));
+  p.Set("uLampPos", palette.lamp_position);
+  p.Set("uLampDir", palette.lamp_direction.normalized());
+  p.Set("uLampColor", Rgb(palette.lamp_color));
+  p.Set("uLampRange", std::max(palette.lamp_range, 0.001f));
+  p.Set("uLampCos", palette.lamp_cos_half);
+  const float texel = 1.0f / static_cast<float>(shadow_map_.size());
+  p.Set("uShadowTexel", Vector2{texel, texel});
+  // Two texels of the map in metres: enough to lift grazing surfaces out of their own depth.
+  p.Set("uShadowNormalOffset", 2.0f * settings_.shadow_distance * texel);
+  return &lit;
+}
+
 void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool shadows_on) {
-  const LitUniforms& u = lit_uniforms_;
+  namespace src = shader_sources;
   const GLuint white = textures_.White().id;
   const GpuMesh* bound = nullptr;
+  unsigned in_use = src::kLitVariants;  // none yet
+  const LitUniforms* u = nullptr;
   for (const DrawItem* item : items) {
     const Material& m = *item->material;
+    const float smoothness = Clamped(m, "_Smoothness"), metallic = Clamped(m, "_Metallic");
+    unsigned features = 0;
+    if (m.shader == "terrain") features |= src::kLitTerrain;
+    if (!IsUnlit(m)) {
+      features |= src::kLitLit;
+      if (shadows_on && item->receive_shadows) features |= src::kLitShadows;
+      if (camera_look_.lamp) features |= src::kLitLamp;
+      if (smoothness > 0 || metallic > 0) features |= src::kLitShiny;
+    }
+    if (features != in_use) {
+      LitProgram* lit = UseLit(features);
+      if (!lit) continue;
+      in_use = features;
+      u = &lit->u;
+    }
     const Color st = m.HasProperty("_MainTex_ST") ? m.GetColor("_MainTex_ST") : Color{1, 1, 0, 0};
-    glUniform4f(u.uv_transform, st.r, st.g, st.b, st.a);
-    ShaderProgram::Set(u.model, item->model);
-    ShaderProgram::Set(u.normal_matrix, item->model.inverse().transpose());
-    ShaderProgram::Set(u.base_color, m.color());
+    glUniform4f(u->uv_transform, st.r, st.g, st.b, st.a);
+    ShaderProgram::Set(u->model, item->model);
+    ShaderProgram::Set(u->normal_matrix, item->model.inverse().transpose());
+    ShaderProgram::Set(u->base_color, m.color());
     const Color emission =
         m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Color{0, 0, 0, 0};
-    glUniform3f(u.emission, emission.r, emission.g, emission.b);
-    glUniform1f(u.smoothness, m.HasProperty("_Smoothness")
-                                  ? std::clamp(m.GetFloat("_Smoothness"), 0.0f, 1.0f)
-                                  : 0.0f);
-    glUniform1f(u.metallic, m.HasProperty("_Metallic")
-                                ? std::clamp(m.GetFloat("_Metallic"), 0.0f, 1.0f)
-                                : 0.0f);
-    glUniform1i(u.lit, IsUnlit(m) ? 0 : 1);
-    glUniform1i(u.terrain, m.shader == "terrain" ? 1 : 0);
-    glUniform1i(u.shadows, shadows_on && item->receive_shadows ? 1 : 0);
+    glUniform3f(u->emission, emission.r, emission.g, emission.b);
+    glUniform1f(u->smoothness, smoothness);
+    glUniform1f(u->metallic, metallic);
     const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
     glBindTexture(GL_TEXTURE_2D, tex ? tex.id : white);
     // Meshes are wound clockwise seen from the front (left-handed axes); a mirrored model

@@ -113,8 +113,24 @@ class RenderSystem : public EngineSystem {
 
  private:
   struct LitUniforms {
-    GLint model, normal_matrix, base_color, emission, smoothness, metallic, lit, shadows,
-        uv_transform, terrain;
+    GLint model, normal_matrix, base_color, emission, smoothness, metallic, uv_transform;
+  };
+  // One build of the lit shader (shader_sources::LitFeature bits); `camera` is the camera
+  // serial its per-camera uniforms were last set for.
+  struct LitProgram {
+    std::unique_ptr<ShaderProgram> program;
+    LitUniforms u{};
+    int camera = -1;
+    bool failed = false;
+  };
+  // The per-camera values every lit program takes, kept so a program first used halfway
+  // through a camera gets them too.
+  struct CameraLook {
+    Matrix4x4 view_projection;
+    Vector3 eye;
+    Color fog_color;
+    float fog_density = 0, fog_far = 1;
+    bool lamp = false;
   };
   struct Viewport {
     int x, y, width, height;
@@ -128,6 +144,10 @@ class RenderSystem : public EngineSystem {
   // A material's texture: a content name, or a picture inside a model file.
   TextureInfo Texture(const std::string& name);
   void DrawItems(const std::vector<const DrawItem*>& items, bool shadows_on);
+  // The lit program with these features, built on first use and given this camera's uniforms;
+  // nullptr when it does not compile (logged once).
+  LitProgram* UseLit(unsigned features);
+  bool BuildLit(unsigned features, std::string* error);
   void DrawShadowCasters(const std::vector<const DrawItem*>& casters);
 
   // First member, so it is released last: every GL object below dies with its context current.
@@ -144,8 +164,10 @@ class RenderSystem : public EngineSystem {
   StaticBatcher batcher_;
   UiRenderer ui_;
   TerrainRenderer terrain_;
-  std::unique_ptr<ShaderProgram> lit_, depth_, sky_;
-  LitUniforms lit_uniforms_{};
+  std::unique_ptr<ShaderProgram> depth_, sky_;
+  std::vector<LitProgram> lit_;  // by feature bits
+  CameraLook camera_look_;
+  int camera_serial_ = 0;
   GLint depth_model_ = -1;
   GlVertexArray empty_vao_;  // the sky's triangle comes from gl_VertexID
   // Takes the scene's WorldPalette into the settings while it is set, and the settings' own
