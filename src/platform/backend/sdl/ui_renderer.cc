@@ -110,7 +110,7 @@ void UiRenderer::AddLabel(const UIDrawItem& item, const Frame& f, float pixels_p
   const float shade = luma > 0.5f ? 0.0f : 1.0f;
   const Color outline{shade, shade, shade, item.color.a * 0.8f};
   const float off =
-      std::max(1.0f, static_cast<float>(label.fontSize) * pixels_per_unit / 22.0f) * to_units;
+      std::max(0.5f, static_cast<float>(label.fontSize) * pixels_per_unit / 22.0f) * to_units;
   const Vector2 offsets[] = {{-off, -off}, {off, -off}, {-off, off}, {off, off}, {0, 0}};
   for (const Vector2 d : offsets) {
     const Color color = d.x == 0 ? item.color : outline;
