@@ -85,8 +85,7 @@ TEST_P(DrivingControlsImageTest, ShowsTheControlsOfItsPlatformFromTheFirstFrame)
   // The wheel's mark at twelve o'clock and the gas pedal's plate: on a phone only.
   EXPECT_EQ(MarkAtAngle(0), phone);
   const Rgb plate = GasPlate();
-  // Grey, and light even with the caption's dark outline beside it; the ground is green.
-  const bool grey_plate = Luma(plate) > 100 && std::abs(plate.r - plate.b) < 30;
+  const bool grey_plate = Luma(plate) > 130 && std::abs(plate.r - plate.b) < 30;
   EXPECT_EQ(grey_plate, phone) << plate;
   // The other styles' buttons never show with the wheel: no grey square where the left button
   // and the tilt brake would be.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 
 #include "core/log.h"
 #include "platform/backend/sdl/shader_sources.h"
@@ -105,13 +106,16 @@ void UiRenderer::AddLabel(const UIDrawItem& item, const Frame& f, float pixels_p
   const float top = h * 0.5f + layout.height * to_units * 0.5f;
   // Every label has a thin outline in the opposite of its brightness (dark round light text),
   // so it reads on snow, sky and sand alike: the glyphs drawn four times a little off each
-  // diagonal, under the text itself. Same texture, so the same draw call.
+  // diagonal, under the text itself. Same texture, so the same draw call. Text smaller than
+  // 12 pixels has none: there the outline would fill the letters' insides.
+  const float font_px = static_cast<float>(label.fontSize) * pixels_per_unit;
   const float luma = 0.3f * item.color.r + 0.59f * item.color.g + 0.11f * item.color.b;
   const float shade = luma > 0.5f ? 0.0f : 1.0f;
   const Color outline{shade, shade, shade, item.color.a * 0.8f};
-  const float off =
-      std::max(0.5f, static_cast<float>(label.fontSize) * pixels_per_unit / 22.0f) * to_units;
-  const Vector2 offsets[] = {{-off, -off}, {off, -off}, {-off, off}, {off, off}, {0, 0}};
+  const float off = std::max(1.0f, font_px / 22.0f) * to_units;
+  const Vector2 all[] = {{-off, -off}, {off, -off}, {-off, off}, {off, off}, {0, 0}};
+  const std::span<const Vector2> offsets =
+      font_px >= 12 ? std::span<const Vector2>(all) : std::span<const Vector2>(all).last(1);
   for (const Vector2 d : offsets) {
     const Color color = d.x == 0 ? item.color : outline;
     for (const GlyphQuad& g : layout.quads) {
