@@ -234,7 +234,14 @@ void RenderScene(benchmark::State& state, const std::string& scene, bool dressed
   if (!dressed) {
     if (GameObject* dressing = engine.Find("Dressing")) dressing->SetActive(false);
   }
-  for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
+  // The level's first frame (behaviours start, meshes and shaders go to the GPU): the stall a
+  // player sees when the level opens.
+  const auto first = std::chrono::steady_clock::now();
+  engine.Frame(1.0f / 60.0f);
+  backend->renderer().Finish();
+  state.counters["first_frame_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+  for (int i = 1; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
   backend->renderer().Finish();
   TimeFrames(state, engine, *backend, pin);
 }

@@ -211,8 +211,13 @@ TEST_F(RenderTest, TheQualityTierScalesTheFrameAndTakesTheShadows) {
   EXPECT_TRUE(renderer().settings().shadows) << "the tier, not the settings, took them";
   quality->Force(QualityTier::kLow);
   Draw();
-  EXPECT_EQ(renderer().width(), kWidth * 3 / 4);
-  EXPECT_EQ(renderer().height(), kHeight * 3 / 4);
+  // The scene is drawn at half size and scaled up into a picture of the window's size, which
+  // the UI is drawn on at full size.
+  EXPECT_EQ(renderer().scene_width(), kWidth / 2);
+  EXPECT_EQ(renderer().scene_height(), kHeight / 2);
+  EXPECT_EQ(renderer().width(), kWidth);
+  EXPECT_EQ(renderer().height(), kHeight);
+  EXPECT_TRUE(AtWorld(*cam, {1.6f, 0, 0}).Near(AtWorld(*cam, {-1.6f, 0, 0}), 6)) << "no shadow";
 }
 
 TEST_F(RenderTest, TransparentMaterialsBlendOverWhatIsBehind) {

@@ -129,11 +129,12 @@ void RenderSystem::BeforeSceneUnload() {
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path, std::string* error) const {
-  if (target_.width() == 0) {
+  const FrameTarget& out = Output();
+  if (out.width() == 0) {
     *error = "nothing has been drawn yet";
     return false;
   }
-  return WritePng(path, target_.ReadPixels(), target_.width(), target_.height(), error);
+  return WritePng(path, out.ReadPixels(), out.width(), out.height(), error);
 }
 
 void RenderSystem::GatherDrawItems() {
@@ -187,7 +188,10 @@ void RenderSystem::Render() {
     return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * scale)));
   };
   if (!target_.Resize(scaled(Screen::width()), scaled(Screen::height()))) return;
+  ui_full_size_ = scale < 1 && full_target_.Resize(Screen::width(), Screen::height());
+  ui_camera_ = nullptr;
   shadows_allowed_ = !level || level->shadows;
+  terrain_lod_distance_ = level ? level->terrain_lod_distance : 1.0f;
   const bool measure = settings_.measure_quality && quality && !quality->settled();
   const auto start = std::chrono::steady_clock::now();
   stats_.Reset();
@@ -220,12 +224,26 @@ void RenderSystem::Render() {
   }
 
   target_.Resolve();
+  if (ui_full_size_) {
+    full_target_.FillFrom(target_);
+    if (ui_camera_) {
+      const Viewport vp = ViewportOf(*ui_camera_, full_target_);
+      full_target_.BindForDrawing();
+      glViewport(vp.x, vp.y, vp.width, vp.height);
+      glScissor(vp.x, vp.y, vp.width, vp.height);
+      glEnable(GL_SCISSOR_TEST);
+      ui_.Draw(ui_list, ui_camera_->projectionMatrix() * ui_camera_->worldToCameraMatrix(),
+               {static_cast<float>(vp.width), static_cast<float>(vp.height)}, stats_);
+      glDisable(GL_SCISSOR_TEST);
+    }
+    full_target_.Resolve();
+  }
   // An offscreen window's surface is never seen: the frame target is the picture.
   const bool present = window_ && !window_->offscreen();
   if (present) {
     int w = 0, h = 0;
     window_->DrawableSize(&w, &h);
-    target_.PresentTo(w, h);
+    Output().PresentTo(w, h);
   }
   // Showing the picture counts toward the frame too (a software rasteriser copies it into
   // the window), unless the swap waits for the display's refresh and so would always fill
@@ -243,8 +261,8 @@ void RenderSystem::Render() {
   textures_.EndFrame();
 }
 
-RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera) const {
-  const float W = static_cast<float>(target_.width()), H = static_cast<float>(target_.height());
+RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera, const FrameTarget& target) {
+  const float W = static_cast<float>(target.width()), H = static_cast<float>(target.height());
   const float x0 = std::clamp(camera.rect.x, 0.0f, 1.0f),
               y0 = std::clamp(camera.rect.y, 0.0f, 1.0f);
   const float x1 = std::clamp(camera.rect.x + camera.rect.z, 0.0f, 1.0f);
@@ -263,7 +281,7 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
   std::vector<const DrawItem*> opaque, transparent, casters;
   const Vector3 eye = camera.transform().position();
   for (DrawItem& item : items_) {
-    item.SelectLod(eye);
+    item.SelectLod(eye, terrain_lod_distance_);
     if (!camera.SeesLayer(item.layer)) continue;
     if (item.cast_shadows && !overlay) casters.push_back(&item);
     if (!frustum.Sees(item.world_bounds)) continue;
@@ -330,7 +348,9 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
 
-  if (ui.camera == &camera)
+  if (ui.camera == &camera && ui_full_size_)
+    ui_camera_ = &camera;  // drawn over the scaled-up scene, at full size
+  else if (ui.camera == &camera)
     ui_.Draw(ui, view_projection, {static_cast<float>(vp.width), static_cast<float>(vp.height)},
              stats_);
   glDisable(GL_SCISSOR_TEST);

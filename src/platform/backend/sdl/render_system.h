@@ -89,11 +89,14 @@ class RenderSystem : public EngineSystem {
   void BeforeSceneUnload() override;
 
   // The last frame drawn, RGBA8 rows top first, width() x height() pixels.
-  std::vector<uint8_t> ReadPixels() const { return target_.ReadPixels(); }
+  std::vector<uint8_t> ReadPixels() const { return Output().ReadPixels(); }
   // The last frame as a PNG; false with *error (nothing drawn yet, or the file not written).
   bool SaveScreenshot(const std::string& path, std::string* error) const;
-  int width() const { return target_.width(); }
-  int height() const { return target_.height(); }
+  int width() const { return Output().width(); }
+  int height() const { return Output().height(); }
+  // The 3D pass's own size: smaller than the picture by the quality tier's resolution scale.
+  int scene_width() const { return target_.width(); }
+  int scene_height() const { return target_.height(); }
 
   const RenderStats& stats() const { return stats_; }
   // Waits until the GPU has finished every frame so far (glFinish): for timing, since a
@@ -138,7 +141,10 @@ class RenderSystem : public EngineSystem {
   bool Init(std::string* error);
   void GatherDrawItems();
   void DrawCamera(const Camera& camera, bool overlay, const UIDrawList& ui);
-  Viewport ViewportOf(const Camera& camera) const;
+  Viewport ViewportOf(const Camera& camera) const { return ViewportOf(camera, target_); }
+  static Viewport ViewportOf(const Camera& camera, const FrameTarget& target);
+  // The finished picture: the full-size target when the 3D pass was drawn smaller.
+  const FrameTarget& Output() const { return ui_full_size_ ? full_target_ : target_; }
   bool RenderShadows(const Camera& camera, const std::vector<const DrawItem*>& casters);
   void DrawSky(const Matrix4x4& view_projection);
   // A material's texture: a content name, or a picture inside a model file.
@@ -156,6 +162,11 @@ class RenderSystem : public EngineSystem {
   RenderSettings settings_;
   RenderStats stats_;
   FrameTarget target_;
+  // With a resolution scale below 1 the scene is drawn smaller into target_, then scaled into
+  // this window-sized target, and the UI is drawn over it at full size so its text stays sharp.
+  FrameTarget full_target_{0};
+  bool ui_full_size_ = false;          // this frame
+  const Camera* ui_camera_ = nullptr;  // the UI's camera, when its list waits for full_target_
   ShadowMap shadow_map_;
   MeshCache meshes_;
   TextureCache textures_;
@@ -177,8 +188,9 @@ class RenderSystem : public EngineSystem {
 
   Material default_material_;
   bool software_ = false;
-  bool shadows_allowed_ = true;  // by the quality tier, this frame
-  int batch_requests_ = 0;       // ApplicationState::static_batch_requests when last built
+  bool shadows_allowed_ = true;     // by the quality tier, this frame
+  float terrain_lod_distance_ = 1;  // by the quality tier, this frame
+  int batch_requests_ = 0;          // ApplicationState::static_batch_requests when last built
   std::vector<DrawItem> items_;
 };
 
