@@ -126,16 +126,18 @@ class TwoCorePin {
 // calls and triangles. Also the processor time every thread of the process spent per frame
 // ("cpu_ms"): on a machine busy with other work the wall times grow, this much less, so it
 // tells a change's cost apart from the neighbours' load (two cores: wall time >= cpu_ms / 2).
-double ProcessCpuSeconds() {
+// "main_cpu_ms" is this (the game's) thread's share; the rest is the rasteriser's threads.
+double CpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void TimeFrames(benchmark::State& state, Engine& engine, SdlBackend& backend,
                 const TwoCorePin& pin) {
   std::vector<double> ms;
-  const double cpu_start = ProcessCpuSeconds();
+  const double cpu_start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double main_start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     engine.Frame(1.0f / 60.0f);
@@ -146,8 +148,11 @@ void TimeFrames(benchmark::State& state, Engine& engine, SdlBackend& backend,
     ms.push_back(seconds * 1000);
   }
   if (ms.empty()) return;
-  state.counters["cpu_ms"] =
-      (ProcessCpuSeconds() - cpu_start) * 1000 / static_cast<double>(ms.size());
+  const auto per_frame = [&](double seconds) {
+    return seconds * 1000 / static_cast<double>(ms.size());
+  };
+  state.counters["cpu_ms"] = per_frame(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start);
+  state.counters["main_cpu_ms"] = per_frame(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main_start);
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) {
     return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];

@@ -224,26 +224,24 @@ void RenderSystem::Render() {
   }
 
   target_.Resolve();
-  if (ui_full_size_) {
-    full_target_.FillFrom(target_);
-    if (ui_camera_) {
-      const Viewport vp = ViewportOf(*ui_camera_, full_target_);
-      full_target_.BindForDrawing();
-      glViewport(vp.x, vp.y, vp.width, vp.height);
-      glScissor(vp.x, vp.y, vp.width, vp.height);
-      glEnable(GL_SCISSOR_TEST);
-      ui_.Draw(ui_list, ui_camera_->projectionMatrix() * ui_camera_->worldToCameraMatrix(),
-               {static_cast<float>(vp.width), static_cast<float>(vp.height)}, stats_);
-      glDisable(GL_SCISSOR_TEST);
-    }
-    full_target_.Resolve();
-  }
   // An offscreen window's surface is never seen: the frame target is the picture.
   const bool present = window_ && !window_->offscreen();
+  // A scene drawn smaller is scaled up once: into the window when there is one to show it in,
+  // else into the full-size target that is then the picture; the UI goes over it at full size.
+  composed_ = ui_full_size_ && !present;
+  if (composed_) {
+    full_target_.FillFrom(target_);
+    full_target_.BindForDrawing();
+    DrawFullSizeUi(ui_list, full_target_.width(), full_target_.height());
+  }
   if (present) {
     int w = 0, h = 0;
     window_->DrawableSize(&w, &h);
     Output().PresentTo(w, h);
+    if (ui_full_size_) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      DrawFullSizeUi(ui_list, w, h);
+    }
   }
   // Showing the picture counts toward the frame too (a software rasteriser copies it into
   // the window), unless the swap waits for the display's refresh and so would always fill
@@ -261,8 +259,20 @@ void RenderSystem::Render() {
   textures_.EndFrame();
 }
 
-RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera, const FrameTarget& target) {
-  const float W = static_cast<float>(target.width()), H = static_cast<float>(target.height());
+void RenderSystem::DrawFullSizeUi(const UIDrawList& ui, int width, int height) {
+  if (!ui_camera_) return;
+  const Viewport vp = ViewportOf(*ui_camera_, width, height);
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glScissor(vp.x, vp.y, vp.width, vp.height);
+  glEnable(GL_SCISSOR_TEST);
+  ui_.Draw(ui, ui_camera_->projectionMatrix() * ui_camera_->worldToCameraMatrix(),
+           {static_cast<float>(vp.width), static_cast<float>(vp.height)}, stats_);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera, int width, int height) {
+  const float W = static_cast<float>(width), H = static_cast<float>(height);
   const float x0 = std::clamp(camera.rect.x, 0.0f, 1.0f),
               y0 = std::clamp(camera.rect.y, 0.0f, 1.0f);
   const float x1 = std::clamp(camera.rect.x + camera.rect.z, 0.0f, 1.0f);

@@ -141,10 +141,15 @@ class RenderSystem : public EngineSystem {
   bool Init(std::string* error);
   void GatherDrawItems();
   void DrawCamera(const Camera& camera, bool overlay, const UIDrawList& ui);
-  Viewport ViewportOf(const Camera& camera) const { return ViewportOf(camera, target_); }
-  static Viewport ViewportOf(const Camera& camera, const FrameTarget& target);
-  // The finished picture: the full-size target when the 3D pass was drawn smaller.
-  const FrameTarget& Output() const { return ui_full_size_ ? full_target_ : target_; }
+  Viewport ViewportOf(const Camera& camera) const {
+    return ViewportOf(camera, target_.width(), target_.height());
+  }
+  static Viewport ViewportOf(const Camera& camera, int width, int height);
+  // The UI camera's list over the bound framebuffer of this size.
+  void DrawFullSizeUi(const UIDrawList& ui, int width, int height);
+  // The finished picture: the full-size target when the 3D pass was drawn smaller and no
+  // window shows it (in a window, the scene alone, the UI being drawn straight into the window).
+  const FrameTarget& Output() const { return composed_ ? full_target_ : target_; }
   bool RenderShadows(const Camera& camera, const std::vector<const DrawItem*>& casters);
   void DrawSky(const Matrix4x4& view_projection);
   // A material's texture: a content name, or a picture inside a model file.
@@ -166,6 +171,7 @@ class RenderSystem : public EngineSystem {
   // this window-sized target, and the UI is drawn over it at full size so its text stays sharp.
   FrameTarget full_target_{0};
   bool ui_full_size_ = false;          // this frame
+  bool composed_ = false;              // this frame: full_target_ holds the picture
   const Camera* ui_camera_ = nullptr;  // the UI's camera, when its list waits for full_target_
   ShadowMap shadow_map_;
   MeshCache meshes_;
