@@ -117,7 +117,64 @@ bool RenderSystem::Init(std::string* error) {
   if (!ui_.Init(&textures_, engine_.settings().content_dir, error)) return false;
   depth_model_ = depth_->Location("uModel");
   empty_vao_.reset(GenVertexArray());
+  if (software_) Prewarm();
   return true;
+}
+
+void RenderSystem::Prewarm() {
+  namespace src = shader_sources;
+  // A software rasteriser compiles each program for the state it is drawn in the first time it
+  // is drawn so: a level's first frame would stall on a dozen of them. One triangle per program
+  // a level draws with, in the state the scene pass draws in, into a few pixels of a target like
+  // the frame's, does that now.
+  FrameTarget warm(settings_.msaa_samples);
+  if (!warm.Resize(4, 4)) return;
+  MeshData triangle;
+  triangle.vertices = {{-1, -1, 0.5f}, {-1, 3, 0.5f}, {3, -1, 0.5f}};
+  triangle.normals.assign(3, {0, 0, -1});
+  triangle.uvs.assign(3, {});
+  triangle.colors.assign(3, Color::White());
+  triangle.indices = {0, 1, 2};
+  const GpuMesh mesh = GpuMesh::FromMeshData(triangle);
+  warm.BindForDrawing();
+  glViewport(0, 0, 4, 4);
+  glScissor(0, 0, 4, 4);
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  mesh.Bind();
+  for (const bool blended : {false, true}) {
+    if (blended) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glDepthMask(blended ? GL_FALSE : GL_TRUE);
+    for (const unsigned lamp : {0u, unsigned{src::kLitLamp}})
+      for (const unsigned base : {unsigned{src::kLitTerrain | src::kLitLit}, unsigned{src::kLitLit},
+                                  unsigned{src::kLitLit | src::kLitShiny}, 0u}) {
+        if (blended && (base & src::kLitTerrain)) continue;
+        LitProgram* lit = UseLit(base == 0 ? 0 : base | lamp);
+        if (!lit) continue;
+        ShaderProgram::Set(lit->u.model, Matrix4x4::Identity());
+        ShaderProgram::Set(lit->u.normal_matrix, Matrix4x4::Identity());
+        const TextureInfo tex =
+            base & src::kLitTerrain ? textures_.TerrainDetail() : textures_.White();
+        glBindTexture(GL_TEXTURE_2D, tex.id);
+        mesh.Draw(0, 3);
+      }
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  DrawSky(Matrix4x4::Identity());
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  stats_.Reset();
 }
 
 void RenderSystem::Finish() const {

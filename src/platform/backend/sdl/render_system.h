@@ -159,6 +159,7 @@ class RenderSystem : public EngineSystem {
   // nullptr when it does not compile (logged once).
   LitProgram* UseLit(unsigned features);
   bool BuildLit(unsigned features, std::string* error);
+  void Prewarm();
   void DrawShadowCasters(const std::vector<const DrawItem*>& casters);
 
   // First member, so it is released last: every GL object below dies with its context current.
