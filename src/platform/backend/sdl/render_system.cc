@@ -63,6 +63,7 @@ std::string LitFragment(unsigned features, int shadow_taps) {
   define("SHADOWS", (features & src::kLitShadows) != 0);
   define("LAMP", (features & src::kLitLamp) != 0);
   define("SHINY", (features & src::kLitShiny) != 0);
+  define("TEXTURED", (features & src::kLitTextured) != 0);
   text += "#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n";
   text += src::kLitFragment;
   return text;
@@ -154,8 +155,10 @@ void RenderSystem::Prewarm() {
     }
     glDepthMask(blended ? GL_FALSE : GL_TRUE);
     for (const unsigned lamp : {0u, unsigned{src::kLitLamp}})
-      for (const unsigned base : {unsigned{src::kLitTerrain | src::kLitLit}, unsigned{src::kLitLit},
-                                  unsigned{src::kLitLit | src::kLitShiny}, 0u}) {
+      for (const unsigned base :
+           {unsigned{src::kLitTerrain | src::kLitLit | src::kLitTextured}, unsigned{src::kLitLit},
+            unsigned{src::kLitLit | src::kLitTextured}, unsigned{src::kLitLit | src::kLitShiny},
+            unsigned{src::kLitLit | src::kLitShiny | src::kLitTextured}, 0u}) {
         if (blended && (base & src::kLitTerrain)) continue;
         LitProgram* lit = UseLit(base == 0 ? 0 : base | lamp);
         if (!lit) continue;
@@ -495,6 +498,8 @@ void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool sha
     const float smoothness = Clamped(m, "_Smoothness"), metallic = Clamped(m, "_Metallic");
     unsigned features = 0;
     if (m.shader == "terrain") features |= src::kLitTerrain;
+    const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
+    if (tex) features |= src::kLitTextured;
     if (!IsUnlit(m)) {
       features |= src::kLitLit;
       if (shadows_on && item->receive_shadows) features |= src::kLitShadows;
@@ -517,7 +522,6 @@ void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool sha
     glUniform3f(u->emission, emission.r, emission.g, emission.b);
     glUniform1f(u->smoothness, smoothness);
     glUniform1f(u->metallic, metallic);
-    const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
     glBindTexture(GL_TEXTURE_2D, tex ? tex.id : white);
     // Meshes are wound clockwise seen from the front (left-handed axes); a mirrored model
     // turns that around.

@@ -48,6 +48,7 @@ void main() {
 //   SHADOWS      the sun's shadow map, SHADOW_TAPS (1 or 4) lookups
 //   LAMP         the headlights' cone
 //   SHINY        metal and specular highlights ("_Metallic", "_Smoothness")
+//   TEXTURED     the material's texture (without it the colour alone: no lookup of a white one)
 inline constexpr std::string_view kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -129,11 +130,16 @@ float SunVisibility(float ndl) {
 
 void main() {
 #if TERRAIN
+  vec4 albedo = vec4(TerrainAlbedo(normalize(vNormal)), 1.0);
+#if TEXTURED
   // The ground takes only the grain of its detail texture, not the texture's own tint.
-  vec4 albedo = vec4(TerrainAlbedo(normalize(vNormal)) * dot(texture(uTexture, vUv).rgb, vec3(0.36)),
-                     1.0);
+  albedo.rgb *= dot(texture(uTexture, vUv).rgb, vec3(0.36));
+#endif
 #else
-  vec4 albedo = uBaseColor * texture(uTexture, vUv) * vColor;
+  vec4 albedo = uBaseColor * vColor;
+#if TEXTURED
+  albedo *= texture(uTexture, vUv);
+#endif
 #endif
   vec3 color = albedo.rgb;
 #if LIT
@@ -185,7 +191,8 @@ enum LitFeature : unsigned {
   kLitShadows = 4,
   kLitLamp = 8,
   kLitShiny = 16,
-  kLitVariants = 32,
+  kLitTextured = 32,
+  kLitVariants = 64,
 };
 
 inline constexpr std::string_view kDepthVertex = R"(#version 300 es
