@@ -3,7 +3,7 @@
 // at 60 Hz (low) to everything on (high).
 //
 //   tier    3D resolution  shadows  props (decorative)  particles  ground detail
-//   low     0.5            off      35 %                off        coarser 3x sooner
+//   low     0.5            off      35 %                off        coarser 3x sooner, no grain
 //   medium  1              off      70 %                on         full
 //   high    1              on       100 %               on         full
 //
@@ -35,6 +35,7 @@ struct QualityLevel {
   // Terrain level of detail: distances to the ground count this many times longer, so its
   // coarser levels start nearer (1: the full detail).
   float terrain_lod_distance;
+  bool ground_grain;  // the ground's detail texture (its noise shading stays)
 };
 
 // "low", "medium", "high"; nullopt for anything else ("auto" included).

@@ -157,7 +157,8 @@ void RenderSystem::Prewarm() {
     for (const unsigned lamp : {0u, unsigned{src::kLitLamp}})
       for (const unsigned base :
            {unsigned{src::kLitTerrain | src::kLitLit | src::kLitTextured}, unsigned{src::kLitLit},
-            unsigned{src::kLitLit | src::kLitTextured}, unsigned{src::kLitLit | src::kLitShiny},
+            unsigned{src::kLitTerrain | src::kLitLit}, unsigned{src::kLitLit | src::kLitTextured},
+            unsigned{src::kLitLit | src::kLitShiny},
             unsigned{src::kLitLit | src::kLitShiny | src::kLitTextured}, 0u}) {
         if (blended && (base & src::kLitTerrain)) continue;
         LitProgram* lit = UseLit(base == 0 ? 0 : base | lamp);
@@ -252,6 +253,7 @@ void RenderSystem::Render() {
   ui_camera_ = nullptr;
   shadows_allowed_ = !level || level->shadows;
   terrain_lod_distance_ = level ? level->terrain_lod_distance : 1.0f;
+  ground_grain_ = !level || level->ground_grain;
   const bool measure = settings_.measure_quality && quality && !quality->settled();
   const auto start = std::chrono::steady_clock::now();
   stats_.Reset();
@@ -499,7 +501,7 @@ void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool sha
     unsigned features = 0;
     if (m.shader == "terrain") features |= src::kLitTerrain;
     const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
-    if (tex) features |= src::kLitTextured;
+    if (tex && (ground_grain_ || !(features & src::kLitTerrain))) features |= src::kLitTextured;
     if (!IsUnlit(m)) {
       features |= src::kLitLit;
       if (shadows_on && item->receive_shadows) features |= src::kLitShadows;
