@@ -4,7 +4,7 @@ ARGS ?=
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: deps configure build run test test-asan bench fuzz fmt fmt-check clean install screenshots
+.PHONY: deps configure build run test test-asan bench fuzz fmt fmt-check clean install screenshots bench-render
 PREFIX ?= /usr/local
 DESTDIR ?=
 
@@ -46,6 +46,12 @@ bench: build
 	./build/release/ridgeline_bench
 	./build/release/physics_bench
 	./build/release/drive_bench
+
+# The render benchmarks on two cores (0 and 1) with Mesa's software rasteriser on two threads:
+# the frame budget's figures (median, 99th percentile, draw calls, triangles) per quality tier.
+bench-render: configure
+	cmake --build --preset release -j $(JOBS) --target ridgeline_bench
+	LP_NUM_THREADS=2 taskset -c 0,1 ./build/release/ridgeline_bench --benchmark_filter='Render' $(ARGS)
 
 # The README's pictures in docs/screenshots/, from the game itself (no display needed).
 screenshots: configure

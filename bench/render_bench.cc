@@ -11,17 +11,22 @@
 //  BM_RenderDriveTest  the DriveTest course with Jeep_03 on the autopilot and the game's
 //      default render settings.
 //  BM_RenderChallengeLevel  a generated challenge level (argument: its number) driven by the
-//      autopilot with the game's default settings, with its props ("dressing" 1) or with the
-//      dressing switched off before it is placed (0), for what the props cost.
+//      autopilot with the game's default settings at a quality tier ("tier": 0 low, 1 medium,
+//      2 high, forced as the settings page forces it), with its props ("dressing" 1) or with
+//      the dressing switched off before it is placed (0), for what the props cost. The low
+//      tier's budget on two cores: median 16.7 ms, 99th percentile 33 ms.
 //  BM_RenderParticles  challenge level 1 at the medium tier (no shadow map: the vehicle's blob
 //      shadow shows). Frames take turns: one with the particle field topped up to a full pool of
 //      dust round the vehicle, the next with nothing in it (no blob either), so a busy machine
 //      slows both alike; reported are each kind's median and their ratio, and the draw calls
 //      and quads of the full frames.
+//
+// `make bench-render` runs the render benchmarks under taskset on cores 0 and 1.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -124,10 +129,21 @@ class TwoCorePin {
 
 // Times one whole frame per iteration, up to the rasteriser's last pixel, and reports the
 // median and 99th percentile frame time, frames over a 60 Hz budget, and the last frame's draw
-// calls and triangles.
+// calls and triangles. Also the processor time every thread of the process spent per frame
+// ("cpu_ms"): on a machine busy with other work the wall times grow, this much less, so it
+// tells a change's cost apart from the neighbours' load (two cores: wall time >= cpu_ms / 2).
+// "main_cpu_ms" is this (the game's) thread's share; the rest is the rasteriser's threads.
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void TimeFrames(benchmark::State& state, Engine& engine, SdlBackend& backend,
                 const TwoCorePin& pin) {
   std::vector<double> ms;
+  const double cpu_start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double main_start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     engine.Frame(1.0f / 60.0f);
@@ -138,6 +154,11 @@ void TimeFrames(benchmark::State& state, Engine& engine, SdlBackend& backend,
     ms.push_back(seconds * 1000);
   }
   if (ms.empty()) return;
+  const auto per_frame = [&](double seconds) {
+    return seconds * 1000 / static_cast<double>(ms.size());
+  };
+  state.counters["cpu_ms"] = per_frame(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start);
+  state.counters["main_cpu_ms"] = per_frame(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main_start);
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) {
     return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
@@ -257,10 +278,11 @@ void TimeParticleFrames(benchmark::State& state, Engine& engine, SdlBackend& bac
 
 // A driving scene as the game shows it: the scene's terrain, props and vehicle driven by the
 // autopilot, the chase camera and its UI, at 1280x720 with the game's default settings; the
-// level's props ("Dressing") switched off when `dressed` is false; with `particles`, at the
-// medium tier with full and empty particle frames by turns.
+// level's props ("Dressing") switched off when `dressed` is false; at `tier` when given (the
+// game's screenshot tier, high, otherwise); with `particles`, full and empty particle frames by
+// turns.
 void RenderScene(benchmark::State& state, const std::string& scene, bool dressed,
-                 bool particles = false) {
+                 std::optional<QualityTier> tier = std::nullopt, bool particles = false) {
   const TwoCorePin pin;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
@@ -271,6 +293,7 @@ void RenderScene(benchmark::State& state, const std::string& scene, bool dressed
   }
   Engine engine(data.settings());
   data.Install(engine);
+  engine.AddSystem(std::make_unique<QualityTiers>(tier.value_or(QualityTier::kHigh), std::nullopt));
   WindowOptions window;
   window.offscreen = true;
   window.vsync = false;
@@ -278,10 +301,7 @@ void RenderScene(benchmark::State& state, const std::string& scene, bool dressed
   std::unique_ptr<SdlBackend> backend = SdlBackend::Open(engine, window, RenderSettings{}, &error);
   engine.AddSystem(std::make_unique<Autopilot>(engine))->quitWhenDone = false;
   ParticleLoad* load = nullptr;
-  if (particles) {
-    engine.AddSystem(std::make_unique<QualityTiers>(QualityTier::kMedium, std::nullopt));
-    load = engine.AddSystem(std::make_unique<ParticleLoad>(engine));
-  }
+  if (particles) load = engine.AddSystem(std::make_unique<ParticleLoad>(engine));
   if (!backend) {
     state.SkipWithError(("no offscreen GL: " + error).c_str());
     return;
@@ -293,7 +313,14 @@ void RenderScene(benchmark::State& state, const std::string& scene, bool dressed
   if (!dressed) {
     if (GameObject* dressing = engine.Find("Dressing")) dressing->SetActive(false);
   }
-  for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
+  // The level's first frame (behaviours start, meshes and shaders go to the GPU): the stall a
+  // player sees when the level opens.
+  const auto first = std::chrono::steady_clock::now();
+  engine.Frame(1.0f / 60.0f);
+  backend->renderer().Finish();
+  state.counters["first_frame_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+  for (int i = 1; i < 60; ++i) engine.Frame(1.0f / 60.0f);  // spawned and rolling
   backend->renderer().Finish();
   if (load) {
     TimeParticleFrames(state, engine, *backend, *load);
@@ -309,25 +336,27 @@ void BM_RenderDriveTest(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderDriveTest)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A challenge level, with and without its props.
+// A challenge level at each quality tier, and without its props.
 void BM_RenderChallengeLevel(benchmark::State& state) {
   char scene[16];
   std::snprintf(scene, sizeof scene, "T1_%02d", static_cast<int>(state.range(0)));
-  RenderScene(state, scene, state.range(1) != 0);
+  RenderScene(state, scene, state.range(2) != 0, static_cast<QualityTier>(state.range(1)));
 }
 BENCHMARK(BM_RenderChallengeLevel)
-    ->ArgNames({"level", "dressing"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({120, 0})
-    ->Args({120, 1})
+    ->ArgNames({"level", "tier", "dressing"})
+    ->Args({120, 0, 1})
+    ->Args({120, 1, 1})
+    ->Args({120, 2, 1})
+    ->Args({120, 2, 0})
+    ->Args({180, 0, 1})
+    ->Args({1, 0, 1})
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // What the dust and the blob shadow cost, at the tier that shows both.
 void BM_RenderParticles(benchmark::State& state) {
-  RenderScene(state, "T1_01", true, true);
+  RenderScene(state, "T1_01", true, QualityTier::kMedium, true);
 }
 BENCHMARK(BM_RenderParticles)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/engine/mesh_renderer.h"
 #include "platform/engine/model_cache.h"
 #include "platform/engine/quality_tiers.h"
+#include "platform/engine/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/terrain_collider.h"
 
@@ -131,6 +133,11 @@ void PropScatter::Start() {
   Build();
 }
 
+void PropScatter::Update() {
+  // Start runs just before the first Update of its frame: the merge is taken one frame later.
+  if (merging_.valid() && Time::frameCount() > merge_frame_) Adopt(merging_.get());
+}
+
 void PropScatter::Place() {
   placed_.clear();
   const std::vector<TerrainCollider*> terrains =
@@ -185,43 +192,66 @@ void PropScatter::Place() {
   }
 }
 
-void PropScatter::Build() {
-  Engine* engine = gameObject()->engine();
-  ModelCache& models = engine->models();
-  const float cell = std::max(1.0f, cellSize);
+// The props' meshes merged in world space: (cell x, cell z) -> material name -> mesh; ordered,
+// so the batches come in the same order every run. Plain data, made off the main thread.
+struct PropScatter::Merged {
   struct Batch {
     std::shared_ptr<MeshData> mesh = std::make_shared<MeshData>();
     Material material;
   };
-  // (cell x, cell z) -> material name -> merged mesh; ordered, so the children come in the same
-  // order every run.
   std::map<std::pair<int, int>, std::map<std::string, Batch>> cells;
+};
+
+namespace {
+
+struct Stamp {
+  const std::vector<Piece>* pieces;
+  std::pair<int, int> cell;
+  Matrix4x4 model;
+  Quaternion turn;
+};
+
+std::shared_ptr<PropScatter::Merged> Merge(const std::vector<Stamp>& stamps) {
+  auto merged = std::make_shared<PropScatter::Merged>();
+  for (const Stamp& st : stamps)
+    for (const Piece& piece : *st.pieces) {
+      PropScatter::Merged::Batch& batch = merged->cells[st.cell][piece.look.name];
+      if (batch.mesh->indices.empty()) batch.material = piece.look;
+      MeshData& out = *batch.mesh;
+      const auto base = static_cast<uint32_t>(out.vertices.size());
+      for (size_t v = 0; v < piece.positions.size(); ++v) {
+        out.vertices.push_back(st.model.MultiplyPoint3x4(piece.positions[v]));
+        out.normals.push_back(st.turn * piece.normals[v]);
+      }
+      out.uvs.insert(out.uvs.end(), piece.uvs.begin(), piece.uvs.end());
+      for (const uint32_t i : piece.indices) out.indices.push_back(base + i);
+    }
+  return merged;
+}
+
+}  // namespace
+
+void PropScatter::Build() {
+  Engine* engine = gameObject()->engine();
+  ModelCache& models = engine->models();
+  const float cell = std::max(1.0f, cellSize);
   std::map<std::pair<int, int>, GameObject*> solids;
-  std::map<std::string, std::vector<Piece>> pieces;  // by kind; empty: no such node
+  // By kind; empty: no such node. Shared with the merge, which reads them only.
+  auto pieces = std::make_shared<std::map<std::string, std::vector<Piece>>>();
+  std::vector<Stamp> stamps;
   for (const Placed& p : placed_) {
-    auto known = pieces.find(p.kind);
-    if (known == pieces.end()) {
+    auto known = pieces->find(p.kind);
+    if (known == pieces->end()) {
       const ModelNode* node = models.FindNode(model, p.kind);
-      known =
-          pieces.emplace(p.kind, node && node->mesh ? PiecesOf(*node) : std::vector<Piece>{}).first;
+      known = pieces->emplace(p.kind, node && node->mesh ? PiecesOf(*node) : std::vector<Piece>{})
+                  .first;
     }
     if (known->second.empty()) continue;
     const std::pair<int, int> key{static_cast<int>(std::floor(p.position.x / cell)),
                                   static_cast<int>(std::floor(p.position.z / cell))};
     const Quaternion turn = Quaternion::Euler(0, p.heading, 0);
-    const Matrix4x4 m = Matrix4x4::TRS(p.position, turn, {p.scale, p.scale, p.scale});
-    for (const Piece& piece : known->second) {
-      Batch& batch = cells[key][piece.look.name];
-      if (batch.mesh->indices.empty()) batch.material = piece.look;
-      MeshData& out = *batch.mesh;
-      const auto base = static_cast<uint32_t>(out.vertices.size());
-      for (size_t v = 0; v < piece.positions.size(); ++v) {
-        out.vertices.push_back(m.MultiplyPoint3x4(piece.positions[v]));
-        out.normals.push_back(turn * piece.normals[v]);
-      }
-      out.uvs.insert(out.uvs.end(), piece.uvs.begin(), piece.uvs.end());
-      for (const uint32_t i : piece.indices) out.indices.push_back(base + i);
-    }
+    stamps.push_back(
+        {&known->second, key, Matrix4x4::TRS(p.position, turn, {p.scale, p.scale, p.scale}), turn});
     const Solid solid_box = SolidOf(p.kind);
     if (!solid || solid_box.size.x <= 0) continue;
     const Vector3 size = solid_box.size * p.scale, centre = solid_box.centre * p.scale;
@@ -242,7 +272,18 @@ void PropScatter::Build() {
     box->size = size;
     box->center = p.position + centre;
   }
-  for (auto& [key, by_material] : cells)
+  // The colliders are in place now; the meshes are merged on a worker while this frame draws
+  // and taken in the next frame's Update (waiting for them if need be), so the level's first
+  // frame does not carry the merge.
+  if (stamps.empty()) return;
+  merge_frame_ = Time::frameCount();
+  merging_ = std::async(std::launch::async,
+                        [pieces, stamps = std::move(stamps)] { return Merge(stamps); });
+}
+
+void PropScatter::Adopt(const std::shared_ptr<Merged>& merged) {
+  Engine* engine = gameObject()->engine();
+  for (auto& [key, by_material] : merged->cells)
     for (auto& [name, batch] : by_material) {
       GameObject* o = engine->CreateGameObject("Batch", &transform());
       // A picture only, and how many there are follows the quality tier: out of the state hash.

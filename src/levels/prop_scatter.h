@@ -13,8 +13,9 @@
 // Drawing: the props are merged, in world space, into one mesh per square of `cellSize` metres
 // and per material name (the model's nodes share theirs), each a child "Batch" object with its
 // MeshRenderer, so hundreds of props cost a few draw calls and the squares out of view are not
-// drawn. `explicitProps` adds props at given places: (x, z, heading in degrees, scale) with the
-// kind at the same position of `explicitKinds`.
+// drawn. The colliders stand from the first frame; the meshes are merged on a worker during it
+// and their batches appear in the next frame's Update. `explicitProps` adds props at given places:
+// (x, z, heading in degrees, scale) with the kind at the same position of `explicitKinds`.
 //
 // With `solid`, the trunks of trees and cacti, rocks and logs get static box colliders (on one
 // child "Solid" object per square), so a vehicle stops at a tree instead of driving through it.
@@ -22,6 +23,9 @@
 // The scatter's own object stays where the scene puts it; the batches are laid at the world
 // origin, so it must not be rotated or scaled.
 
+#include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,9 @@ class PropScatter : public Behaviour {
   const std::vector<Placed>& placed() const { return placed_; }
 
   void Start() override;
+  void Update() override;
+
+  struct Merged;  // the batches' meshes, made off the main thread
 
   static void Reflect(TypeBuilder<PropScatter>& t) {
     t.Field("model", &PropScatter::model)
@@ -97,7 +104,10 @@ class PropScatter : public Behaviour {
  private:
   void Place();
   void Build();
+  void Adopt(const std::shared_ptr<Merged>& merged);
   std::vector<Placed> placed_;
+  std::future<std::shared_ptr<Merged>> merging_;
+  int64_t merge_frame_ = 0;  // Time::frameCount() when the merge began
 };
 
 }  // namespace rl

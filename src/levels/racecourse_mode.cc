@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "core/mathf.h"
+#include "core/number_format.h"
 #include "garage/game_db.h"
 #include "levels/finish_dedect.h"
 #include "levels/scene_loader.h"
@@ -40,7 +41,14 @@ std::string Fill(std::string text, const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string RacecourseMode::BandText(int limit, int bonus) {
-  return Fill(Localization::Get("RACE_BAND"), std::to_string(limit), std::to_string(bonus));
+  // The coins grouped as the language writes thousands ("3,000", "3.000"); 0 reads "0".
+  const std::string coins =
+      bonus == 0 ? "0" : FormatGrouped(bonus, Localization::Get("GROUP_SEPARATOR"));
+  return Fill(Localization::Get("RACE_BAND"), std::to_string(limit), coins);
+}
+
+std::string RacecourseMode::SecondsText(int64_t seconds) {
+  return Fill(Localization::Get("RACE_SECONDS"), std::to_string(seconds), "");
 }
 
 const std::string& RacecourseMode::Board(ScoreType type) {
@@ -180,7 +188,7 @@ void RacecourseMode::FinishDedect__OnFinishLine() {
   const int run = bonusCount.load(std::memory_order_acquire);
   if (!started_)
     Log::Warning("RacecourseMode: finish without the start line; the run is not timed");
-  SetText(successTimeLB, started_ ? std::to_string(run) + "sc" : "--");
+  SetText(successTimeLB, started_ ? SecondsText(run) : "--");
   if (UILabel* counter = timeLB.get()) counter->gameObject()->SetActive(false);
   Show(successPanel, true);
   Show(buttonsPanel, false);

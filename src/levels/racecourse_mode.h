@@ -8,7 +8,7 @@
 //   _OnContunie   the run continues ("continue"; the spelling is the event's name)
 //
 // Start (once): carDamage = 0, the timer is made (stopped) on the engine's time source, so a fast
-// headless run counts game seconds, and the band labels read "60sc : 1500" (the RACE_BAND text).
+// headless run counts game seconds, and the band labels read "60 s: 1,500" (the RACE_BAND text).
 // While enabled it listens to the start and finish lines, the vehicle's damage and recoveries,
 // and the kit's sign-in status; disabling stops and releases the timer.
 //
@@ -25,9 +25,9 @@
 // - a finish reached without crossing the start line is not a timed run: it pays the bonus of
 //   a run slower than every band, shows no time and sends no score (the line is logged).
 //
-// Finish: successTimeLB "<n>sc", the counter hidden, the finish panel shown, controls and
-// buttons hidden; damageLB "-<carDamage x 10>", bonusLB "+<band bonus>", totalLB the bonus less
-// the penalty, booked once on the "DATABASE" GameDB (negative totals lower the balance).
+// Finish: successTimeLB "<n> s" (RACE_SECONDS), the counter hidden, the finish panel shown,
+// controls and buttons hidden; damageLB "-<carDamage x 10>", bonusLB "+<band bonus>", totalLB the
+// bonus less the penalty, booked once on the "DATABASE" GameDB (negative totals lower the balance).
 //
 // SendScore: "WAIT"; signed out: the kit's sign-in starts and the status notification carries on
 // (signed in with the run finished sends; signed in before the finish reads "SEND SCORE"; any
@@ -131,8 +131,10 @@ class RacecourseMode : public Behaviour {
 
   int getBonus() const;
   bool started() const { return started_; }
-  // The band caption: "60sc : 1500" in English.
+  // The band caption: "60 s: 1,500" in English, "60 sn: 1.500" in Turkish (RACE_BAND).
   static std::string BandText(int limit, int bonus);
+  // A run's time in whole seconds: "75 s" in English, "75 sn" in Turkish (RACE_SECONDS).
+  static std::string SecondsText(int64_t seconds);
   // The board id scoreType names.
   static const std::string& Board(ScoreType type);
 

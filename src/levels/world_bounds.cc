@@ -1,6 +1,7 @@
 #include "levels/world_bounds.h"
 
 #include "core/log.h"
+#include "levels/world_look.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/mesh_renderer.h"
@@ -11,6 +12,16 @@ namespace {
 
 constexpr float kSunk = 1;  // m of wall below the ground, so uneven ground shows no gap
 constexpr Color kStone{0.46f, 0.43f, 0.39f, 1};
+
+// The walls are banks of the scene's own ground (its biome's grass, sand or snow), so from
+// across the course they read as part of the land, not as a grey band along the horizon; plain
+// stone without a WorldLook.
+Color WallColor() {
+  const WorldLook* look = WorldLook::Find();
+  if (!look) return kStone;
+  const Color ground = WorldLook::PaletteOf(look->biome, look->timeOfDay).grass;
+  return {ground.r * 0.9f, ground.g * 0.9f, ground.b * 0.9f, 1};
+}
 
 }  // namespace
 
@@ -49,7 +60,7 @@ void WorldBounds::BuildWall(const char* name, Vector3 centre, float length_x, fl
   auto* renderer = wall->AddComponent<MeshRenderer>();
   renderer->primitive = PrimitiveMesh::kBox;
   renderer->isStatic = true;
-  renderer->material().set_color(kStone);
+  renderer->material().set_color(WallColor());
   auto* collider = wall->AddComponent<BoxCollider>();
   const float tall = (colliderHeight + kSunk) / drawn;  // in units of the drawn height
   collider->size = {1, tall, 1};

@@ -4,7 +4,8 @@
 //                the bounds wake they put up a stone wall along its four sides (children
 //                "WallNorth", "WallEast", "WallSouth", "WallWest": static boxes, wallHeight
 //                tall to the eye and colliderHeight tall to a vehicle, sunk 1 m into the
-//                ground at groundHeight), so nothing on wheels leaves the area.
+//                ground at groundHeight), so nothing on wheels leaves the area. With a
+//                WorldLook in the scene the walls take its ground's colour.
 //   killHeight   world y of the kill plane: a vehicle whose body falls below it has left the
 //                world (through a gap, a glitch or a fall) and should be put back on the
 //                course; whoever does that reads it here (Escaped).

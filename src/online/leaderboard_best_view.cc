@@ -7,7 +7,10 @@ namespace rl {
 
 std::string LeaderboardBestView::Format(std::optional<int64_t> score) {
   if (!score) return "-";
-  return std::to_string(*score / 10) + "sc";
+  std::string text = Localization::Get("RACE_SECONDS");
+  const size_t mark = text.find("{0}");
+  const std::string seconds = std::to_string(*score / 10);
+  return mark == std::string::npos ? seconds : text.replace(mark, 3, seconds);
 }
 
 void LeaderboardBestView::Update() {

@@ -93,8 +93,14 @@ class RacecourseTest : public ::testing::Test {
 };
 
 TEST_F(RacecourseTest, BandsAreInclusiveAndASlowRunEarnsFiveHundred) {
-  EXPECT_EQ(Text(mode_->limitLb01), "60sc : 1500");
-  EXPECT_EQ(Text(mode_->limitLb03), "120sc : 250");
+  EXPECT_EQ(Text(mode_->limitLb01), "60 s: 1,500");
+  EXPECT_EQ(Text(mode_->limitLb03), "120 s: 250");
+  // Turkish writes its own unit and groups thousands with a dot.
+  ASSERT_TRUE(Localization::SetLanguage("tr"));
+  EXPECT_EQ(RacecourseMode::BandText(90, 3000), "90 sn: 3.000");
+  EXPECT_EQ(RacecourseMode::SecondsText(75), "75 sn");
+  ASSERT_TRUE(Localization::SetLanguage("en"));
+  EXPECT_EQ(RacecourseMode::BandText(90, 3000), "90 s: 3,000");
   GameEventTestAccess::Raise(StartDedect::_OnStartLine);
   mode_->ClickPause();  // holds the clock while the cases set the count
   struct Case {
@@ -145,7 +151,7 @@ TEST_F(RacecourseTest, TheFinishShowsTheTimeAndPaysTheBandLessTheDamage) {
   Run(5);
   EXPECT_TRUE(mode_->finish);
   EXPECT_EQ(mode_->bonusCount, 100) << "the clock stops at the finish";
-  EXPECT_EQ(Text(mode_->successTimeLB), "100sc");
+  EXPECT_EQ(Text(mode_->successTimeLB), "100 s");
   EXPECT_FALSE(mode_->timeLB->gameObject()->activeSelf());
   EXPECT_TRUE(mode_->successPanel->activeSelf());
   EXPECT_FALSE(mode_->controlPanel->activeSelf());
@@ -195,8 +201,8 @@ TEST_F(RacecourseTest, SendingSignsInFirstThenTheBoardGetsTenTimesTheSeconds) {
   view->todayLB = engine_->CreateGameObject("today")->AddComponent<UILabel>();
   view->allTimeLB = engine_->CreateGameObject("all")->AddComponent<UILabel>();
   Run(0.1f);
-  EXPECT_EQ(view->todayLB->text, "Best today 75sc");
-  EXPECT_EQ(view->allTimeLB->text, "Best ever 75sc");
+  EXPECT_EQ(view->todayLB->text, "Best today 75 s");
+  EXPECT_EQ(view->allTimeLB->text, "Best ever 75 s");
 }
 
 TEST_F(RacecourseTest, SignInStatusBeforeTheFinishOrAFailureSendsNothing) {

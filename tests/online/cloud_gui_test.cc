@@ -165,7 +165,7 @@ TEST_F(CloudGuiTest, TheGarageButtonsSignInFirstAndThenOpenTheirView) {
   const auto* title = Ui("ServicesView/Panel/Box/Title")->GetComponent<UILabel>();
   const auto* body = Ui("ServicesView/Panel/Box/Body")->GetComponent<UILabel>();
   EXPECT_EQ(title->text, Localization::Get("LD_Forest_Map_02"));
-  EXPECT_NE(body->text.find("81sc"), std::string::npos) << body->text;
+  EXPECT_NE(body->text.find("81 s"), std::string::npos) << body->text;
 }
 
 TEST_F(CloudGuiTest, OnAndroidTheAchievementsButtonSignsInAndShowsTheProgress) {

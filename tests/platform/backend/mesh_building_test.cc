@@ -123,11 +123,16 @@ TEST(TerrainMeshTest, SamplesBecomeUpFacingChunksWithSkirtsAndCoarserLevels) {
   // every 4th sample.
   EXPECT_GE(t.chunks[0].lods[0].count, 64u * 2 * 6);
   EXPECT_LT(t.chunks[0].lods[2].count, t.chunks[0].lods[0].count / 3);
-  // Sample (1, 1) sits at (1, h, 2) metres; the flat is greener than the ramp's foot.
+  // Sample (1, 1) sits at (1, h, 2) metres; the flat is greener than the ramp's top, which
+  // leans on the cliff below it (its only neighbour along Z).
   EXPECT_EQ(t.mesh.vertices[static_cast<size_t>(rx + 1)], (Vector3{1, 0, 2}));
   const Color flat = t.mesh.colors[static_cast<size_t>(rx + 10)];
-  const Color ramp = t.mesh.colors[static_cast<size_t>(rx + 110)];
+  const Color ramp = t.mesh.colors[static_cast<size_t>(2 * rx + 110)];
   EXPECT_GT(flat.g - flat.b, ramp.g - ramp.b + 0.05f);
+  // The cliff's foot is a crease: the flat side decides its normal, so the ground beside a drop
+  // does not shade as if it leaned into it.
+  EXPECT_GT(t.mesh.normals[static_cast<size_t>(rx + 110)].y, 0.999f);
+  EXPECT_LT(t.mesh.normals[static_cast<size_t>(2 * rx + 110)].y, 0.5f);
 
   EXPECT_TRUE(TerrainMesh::Build(1, 5, {1, 1}, std::vector<float>(5)).mesh.indices.empty());
   EXPECT_TRUE(TerrainMesh::Build(4, 4, {1, 1}, std::vector<float>(15)).chunks.empty());

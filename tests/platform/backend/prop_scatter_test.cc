@@ -98,7 +98,18 @@ TEST_F(PropScatterTest, HundredsOfPropsDrawInAFewCalls) {
   Draw();
   const RenderStats bare = renderer().stats();
   PropScatter* s = Scatter(600);
-  Draw(2);
+  // The first frame places them and merges their meshes on a worker; the batches join the
+  // scene in the next frame's Update.
+  const auto batches = [&] {
+    int n = 0;
+    for (const auto& o : engine_->objects())
+      n += o->transform().parent() == &s->transform() && o->name() == "Batch";
+    return n;
+  };
+  Draw();
+  EXPECT_EQ(batches(), 0);
+  Draw();
+  EXPECT_GT(batches(), 0);
   const RenderStats dressed = renderer().stats();
   ASSERT_EQ(s->placed().size(), 600u);
   // Five materials (bark, needles, stone, leaves, wood) in the four squares of 400 m the area

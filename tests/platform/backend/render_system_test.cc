@@ -162,6 +162,23 @@ TEST_F(RenderTest, TheSunLightsFacesTowardItAndShadowsTheGroundBehindABox) {
   EXPECT_TRUE(AtWorld(*cam, {1.6f, 0, 0}).Near(AtWorld(*cam, {-1.6f, 0, 0}), 6));
 }
 
+TEST_F(RenderTest, SmoothMaterialsCatchTheSunAndMetalDarkensItsDiffuse) {
+  // The sun behind the camera: the boxes' faces toward it mirror it straight back.
+  renderer().settings().toward_sun = Vector3{0, 0.2f, -1}.normalized();
+  renderer().settings().fog_density = 0;
+  const Camera* cam = MakeCamera();
+  const Color grey{0.4f, 0.4f, 0.4f, 1};
+  MakeBox("matte", {-2, 0, 8}, grey, false);
+  MakeBox("smooth", {0, 0, 8}, grey, false)->material().SetFloat("_Smoothness", 1);
+  MakeBox("metal", {2, 0, 8}, grey, false)->material().SetFloat("_Metallic", 1);
+  Draw();
+  const Rgb matte = AtWorld(*cam, {-2, 0, 7.5f});
+  const Rgb smooth = AtWorld(*cam, {0, 0, 7.5f});
+  const Rgb metal = AtWorld(*cam, {2, 0, 7.5f});
+  EXPECT_GT(smooth.r, matte.r + 20) << smooth << " vs " << matte;
+  EXPECT_LT(metal.r + 20, matte.r) << metal << " vs " << matte;
+}
+
 TEST_F(RenderTest, FogThickensWithDistanceAndClosesAtTheFarPlane) {
   renderer().settings().fog_density = 0.002f;
   Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 1, 1});  // fog takes the clear colour: blue
@@ -211,8 +228,13 @@ TEST_F(RenderTest, TheQualityTierScalesTheFrameAndTakesTheShadows) {
   EXPECT_TRUE(renderer().settings().shadows) << "the tier, not the settings, took them";
   quality->Force(QualityTier::kLow);
   Draw();
-  EXPECT_EQ(renderer().width(), kWidth * 3 / 4);
-  EXPECT_EQ(renderer().height(), kHeight * 3 / 4);
+  // The scene is drawn at half size and scaled up into a picture of the window's size, which
+  // the UI is drawn on at full size.
+  EXPECT_EQ(renderer().scene_width(), kWidth / 2);
+  EXPECT_EQ(renderer().scene_height(), kHeight / 2);
+  EXPECT_EQ(renderer().width(), kWidth);
+  EXPECT_EQ(renderer().height(), kHeight);
+  EXPECT_TRUE(AtWorld(*cam, {1.6f, 0, 0}).Near(AtWorld(*cam, {-1.6f, 0, 0}), 6)) << "no shadow";
 }
 
 TEST_F(RenderTest, TransparentMaterialsBlendOverWhatIsBehind) {

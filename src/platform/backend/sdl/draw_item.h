@@ -28,13 +28,14 @@ struct DrawItem {
   const TerrainChunk* chunk = nullptr;
   int lod = 0;
 
-  void SelectLod(Vector3 eye) {
+  // `distance_scale` above 1 makes the ground coarser sooner (the low quality tier's saving).
+  void SelectLod(Vector3 eye, float distance_scale = 1) {
     if (!chunk) return;
     const float local_per_world =
         world_bounds.radius > 0 ? chunk->bounds.radius / world_bounds.radius : 1.0f;
     const float distance =
         std::max(0.0f, (world_bounds.centre - eye).magnitude() - world_bounds.radius);
-    lod = chunk->LodFor(distance * local_per_world);
+    lod = chunk->LodFor(distance * local_per_world * distance_scale);
     const TerrainChunk::Range& r = chunk->lods[static_cast<size_t>(lod)];
     first = r.first;
     count = r.count;

@@ -81,6 +81,14 @@ void FrameTarget::PresentTo(int window_width, int window_height) const {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void FrameTarget::FillFrom(const FrameTarget& smaller) const {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, smaller.resolve_fbo_.get());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_ ? draw_fbo_.get() : resolve_fbo_.get());
+  glBlitFramebuffer(0, 0, smaller.width_, smaller.height_, 0, 0, width_, height_,
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 std::vector<uint8_t> FrameTarget::ReadPixels() const {
   std::vector<uint8_t> bottom_up(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
   if (bottom_up.empty()) return bottom_up;

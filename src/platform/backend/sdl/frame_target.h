@@ -26,6 +26,9 @@ class FrameTarget {
   void Resolve();
   // Copies the resolved picture into the bound window framebuffer, scaled to fit.
   void PresentTo(int window_width, int window_height) const;
+  // Copies another target's resolved picture over the whole of this one's drawing
+  // framebuffer, scaled with linear filtering.
+  void FillFrom(const FrameTarget& smaller) const;
   // The resolved picture as RGBA8, rows top first.
   std::vector<uint8_t> ReadPixels() const;
 

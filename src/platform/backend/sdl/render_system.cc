@@ -52,6 +52,28 @@ bool IsTransparent(const Material& m) {
   return m.color().a < 0.999f;
 }
 
+// kLitFragment with the defines of `features` after its version line.
+std::string LitFragment(unsigned features, int shadow_taps) {
+  namespace src = shader_sources;
+  std::string text = "#version 300 es\n";
+  const auto define = [&](const char* name, bool on) {
+    text += std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+  };
+  define("TERRAIN", (features & src::kLitTerrain) != 0);
+  define("LIT", (features & src::kLitLit) != 0);
+  define("SHADOWS", (features & src::kLitShadows) != 0);
+  define("LAMP", (features & src::kLitLamp) != 0);
+  define("SHINY", (features & src::kLitShiny) != 0);
+  define("TEXTURED", (features & src::kLitTextured) != 0);
+  text += "#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n";
+  text += src::kLitFragment;
+  return text;
+}
+
+float Clamped(const Material& m, const char* property) {
+  return m.HasProperty(property) ? std::clamp(m.GetFloat(property), 0.0f, 1.0f) : 0.0f;
+}
+
 }  // namespace
 
 RenderSystem::RenderSystem(Key, Engine& engine, std::shared_ptr<SdlWindow> window,
@@ -87,25 +109,78 @@ bool RenderSystem::Init(std::string* error) {
   target_ = FrameTarget(settings_.msaa_samples);
   shadow_map_ = ShadowMap(settings_.shadow_map_size);
   namespace src = shader_sources;
-  lit_ = ShaderProgram::Build("lit", src::kLitVertex, src::kLitFragment, error);
-  if (!lit_) return false;
+  lit_.resize(src::kLitVariants);
+  // The plainest lit build first: a driver that cannot compile it cannot draw the scene.
+  if (!BuildLit(src::kLitLit, error)) return false;
   depth_ = ShaderProgram::Build("depth", src::kDepthVertex, src::kDepthFragment, error);
   if (!depth_) return false;
   sky_ = ShaderProgram::Build("sky", src::kSkyVertex, src::kSkyFragment, error);
   if (!sky_) return false;
   if (!ui_.Init(&textures_, engine_.settings().content_dir, error)) return false;
   if (!particles_.Init(error)) return false;
-  lit_uniforms_ = {lit_->Location("uModel"),       lit_->Location("uNormalMatrix"),
-                   lit_->Location("uBaseColor"),   lit_->Location("uEmission"),
-                   lit_->Location("uSmoothness"),  lit_->Location("uMetallic"),
-                   lit_->Location("uLit"),         lit_->Location("uShadows"),
-                   lit_->Location("uUvTransform"), lit_->Location("uTerrain")};
   depth_model_ = depth_->Location("uModel");
-  lit_->Use();
-  lit_->Set("uTexture", 0);
-  lit_->Set("uShadowMap", 1);
   empty_vao_.reset(GenVertexArray());
+  if (software_) Prewarm();
   return true;
+}
+
+void RenderSystem::Prewarm() {
+  namespace src = shader_sources;
+  // A software rasteriser compiles each program for the state it is drawn in the first time it
+  // is drawn so: a level's first frame would stall on a dozen of them. One triangle per program
+  // a level draws with, in the state the scene pass draws in, into a few pixels of a target like
+  // the frame's, does that now.
+  FrameTarget warm(settings_.msaa_samples);
+  if (!warm.Resize(4, 4)) return;
+  MeshData triangle;
+  triangle.vertices = {{-1, -1, 0.5f}, {-1, 3, 0.5f}, {3, -1, 0.5f}};
+  triangle.normals.assign(3, {0, 0, -1});
+  triangle.uvs.assign(3, {});
+  triangle.colors.assign(3, Color::White());
+  triangle.indices = {0, 1, 2};
+  const GpuMesh mesh = GpuMesh::FromMeshData(triangle);
+  warm.BindForDrawing();
+  glViewport(0, 0, 4, 4);
+  glScissor(0, 0, 4, 4);
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  mesh.Bind();
+  for (const bool blended : {false, true}) {
+    if (blended) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glDepthMask(blended ? GL_FALSE : GL_TRUE);
+    for (const unsigned lamp : {0u, unsigned{src::kLitLamp}})
+      for (const unsigned base :
+           {unsigned{src::kLitTerrain | src::kLitLit | src::kLitTextured}, unsigned{src::kLitLit},
+            unsigned{src::kLitTerrain | src::kLitLit}, unsigned{src::kLitLit | src::kLitTextured},
+            unsigned{src::kLitLit | src::kLitShiny},
+            unsigned{src::kLitLit | src::kLitShiny | src::kLitTextured}, 0u}) {
+        if (blended && (base & src::kLitTerrain)) continue;
+        LitProgram* lit = UseLit(base == 0 ? 0 : base | lamp);
+        if (!lit) continue;
+        ShaderProgram::Set(lit->u.model, Matrix4x4::Identity());
+        ShaderProgram::Set(lit->u.normal_matrix, Matrix4x4::Identity());
+        const TextureInfo tex =
+            base & src::kLitTerrain ? textures_.TerrainDetail() : textures_.White();
+        glBindTexture(GL_TEXTURE_2D, tex.id);
+        mesh.Draw(0, 3);
+      }
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  DrawSky(Matrix4x4::Identity());
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  stats_.Reset();
 }
 
 void RenderSystem::Finish() const {
@@ -117,11 +192,12 @@ void RenderSystem::BeforeSceneUnload() {
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path, std::string* error) const {
-  if (target_.width() == 0) {
+  const FrameTarget& out = Output();
+  if (out.width() == 0) {
     *error = "nothing has been drawn yet";
     return false;
   }
-  return WritePng(path, target_.ReadPixels(), target_.width(), target_.height(), error);
+  return WritePng(path, out.ReadPixels(), out.width(), out.height(), error);
 }
 
 void RenderSystem::GatherDrawItems() {
@@ -175,7 +251,11 @@ void RenderSystem::Render() {
     return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * scale)));
   };
   if (!target_.Resize(scaled(Screen::width()), scaled(Screen::height()))) return;
+  ui_full_size_ = scale < 1 && full_target_.Resize(Screen::width(), Screen::height());
+  ui_camera_ = nullptr;
   shadows_allowed_ = !level || level->shadows;
+  terrain_lod_distance_ = level ? level->terrain_lod_distance : 1.0f;
+  ground_grain_ = !level || level->ground_grain;
   const bool measure = settings_.measure_quality && quality && !quality->settled();
   const auto start = std::chrono::steady_clock::now();
   stats_.Reset();
@@ -210,10 +290,22 @@ void RenderSystem::Render() {
   target_.Resolve();
   // An offscreen window's surface is never seen: the frame target is the picture.
   const bool present = window_ && !window_->offscreen();
+  // A scene drawn smaller is scaled up once: into the window when there is one to show it in,
+  // else into the full-size target that is then the picture; the UI goes over it at full size.
+  composed_ = ui_full_size_ && !present;
+  if (composed_) {
+    full_target_.FillFrom(target_);
+    full_target_.BindForDrawing();
+    DrawFullSizeUi(ui_list, full_target_.width(), full_target_.height());
+  }
   if (present) {
     int w = 0, h = 0;
     window_->DrawableSize(&w, &h);
-    target_.PresentTo(w, h);
+    Output().PresentTo(w, h);
+    if (ui_full_size_) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      DrawFullSizeUi(ui_list, w, h);
+    }
   }
   // Showing the picture counts toward the frame too (a software rasteriser copies it into
   // the window), unless the swap waits for the display's refresh and so would always fill
@@ -231,8 +323,20 @@ void RenderSystem::Render() {
   textures_.EndFrame();
 }
 
-RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera) const {
-  const float W = static_cast<float>(target_.width()), H = static_cast<float>(target_.height());
+void RenderSystem::DrawFullSizeUi(const UIDrawList& ui, int width, int height) {
+  if (!ui_camera_) return;
+  const Viewport vp = ViewportOf(*ui_camera_, width, height);
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glScissor(vp.x, vp.y, vp.width, vp.height);
+  glEnable(GL_SCISSOR_TEST);
+  ui_.Draw(ui, ui_camera_->projectionMatrix() * ui_camera_->worldToCameraMatrix(),
+           {static_cast<float>(vp.width), static_cast<float>(vp.height)}, stats_);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera, int width, int height) {
+  const float W = static_cast<float>(width), H = static_cast<float>(height);
   const float x0 = std::clamp(camera.rect.x, 0.0f, 1.0f),
               y0 = std::clamp(camera.rect.y, 0.0f, 1.0f);
   const float x1 = std::clamp(camera.rect.x + camera.rect.z, 0.0f, 1.0f);
@@ -251,7 +355,7 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
   std::vector<const DrawItem*> opaque, transparent, casters;
   const Vector3 eye = camera.transform().position();
   for (DrawItem& item : items_) {
-    item.SelectLod(eye);
+    item.SelectLod(eye, terrain_lod_distance_);
     if (!camera.SeesLayer(item.layer)) continue;
     if (item.cast_shadows && !overlay) casters.push_back(&item);
     if (!frustum.Sees(item.world_bounds)) continue;
@@ -273,36 +377,16 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
     glClear(GL_DEPTH_BUFFER_BIT);
   }
 
-  lit_->Use();
-  lit_->Set("uViewProj", view_projection);
-  lit_->Set("uShadowMatrix", shadow_map_.shadow_matrix());
-  lit_->Set("uSunDir", settings_.toward_sun);
-  lit_->Set("uSunColor", Rgb(settings_.sun_color));
-  lit_->Set("uSkyAmbient", Rgb(settings_.sky_ambient));
-  lit_->Set("uGroundAmbient", Rgb(settings_.ground_ambient));
-  lit_->Set("uCameraPos", camera.transform().position());
   const bool fog = !overlay && !camera.orthographic;
-  lit_->Set("uFogColor", Rgb(clear == CameraClearFlags::kSolidColor ? camera.backgroundColor
-                                                                    : settings_.sky_horizon));
-  lit_->Set("uFogDensity", fog ? settings_.fog_density : 0.0f);
-  lit_->Set("uFogFar", camera.farClipPlane);
   const WorldPalette& palette = engine_.palette();
-  lit_->Set("uGrass", Rgb(palette.grass));
-  lit_->Set("uDirt", Rgb(palette.dirt));
-  lit_->Set("uRock", Rgb(palette.rock));
-  lit_->Set("uExtra", Rgb(palette.extra));
-  lit_->Set("uExtraShare", std::clamp(palette.extra_share, 0.0f, 1.0f));
-  const bool lamp = palette.set && palette.lamp_range > 0 && !overlay;
-  lit_->Set("uLampPos", palette.lamp_position);
-  lit_->Set("uLampDir", palette.lamp_direction.normalized());
-  lit_->Set("uLampColor", Rgb(palette.lamp_color));
-  lit_->Set("uLampRange", lamp ? palette.lamp_range : 0.0f);
-  lit_->Set("uLampCos", palette.lamp_cos_half);
-  const float texel = 1.0f / static_cast<float>(shadow_map_.size());
-  lit_->Set("uShadowTexel", Vector2{texel, texel});
-  lit_->Set("uShadowTaps", settings_.shadow_taps);
-  // Two texels of the map in metres: enough to lift grazing surfaces out of their own depth.
-  lit_->Set("uShadowNormalOffset", 2.0f * settings_.shadow_distance * texel);
+  camera_look_ = {
+      view_projection,
+      camera.transform().position(),
+      clear == CameraClearFlags::kSolidColor ? camera.backgroundColor : settings_.sky_horizon,
+      fog ? settings_.fog_density : 0.0f,
+      camera.farClipPlane,
+      palette.set && palette.lamp_range > 0 && !overlay};
+  ++camera_serial_;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows_on ? shadow_map_.texture() : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -323,7 +407,6 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
   if (clear == CameraClearFlags::kSkybox) DrawSky(view_projection);
 
   if (!transparent.empty()) {
-    lit_->Use();
     std::stable_sort(transparent.begin(), transparent.end(),
                      [&](const DrawItem* a, const DrawItem* b) {
                        return (a->world_bounds.centre - eye).sqrMagnitude() >
@@ -350,36 +433,110 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
 
-  if (ui.camera == &camera)
+  if (ui.camera == &camera && ui_full_size_)
+    ui_camera_ = &camera;  // drawn over the scaled-up scene, at full size
+  else if (ui.camera == &camera)
     ui_.Draw(ui, view_projection, {static_cast<float>(vp.width), static_cast<float>(vp.height)},
              stats_);
   glDisable(GL_SCISSOR_TEST);
 }
 
+bool RenderSystem::BuildLit(unsigned features, std::string* error) {
+  namespace src = shader_sources;
+  LitProgram& lit = lit_[features % src::kLitVariants];
+  lit.program = ShaderProgram::Build("lit", src::kLitVertex,
+                                     LitFragment(features, settings_.shadow_taps), error);
+  if (!lit.program) return false;
+  ShaderProgram& p = *lit.program;
+  lit.u = {p.Location("uModel"),      p.Location("uNormalMatrix"), p.Location("uBaseColor"),
+           p.Location("uEmission"),   p.Location("uSmoothness"),   p.Location("uMetallic"),
+           p.Location("uUvTransform")};
+  p.Use();
+  p.Set("uTexture", 0);
+  p.Set("uShadowMap", 1);
+  return true;
+}
+
+RenderSystem::LitProgram* RenderSystem::UseLit(unsigned features) {
+  namespace src = shader_sources;
+  LitProgram& lit = lit_[features % src::kLitVariants];
+  if (!lit.program) {
+    if (lit.failed) return nullptr;
+    std::string error;
+    if (!BuildLit(features, &error)) {
+      lit.failed = true;
+      Log::Error("Renderer: " + error);
+      return nullptr;
+    }
+  }
+  ShaderProgram& p = *lit.program;
+  p.Use();
+  if (lit.camera == camera_serial_) return &lit;
+  lit.camera = camera_serial_;
+  const CameraLook& c = camera_look_;
+  p.Set("uViewProj", c.view_projection);
+  p.Set("uCameraPos", c.eye);
+  p.Set("uFogColor", Rgb(c.fog_color));
+  p.Set("uFogDensity", c.fog_density);
+  p.Set("uFogFar", c.fog_far);
+  p.Set("uShadowMatrix", shadow_map_.shadow_matrix());
+  p.Set("uSunDir", settings_.toward_sun);
+  p.Set("uSunColor", Rgb(settings_.sun_color));
+  p.Set("uSkyAmbient", Rgb(settings_.sky_ambient));
+  p.Set("uGroundAmbient", Rgb(settings_.ground_ambient));
+  const WorldPalette& palette = engine_.palette();
+  p.Set("uGrass", Rgb(palette.grass));
+  p.Set("uDirt", Rgb(palette.dirt));
+  p.Set("uRock", Rgb(palette.rock));
+  p.Set("uExtra", Rgb(palette.extra));
+  p.Set("uExtraShare", std::clamp(palette.extra_share, 0.0f, 1.0f));
+  p.Set("uLampPos", palette.lamp_position);
+  p.Set("uLampDir", palette.lamp_direction.normalized());
+  p.Set("uLampColor", Rgb(palette.lamp_color));
+  p.Set("uLampRange", std::max(palette.lamp_range, 0.001f));
+  p.Set("uLampCos", palette.lamp_cos_half);
+  const float texel = 1.0f / static_cast<float>(shadow_map_.size());
+  p.Set("uShadowTexel", Vector2{texel, texel});
+  // Two texels of the map in metres: enough to lift grazing surfaces out of their own depth.
+  p.Set("uShadowNormalOffset", 2.0f * settings_.shadow_distance * texel);
+  return &lit;
+}
+
 void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool shadows_on) {
-  const LitUniforms& u = lit_uniforms_;
+  namespace src = shader_sources;
   const GLuint white = textures_.White().id;
   const GpuMesh* bound = nullptr;
+  unsigned in_use = src::kLitVariants;  // none yet
+  const LitUniforms* u = nullptr;
   for (const DrawItem* item : items) {
     const Material& m = *item->material;
+    const float smoothness = Clamped(m, "_Smoothness"), metallic = Clamped(m, "_Metallic");
+    unsigned features = 0;
+    if (m.shader == "terrain") features |= src::kLitTerrain;
+    const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
+    if (tex && (ground_grain_ || !(features & src::kLitTerrain))) features |= src::kLitTextured;
+    if (!IsUnlit(m)) {
+      features |= src::kLitLit;
+      if (shadows_on && item->receive_shadows) features |= src::kLitShadows;
+      if (camera_look_.lamp) features |= src::kLitLamp;
+      if (smoothness > 0 || metallic > 0) features |= src::kLitShiny;
+    }
+    if (features != in_use) {
+      LitProgram* lit = UseLit(features);
+      if (!lit) continue;
+      in_use = features;
+      u = &lit->u;
+    }
     const Color st = m.HasProperty("_MainTex_ST") ? m.GetColor("_MainTex_ST") : Color{1, 1, 0, 0};
-    glUniform4f(u.uv_transform, st.r, st.g, st.b, st.a);
-    ShaderProgram::Set(u.model, item->model);
-    ShaderProgram::Set(u.normal_matrix, item->model.inverse().transpose());
-    ShaderProgram::Set(u.base_color, m.color());
+    glUniform4f(u->uv_transform, st.r, st.g, st.b, st.a);
+    ShaderProgram::Set(u->model, item->model);
+    ShaderProgram::Set(u->normal_matrix, item->model.inverse().transpose());
+    ShaderProgram::Set(u->base_color, m.color());
     const Color emission =
         m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Color{0, 0, 0, 0};
-    glUniform3f(u.emission, emission.r, emission.g, emission.b);
-    glUniform1f(u.smoothness, m.HasProperty("_Smoothness")
-                                  ? std::clamp(m.GetFloat("_Smoothness"), 0.0f, 1.0f)
-                                  : 0.0f);
-    glUniform1f(u.metallic, m.HasProperty("_Metallic")
-                                ? std::clamp(m.GetFloat("_Metallic"), 0.0f, 1.0f)
-                                : 0.0f);
-    glUniform1i(u.lit, IsUnlit(m) ? 0 : 1);
-    glUniform1i(u.terrain, m.shader == "terrain" ? 1 : 0);
-    glUniform1i(u.shadows, shadows_on && item->receive_shadows ? 1 : 0);
-    const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
+    glUniform3f(u->emission, emission.r, emission.g, emission.b);
+    glUniform1f(u->smoothness, smoothness);
+    glUniform1f(u->metallic, metallic);
     glBindTexture(GL_TEXTURE_2D, tex ? tex.id : white);
     // Meshes are wound clockwise seen from the front (left-handed axes); a mirrored model
     // turns that around.

@@ -90,11 +90,14 @@ class RenderSystem : public EngineSystem {
   void BeforeSceneUnload() override;
 
   // The last frame drawn, RGBA8 rows top first, width() x height() pixels.
-  std::vector<uint8_t> ReadPixels() const { return target_.ReadPixels(); }
+  std::vector<uint8_t> ReadPixels() const { return Output().ReadPixels(); }
   // The last frame as a PNG; false with *error (nothing drawn yet, or the file not written).
   bool SaveScreenshot(const std::string& path, std::string* error) const;
-  int width() const { return target_.width(); }
-  int height() const { return target_.height(); }
+  int width() const { return Output().width(); }
+  int height() const { return Output().height(); }
+  // The 3D pass's own size: smaller than the picture by the quality tier's resolution scale.
+  int scene_width() const { return target_.width(); }
+  int scene_height() const { return target_.height(); }
 
   const RenderStats& stats() const { return stats_; }
   // Waits until the GPU has finished every frame so far (glFinish): for timing, since a
@@ -114,8 +117,24 @@ class RenderSystem : public EngineSystem {
 
  private:
   struct LitUniforms {
-    GLint model, normal_matrix, base_color, emission, smoothness, metallic, lit, shadows,
-        uv_transform, terrain;
+    GLint model, normal_matrix, base_color, emission, smoothness, metallic, uv_transform;
+  };
+  // One build of the lit shader (shader_sources::LitFeature bits); `camera` is the camera
+  // serial its per-camera uniforms were last set for.
+  struct LitProgram {
+    std::unique_ptr<ShaderProgram> program;
+    LitUniforms u{};
+    int camera = -1;
+    bool failed = false;
+  };
+  // The per-camera values every lit program takes, kept so a program first used halfway
+  // through a camera gets them too.
+  struct CameraLook {
+    Matrix4x4 view_projection;
+    Vector3 eye;
+    Color fog_color;
+    float fog_density = 0, fog_far = 1;
+    bool lamp = false;
   };
   struct Viewport {
     int x, y, width, height;
@@ -123,12 +142,25 @@ class RenderSystem : public EngineSystem {
   bool Init(std::string* error);
   void GatherDrawItems();
   void DrawCamera(const Camera& camera, bool overlay, const UIDrawList& ui);
-  Viewport ViewportOf(const Camera& camera) const;
+  Viewport ViewportOf(const Camera& camera) const {
+    return ViewportOf(camera, target_.width(), target_.height());
+  }
+  static Viewport ViewportOf(const Camera& camera, int width, int height);
+  // The UI camera's list over the bound framebuffer of this size.
+  void DrawFullSizeUi(const UIDrawList& ui, int width, int height);
+  // The finished picture: the full-size target when the 3D pass was drawn smaller and no
+  // window shows it (in a window, the scene alone, the UI being drawn straight into the window).
+  const FrameTarget& Output() const { return composed_ ? full_target_ : target_; }
   bool RenderShadows(const Camera& camera, const std::vector<const DrawItem*>& casters);
   void DrawSky(const Matrix4x4& view_projection);
   // A material's texture: a content name, or a picture inside a model file.
   TextureInfo Texture(const std::string& name);
   void DrawItems(const std::vector<const DrawItem*>& items, bool shadows_on);
+  // The lit program with these features, built on first use and given this camera's uniforms;
+  // nullptr when it does not compile (logged once).
+  LitProgram* UseLit(unsigned features);
+  bool BuildLit(unsigned features, std::string* error);
+  void Prewarm();
   void DrawShadowCasters(const std::vector<const DrawItem*>& casters);
 
   // First member, so it is released last: every GL object below dies with its context current.
@@ -137,6 +169,12 @@ class RenderSystem : public EngineSystem {
   RenderSettings settings_;
   RenderStats stats_;
   FrameTarget target_;
+  // With a resolution scale below 1 the scene is drawn smaller into target_, then scaled into
+  // this window-sized target, and the UI is drawn over it at full size so its text stays sharp.
+  FrameTarget full_target_{0};
+  bool ui_full_size_ = false;          // this frame
+  bool composed_ = false;              // this frame: full_target_ holds the picture
+  const Camera* ui_camera_ = nullptr;  // the UI's camera, when its list waits for full_target_
   ShadowMap shadow_map_;
   MeshCache meshes_;
   TextureCache textures_;
@@ -146,8 +184,10 @@ class RenderSystem : public EngineSystem {
   UiRenderer ui_;
   TerrainRenderer terrain_;
   ParticleRenderer particles_;
-  std::unique_ptr<ShaderProgram> lit_, depth_, sky_;
-  LitUniforms lit_uniforms_{};
+  std::unique_ptr<ShaderProgram> depth_, sky_;
+  std::vector<LitProgram> lit_;  // by feature bits
+  CameraLook camera_look_;
+  int camera_serial_ = 0;
   GLint depth_model_ = -1;
   GlVertexArray empty_vao_;  // the sky's triangle comes from gl_VertexID
   // Takes the scene's WorldPalette into the settings while it is set, and the settings' own
@@ -157,8 +197,10 @@ class RenderSystem : public EngineSystem {
 
   Material default_material_;
   bool software_ = false;
-  bool shadows_allowed_ = true;  // by the quality tier, this frame
-  int batch_requests_ = 0;       // ApplicationState::static_batch_requests when last built
+  bool shadows_allowed_ = true;     // by the quality tier, this frame
+  float terrain_lod_distance_ = 1;  // by the quality tier, this frame
+  bool ground_grain_ = true;        // by the quality tier, this frame
+  int batch_requests_ = 0;          // ApplicationState::static_batch_requests when last built
   std::vector<DrawItem> items_;
 };
 

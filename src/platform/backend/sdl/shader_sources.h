@@ -39,7 +39,17 @@ void main() {
 // filtered shadows (each lookup is already a 2x2 comparison filter; four of them soften more), a
 // little specular from "_Smoothness", and exponential fog toward the sky's horizon colour that
 // closes completely at the far plane.
-inline constexpr std::string_view kLitFragment = R"(#version 300 es
+//
+// The source is built into one program per set of features a draw needs, each switched on by a
+// `#define` put after the version line (kLitFeatures): a software rasteriser runs both sides of
+// every branch on a uniform for each pixel, so features not compiled in cost nothing.
+//   TERRAIN      the ground's layers instead of the material's colour
+//   LIT          sun, ambient and fog (without it: the colour, emission and fog only)
+//   SHADOWS      the sun's shadow map, SHADOW_TAPS (1 or 4) lookups
+//   LAMP         the headlights' cone
+//   SHINY        metal and specular highlights ("_Metallic", "_Smoothness")
+//   TEXTURED     the material's texture (without it the colour alone: no lookup of a white one)
+inline constexpr std::string_view kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorldPos;
@@ -53,10 +63,7 @@ uniform float uSmoothness;
 uniform float uMetallic;  // 0 dielectric .. 1 metal: dark diffuse, reflections in its own colour
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
-uniform int uLit;
-uniform int uShadows;
 uniform vec2 uShadowTexel;
-uniform int uShadowTaps;  // 1 or 4 filtered lookups
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
@@ -65,14 +72,13 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uFogFar;  // the camera's far plane: fog is complete there, so no edge shows
-// The ground's layers (uTerrain 1): vColor.r is how close the vertex lies to the track.
-uniform int uTerrain;
+// The ground's layers (TERRAIN): vColor.r is how close the vertex lies to the track.
 uniform vec3 uGrass;
 uniform vec3 uDirt;
 uniform vec3 uRock;
 uniform vec3 uExtra;
 uniform float uExtraShare;
-// One cone of light (headlights), off while uLampRange is 0.
+// One cone of light (headlights, LAMP).
 uniform vec3 uLampPos;
 uniform vec3 uLampDir;
 uniform vec3 uLampColor;
@@ -80,6 +86,7 @@ uniform float uLampRange;
 uniform float uLampCos;
 out vec4 fragColor;
 
+#if TERRAIN
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float Noise(vec2 p) {
   vec2 i = floor(p);
@@ -101,7 +108,9 @@ vec3 TerrainAlbedo(vec3 n) {
   vec3 c = mix(mix(mix(uGrass, uExtra, extra), uDirt, dirt), uRock, rock);
   return c * (0.86 + 0.28 * fine);
 }
+#endif
 
+#if SHADOWS
 float SunVisibility(float ndl) {
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -109,56 +118,82 @@ float SunVisibility(float ndl) {
   float z = p.z - bias;
   vec2 t = uShadowTexel;
   float s = texture(uShadowMap, vec3(p.xy + vec2(-0.7, -0.3) * t, z));
-  if (uShadowTaps == 1) return s;
+#if SHADOW_TAPS == 4
   s += texture(uShadowMap, vec3(p.xy + vec2(0.3, -0.7) * t, z));
   s += texture(uShadowMap, vec3(p.xy + vec2(0.7, 0.3) * t, z));
   s += texture(uShadowMap, vec3(p.xy + vec2(-0.3, 0.7) * t, z));
-  return s * 0.25;
+  s *= 0.25;
+#endif
+  return s;
 }
+#endif
 
 void main() {
+#if TERRAIN
+  vec4 albedo = vec4(TerrainAlbedo(normalize(vNormal)), 1.0);
+#if TEXTURED
   // The ground takes only the grain of its detail texture, not the texture's own tint.
-  vec4 albedo = uTerrain == 1 ? vec4(TerrainAlbedo(normalize(vNormal)) *
-                                         (dot(texture(uTexture, vUv).rgb, vec3(0.36))),
-                                     1.0)
-                              : uBaseColor * texture(uTexture, vUv) * vColor;
+  albedo.rgb *= dot(texture(uTexture, vUv).rgb, vec3(0.36));
+#endif
+#else
+  vec4 albedo = uBaseColor * vColor;
+#if TEXTURED
+  albedo *= texture(uTexture, vUv);
+#endif
+#endif
   vec3 color = albedo.rgb;
-  if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    float ndl = dot(n, uSunDir);
-    float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
-    float sun = uShadows == 1 && ndl > -0.3 ? SunVisibility(ndl) : 1.0;
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    color = albedo.rgb * (ambient + uSunColor * diffuse * sun) * (1.0 - 0.7 * uMetallic);
-    if (uLampRange > 0.0) {
-      vec3 to_lamp = uLampPos - vWorldPos;
-      float dist = length(to_lamp);
-      vec3 l = to_lamp / max(dist, 0.001);
-      float cone = smoothstep(uLampCos, mix(uLampCos, 1.0, 0.35), dot(-l, uLampDir));
-      float fall = clamp(1.0 - dist / uLampRange, 0.0, 1.0);
-      color += albedo.rgb * uLampColor * (max(dot(n, l), 0.0) * cone * fall * fall * 4.0);
-    }
-    vec3 view = normalize(uCameraPos - vWorldPos);
-    if (uMetallic > 0.0) {
-      // No environment map: a metal mirrors the sky above it and the ground below.
-      vec3 r = reflect(-view, n);
-      color += uMetallic * albedo.rgb * mix(uGroundAmbient, uSkyAmbient, r.y * 0.5 + 0.5);
-    }
-    if (uSmoothness > 0.0) {
-      vec3 halfway = normalize(view + uSunDir);
-      float highlight = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * step(0.0, ndl);
-      vec3 tint = mix(vec3(1.0), albedo.rgb, uMetallic);
-      color += uSunColor * tint * (uSmoothness * highlight * sun * 0.5);
-    }
-  }
+#if LIT
+  vec3 n = normalize(vNormal);
+  float ndl = dot(n, uSunDir);
+  float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+#if SHADOWS
+  float sun = ndl > -0.3 ? SunVisibility(ndl) : 1.0;
+#else
+  float sun = 1.0;
+#endif
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+#if SHINY
+  color = albedo.rgb * (ambient + uSunColor * diffuse * sun) * (1.0 - 0.7 * uMetallic);
+#else
+  color = albedo.rgb * (ambient + uSunColor * diffuse * sun);
+#endif
+#if LAMP
+  vec3 to_lamp = uLampPos - vWorldPos;
+  float dist = length(to_lamp);
+  vec3 l = to_lamp / max(dist, 0.001);
+  float cone = smoothstep(uLampCos, mix(uLampCos, 1.0, 0.35), dot(-l, uLampDir));
+  float fall = clamp(1.0 - dist / uLampRange, 0.0, 1.0);
+  color += albedo.rgb * uLampColor * (max(dot(n, l), 0.0) * cone * fall * fall * 4.0);
+#endif
+#if SHINY
+  vec3 view = normalize(uCameraPos - vWorldPos);
+  // No environment map: a metal mirrors the sky above it and the ground below.
+  vec3 r = reflect(-view, n);
+  color += uMetallic * albedo.rgb * mix(uGroundAmbient, uSkyAmbient, r.y * 0.5 + 0.5);
+  vec3 halfway = normalize(view + uSunDir);
+  float highlight = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * step(0.0, ndl);
+  vec3 tint = mix(vec3(1.0), albedo.rgb, uMetallic);
+  color += uSunColor * tint * (uSmoothness * highlight * sun * 0.5);
+#endif
+#endif
   color += uEmission;
   float d = length(vWorldPos - uCameraPos);
-  float fog = uFogDensity > 0.0 ? max(1.0 - exp(-d * uFogDensity), smoothstep(0.5 * uFogFar, uFogFar, d))
-                                : 0.0;
+  float fog = max(1.0 - exp(-d * uFogDensity), smoothstep(0.5 * uFogFar, uFogFar, d) * step(1e-9, uFogDensity));
   color = mix(color, uFogColor, fog);
   fragColor = vec4(color, albedo.a);
 }
 )";
+
+// The feature bits of kLitFragment's programs.
+enum LitFeature : unsigned {
+  kLitTerrain = 1,
+  kLitLit = 2,
+  kLitShadows = 4,
+  kLitLamp = 8,
+  kLitShiny = 16,
+  kLitTextured = 32,
+  kLitVariants = 64,
+};
 
 inline constexpr std::string_view kDepthVertex = R"(#version 300 es
 precision highp float;

@@ -34,6 +34,20 @@ std::vector<int> Steps(int from, int to, int step) {
   return out;
 }
 
+// The slope at a sample from its two neighbours along one axis: their central difference, except
+// at a crease, where the two one-sided slopes differ by more than 1 (45 degrees' worth): there the
+// gentler side decides (flat when they climb opposite ways). A central difference would carry a
+// cliff on one side (the horizon land sinking under the course at its edge) into the shading of
+// the ground on the other, as a dark strip along the edge. At the border (`first`, `last`) the
+// one neighbour there decides.
+float Slope(float before, float at, float after, float cell, bool first, bool last) {
+  const float back = (at - before) / cell, ahead = (after - at) / cell;
+  if (first || last) return first ? (last ? 0 : ahead) : back;
+  if (std::abs(back - ahead) <= 1) return 0.5f * (back + ahead);
+  if (back * ahead <= 0) return 0;
+  return std::abs(back) < std::abs(ahead) ? back : ahead;
+}
+
 class Builder {
  public:
   Builder(int rx, int rz, Vector2 cell, const std::vector<float>& heights)
@@ -57,13 +71,8 @@ class Builder {
     for (int z = 0; z < rz_; ++z) {
       for (int x = 0; x < rx_; ++x) {
         const Vector3 p{static_cast<float>(x) * cell_.x, At(x, z), static_cast<float>(z) * cell_.y};
-        // Central differences; at the border the clamped neighbour makes them one-sided.
-        const float dx =
-            (At(x + 1, z) - At(x - 1, z)) /
-            (static_cast<float>(std::min(x + 1, rx_ - 1) - std::max(x - 1, 0)) * cell_.x);
-        const float dz =
-            (At(x, z + 1) - At(x, z - 1)) /
-            (static_cast<float>(std::min(z + 1, rz_ - 1) - std::max(z - 1, 0)) * cell_.y);
+        const float dx = Slope(At(x - 1, z), At(x, z), At(x + 1, z), cell_.x, x == 0, x == rx_ - 1);
+        const float dz = Slope(At(x, z - 1), At(x, z), At(x, z + 1), cell_.y, z == 0, z == rz_ - 1);
         const Vector3 normal = Vector3{-dx, 1, -dz}.normalized();
         m.vertices.push_back(p);
         m.normals.push_back(normal);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 
 #include "core/log.h"
 #include "platform/backend/sdl/shader_sources.h"
@@ -103,14 +104,30 @@ void UiRenderer::AddLabel(const UIDrawItem& item, const Frame& f, float pixels_p
   const float to_units = 1.0f / pixels_per_unit;
   const float w = label.width, h = label.height;
   const float top = h * 0.5f + layout.height * to_units * 0.5f;
-  for (const GlyphQuad& g : layout.quads) {
-    const float line = layout.line_widths[static_cast<size_t>(g.line)] * to_units;
-    const float left = label.alignment == UITextAlignment::kLeft    ? 0.0f
-                       : label.alignment == UITextAlignment::kRight ? w - line
-                                                                    : (w - line) * 0.5f;
-    // Glyph boxes are laid out y down from the block's top; the frame's v runs up.
-    AddQuad(layout.texture, true, f, left + g.x0 * to_units, top - g.y1 * to_units,
-            left + g.x1 * to_units, top - g.y0 * to_units, g.s0, g.t1, g.s1, g.t0, item.color);
+  // Every label has a thin outline in the opposite of its brightness (dark round light text),
+  // so it reads on snow, sky and sand alike: the glyphs drawn four times a little off each
+  // diagonal, under the text itself. Same texture, so the same draw call. Text smaller than
+  // 12 pixels has none: there the outline would fill the letters' insides.
+  const float font_px = static_cast<float>(label.fontSize) * pixels_per_unit;
+  const float luma = 0.3f * item.color.r + 0.59f * item.color.g + 0.11f * item.color.b;
+  const float shade = luma > 0.5f ? 0.0f : 1.0f;
+  const Color outline{shade, shade, shade, item.color.a * 0.8f};
+  const float off = std::max(1.0f, font_px / 22.0f) * to_units;
+  const Vector2 all[] = {{-off, -off}, {off, -off}, {-off, off}, {off, off}, {0, 0}};
+  const std::span<const Vector2> offsets =
+      font_px >= 12 ? std::span<const Vector2>(all) : std::span<const Vector2>(all).last(1);
+  for (const Vector2 d : offsets) {
+    const Color color = d.x == 0 ? item.color : outline;
+    for (const GlyphQuad& g : layout.quads) {
+      const float line = layout.line_widths[static_cast<size_t>(g.line)] * to_units;
+      const float left = label.alignment == UITextAlignment::kLeft    ? 0.0f
+                         : label.alignment == UITextAlignment::kRight ? w - line
+                                                                      : (w - line) * 0.5f;
+      // Glyph boxes are laid out y down from the block's top; the frame's v runs up.
+      AddQuad(layout.texture, true, f, d.x + left + g.x0 * to_units, d.y + top - g.y1 * to_units,
+              d.x + left + g.x1 * to_units, d.y + top - g.y0 * to_units, g.s0, g.t1, g.s1, g.t0,
+              color);
+    }
   }
 }
 
