@@ -91,7 +91,7 @@ Input::Held Input::held() const {
   h.mouse_position = mouse_position_;
   h.acceleration = acceleration_;
   for (const auto& [id, position] : finger_positions_)
-    h.fingers.push_back({id, position, lifted_next_frame_.count(id) > 0});
+    h.fingers.push_back({id, position, lifted_next_frame_.contains(id)});
   h.axes.assign(analog_.begin(), analog_.end());
   h.horizontal = horizontal_;
   h.vertical = vertical_;
@@ -111,8 +111,8 @@ void Input::set_held(const Held& h) {
   lifted_next_frame_.clear();
   touches_.clear();
   for (const Held::Finger& f : h.fingers) {
-    finger_positions_[f.id] = f.position;
-    if (f.lifting) lifted_next_frame_[f.id] = f.position;
+    finger_positions_.set(f.id, f.position);
+    if (f.lifting) lifted_next_frame_.set(f.id, f.position);
     Touch t;
     t.fingerId = f.id;
     t.position = f.position;
@@ -120,7 +120,7 @@ void Input::set_held(const Held& h) {
     touches_.push_back(t);
   }
   analog_.clear();
-  for (const auto& [name, value] : h.axes) analog_[name] = value;
+  for (const auto& [name, value] : h.axes) analog_.set(name, value);
   horizontal_ = h.horizontal;
   vertical_ = h.vertical;
   reverse_ = h.reverse;
