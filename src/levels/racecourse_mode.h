@@ -42,7 +42,8 @@
 // crash-safely to <data>/replays/<scene>_<date>_<time>.replay, which `ridgeline --replay FILE`
 // plays back to the same state; the label reads REPLAY_SAVED or REPLAY_NOT_SAVED.
 //
-// The escape key (the phone's back key) pauses in every frame it goes down.
+// The pause key (escape, the phone's back key) pauses in every frame it goes down, until the
+// finish.
 
 #include <atomic>
 #include <cstdint>
