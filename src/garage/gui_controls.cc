@@ -51,7 +51,7 @@ void GUIControls::Update() {
   }
   for (int k = 1; k < static_cast<int>(KeyCode::kCount); ++k) {
     const auto key = static_cast<KeyCode>(k);
-    if (!Input::GetKeyDown(key)) continue;
+    if (!Input::GetKeyDown(key) || key == InputBindings::kScreenshotChord) continue;
     // A pad's B also sends escape, and its D-pad and A send arrows and Return for the menus:
     // in the pad column only the button itself counts.
     if ((slot_ == InputBindings::kPadSlot) != IsPadButton(key)) {

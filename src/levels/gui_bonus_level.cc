@@ -21,7 +21,7 @@ void GUIBonusLevel::OnDisable() {
 }
 
 void GUIBonusLevel::Update() {
-  if (Input::GetKeyDown(KeyCode::kEscape)) ClickPause();
+  if (Input::GetActionDown(InputAction::kPause)) ClickPause();
 }
 
 void GUIBonusLevel::Dorse__OnSuccesBonus() {
@@ -48,6 +48,7 @@ void GUIBonusLevel::BonusLoad__OnErrorBonus() {
 }
 
 void GUIBonusLevel::ClickPause() {
+  if (gameover || endBonus) return;  // the outcome panel is up: continuing would bring controls
   Show(buttonsPanel, false);
   Show(controlPanel, false);
   Show(pausePanel, true);

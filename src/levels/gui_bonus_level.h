@@ -6,8 +6,9 @@
 //     write through GameDB::instance). Later entries pay nothing.
 //   Failure (BonusLoad._OnErrorBonus): controls hidden; unless the run succeeded: gameover =
 //     true, the outcome panel with the failure caption (again on every repeat).
-//   Pause (ClickPause, the escape key polled each frame): buttons and controls hidden, pausePanel
-//     shown; ClickContunie undoes it. The vehicle is not told anything.
+//   Pause (ClickPause, the pause key polled each frame: escape, back, the pad's Start): buttons
+//     and controls hidden, pausePanel shown; ClickContunie undoes it. The vehicle is not told
+//     anything. Once the outcome panel is up (endBonus or gameover) ClickPause does nothing.
 // ClickGoMain and GoExit leave for "Main". Subscribes while enabled.
 
 #include "core/handle.h"

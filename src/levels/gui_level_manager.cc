@@ -65,6 +65,7 @@ int GUILevelManager::Bonus() const {
 }
 
 void GUILevelManager::FinishDedect__OnFinishLine() {
+  finished = true;
   const int bonus = Bonus();
   const int levelNo = SceneLoader::_levelNo;
 
@@ -113,6 +114,7 @@ void GUILevelManager::FinishDedect__OnFinishLine() {
 }
 
 void GUILevelManager::Click_Pause() {
+  if (finished) return;
   _OnPause.Raise();
   Show(panelControls, false);
   Show(panelButtons, false);

@@ -25,7 +25,9 @@
 // course, which shares the flow for its pause panel) the finish only hides the controls, shows
 // the success panel with damageLB, and books nothing.
 //
-// The escape key (the phone's back key) pauses in every frame it goes down, whatever is showing.
+// The pause key (escape, the phone's back key, the pad's Start) pauses in every frame it goes
+// down until the finish; once the success or completed panel is up, Click_Pause does nothing
+// (those panels leave by their own buttons), so a continue cannot bring the controls back.
 // Main thread only.
 
 #include <cstdint>
@@ -61,6 +63,7 @@ class GUILevelManager : public Behaviour {
   Handle<GameDB> DB;                  // replaced at Start by the GameDB on "DATABASE"
   int level_damage = 0;               // sum of this run's damage values, each rounded half-even
   int level_recovery_cost = 0;        // coins the run's vehicle recoveries cost
+  bool finished = false;              // the finish line was crossed: no more pausing
 
   void Click_Pause();
   void Click_Contunie();

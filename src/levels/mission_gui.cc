@@ -23,7 +23,7 @@ void MissionGUI::Start() {
 }
 
 void MissionGUI::Update() {
-  if (Input::GetKeyDown(KeyCode::kEscape)) ClickPause();
+  if (Input::GetActionDown(InputAction::kPause)) ClickPause();
 }
 
 void MissionGUI::ShowCount() {
@@ -63,6 +63,7 @@ void MissionGUI::CheckMissions() {
 }
 
 void MissionGUI::ClickPause() {
+  if (endgame) return;  // the result panel is up: continuing would bring the controls back
   Show(pausePanel, true);
   Show(controlPanel, false);
   Show(buttonsPanel, false);

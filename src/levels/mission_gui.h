@@ -11,8 +11,9 @@
 // CheckMissions(): missionCount - 1 and the label follows; when it drops below 1 the first time
 //   (endgame false): _OnEndMissions (the vehicle brakes for good), controls and buttons hidden,
 //   the result panel shown with total, successes, failures and coins; endgame = true.
-// Pause (ClickPause, the escape key polled each frame) only swaps panels: pausePanel shown,
-// controls and buttons hidden; ClickContunie undoes it. The vehicle is not told anything.
+// Pause (ClickPause, the pause key polled each frame: escape, back, the pad's Start) only swaps
+// panels: pausePanel shown, controls and buttons hidden; ClickContunie undoes it. The vehicle is
+// not told anything. Once the result panel is up (endgame) ClickPause does nothing.
 //
 // Game event (main thread, raised only while someone listens):
 //   _OnEndMissions   every mission of the map is done: the vehicle brakes for good

@@ -137,6 +137,7 @@ void RacecourseMode::StartDedect__OnStartLine() {
 }
 
 void RacecourseMode::ClickPause() {
+  if (finish) return;  // the finish panel is up: continuing would bring the controls back
   _OnPause.Raise();
   paused_ = true;
   StopClock();

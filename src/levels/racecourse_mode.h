@@ -26,8 +26,9 @@
 //   a run slower than every band, shows no time and sends no score (the line is logged).
 //
 // Finish: successTimeLB "<n> s" (RACE_SECONDS), the counter hidden, the finish panel shown,
-// controls and buttons hidden; damageLB "-<carDamage x 10>", bonusLB "+<band bonus>", totalLB the
-// bonus less the penalty, booked once on the "DATABASE" GameDB (negative totals lower the balance).
+// controls and buttons hidden, and from then on ClickPause (the pause key too) does nothing;
+// damageLB "-<carDamage x 10>", bonusLB "+<band bonus>", totalLB the bonus less the penalty,
+// booked once on the "DATABASE" GameDB (negative totals lower the balance).
 //
 // SendScore: "WAIT"; signed out: the kit's sign-in starts and the status notification carries on
 // (signed in with the run finished sends; signed in before the finish reads "SEND SCORE"; any
@@ -44,7 +45,8 @@
 // `ridgeline --replay FILE` plays it back to the same state. The label reads REPLAY_SAVED
 // once the file is written, REPLAY_NOT_SAVED when it cannot be (no recording, a disk error).
 
-// The escape key (the phone's back key) pauses in every frame it goes down.
+// The pause key (escape, the phone's back key) pauses in every frame it goes down, until the
+// finish.
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
-// The player's screenshot key, in every scene and on every platform: F12 (or both shoulder
-// buttons of a pad, which the SDL input sends as F12) writes the last frame drawn as
-// "Ridgeline_YYYY-MM-DD_HH-MM-SS.png" (local time; "_2", "_3", ... when that second already has
+// The player's screenshot key, in every scene and on every platform: the bound key (F12 unless
+// rebound) or both shoulder buttons of a pad (a chord no binding moves) writes the last frame drawn
+// as "Ridgeline_YYYY-MM-DD_HH-MM-SS.png" (local time; "_2", "_3", ... when that second already has
 // one) into Folder(), then names the file on a notice that fades out: the scene's NativeMessage
 // where it has one, otherwise a line at the top of its UI. A run without a renderer (headless)
 // writes nothing and logs one line. An engine system; the application adds it.

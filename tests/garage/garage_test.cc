@@ -12,10 +12,12 @@
 #include "garage/game_db.h"
 #include "garage/game_db_fixture.h"
 #include "garage/gui_setting.h"
+#include "garage/paid_mode_control.h"
 #include "garage/preference_keys.h"
 #include "levels/scene_loader.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_panel.h"
+#include "platform/ui/ui_sprite.h"
 #include "vehicle/car_damage.h"
 
 namespace rl::testing {
@@ -82,6 +84,51 @@ TEST_F(GarageTest, AFirstStartShowsTheFirstVehicleReadyToDriveWithTheStartingCoi
     EXPECT_GT(garage->carList[i].price, garage->carList[i - 1].price);
   }
   Garage::_OnChangeCurrentCar.Remove(&shown, &ShownCar::Garage__OnChangeCurrentCar);
+}
+
+// A locked paid entry shows its name and its price plate side by side: no shown label of the
+// entry reaches into the plate (boxes in the entry's own units).
+TEST_F(GarageTest, ALockedPaidEntryShowsItsNameBesideThePricePlate) {
+  ASSERT_NE(OpenMain(), nullptr);
+  for (const char* page : {"GameGui/Page_02", "GameGui/Page_04", "GameGui/Page_05"})
+    Ui(page)->SetActive(true);  // the entries take their look as their page opens
+  engine_->RunFrames(2);
+  struct Box {
+    float left, right;
+  };
+  auto box = [](const GameObject* o, const Transform* entry, float width) {
+    float x = 0;
+    for (const Transform* t = &o->transform(); t && t != entry; t = t->parent())
+      x += t->localPosition().x;
+    return Box{x - width / 2, x + width / 2};
+  };
+  int entries = 0;
+  for (const auto& o : engine_->objects()) {
+    const PaidModeControl* paid = o->destroyed() ? nullptr : o->GetComponent<PaidModeControl>();
+    if (!paid) continue;
+    SCOPED_TRACE(o->name());
+    ++entries;
+    const Transform* entry = &o->transform();
+    const Transform* buy = entry->Find("Lock/Buy");
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(buy->gameObject()->activeInHierarchy()) << "nothing is bought on a first start";
+    const Box plate =
+        box(buy->gameObject(), entry, buy->gameObject()->GetComponent<UISprite>()->width);
+    int names = 0;
+    for (const auto& l : engine_->objects()) {
+      const UILabel* label = l->destroyed() ? nullptr : l->GetComponent<UILabel>();
+      if (!label || !l->activeInHierarchy() || !l->transform().IsChildOf(*entry) ||
+          l->transform().IsChildOf(*buy))
+        continue;
+      ++names;
+      const Box name = box(l.get(), entry, label->width);
+      EXPECT_TRUE(name.right <= plate.left || name.left >= plate.right)
+          << l->name() << " [" << name.left << ", " << name.right << "] under the plate ["
+          << plate.left << ", " << plate.right << "]";
+    }
+    EXPECT_EQ(names, 1) << "the name shows once while locked";
+  }
+  EXPECT_EQ(entries, 3);
 }
 
 TEST_F(GarageTest, TheArrowsWalkTheLineUpAndStopAtItsEnds) {

@@ -166,6 +166,41 @@ TEST_F(CargoMissions, TheLastMissionEndsTheMapOnceWithTheResultPanel) {
   EXPECT_EQ(ends, 1);
 }
 
+// The pause key (the pad's Start too) pauses a running map; once the result panel is up it
+// does nothing, so Continue cannot bring the driving controls back over the result.
+TEST_F(CargoMissions, ThePauseKeyPausesUntilTheResultPanelAndNotAfter) {
+  ScriptedInput input;
+  engine.input().set_source(&input);
+  for (auto [field, name] : {std::pair{&gui->pausePanel, "Pause"},
+                             {&gui->controlPanel, "Controls"},
+                             {&gui->buttonsPanel, "Buttons"}})
+    *field = engine.CreateGameObject(name);
+  gui->pausePanel->SetActive(false);
+  auto press = [&](KeyCode key) {
+    input.KeyDown(key);
+    engine.RunFrames(1, kStep);
+    input.KeyUp(key);
+    engine.RunFrames(1, kStep);
+  };
+  press(KeyCode::kPadStart);
+  EXPECT_TRUE(gui->pausePanel->activeSelf()) << "Start pauses as escape does";
+  EXPECT_FALSE(gui->controlPanel->activeSelf());
+  gui->ClickContunie();
+
+  Touch(Item(1), "ground");
+  Goal(second, 2);
+  ASSERT_TRUE(gui->endgame);
+  for (KeyCode key : {KeyCode::kEscape, KeyCode::kPadStart}) {
+    press(key);
+    EXPECT_FALSE(gui->pausePanel->activeSelf()) << KeyName(key);
+  }
+  gui->ClickPause();  // the on-screen button too
+  EXPECT_FALSE(gui->pausePanel->activeSelf());
+  EXPECT_FALSE(gui->controlPanel->activeSelf());
+  EXPECT_TRUE(results->gameObject()->activeSelf());
+  engine.input().set_source(nullptr);
+}
+
 TEST_F(CargoMissions, TheArrowPointsAtTheRunningMissionsGoalAndHidesOnAnyEnd) {
   GameObject* arrow = engine.CreateGameObject("Pointer");
   GameObject* goal = engine.CreateGameObject("Goal");
@@ -267,6 +302,46 @@ TEST(BonusLevel, PaysOnceAndAFailureBeforeTheGoalPaysNothing) {
   EXPECT_TRUE(lost->errorText->activeSelf());
   EXPECT_FALSE(lost->succecText->activeSelf());
   EXPECT_EQ(log.sink().Count(kNotBooked), 1);
+}
+
+TEST(BonusLevel, ThePauseKeyDoesNothingOnceTheOutcomePanelIsUp) {
+  Engine engine;
+  ScriptedInput input;
+  engine.input().set_source(&input);
+  for (bool success : {true, false}) {
+    SCOPED_TRACE(success ? "won" : "lost");
+    auto* level = engine.CreateGameObject("Flow")->AddComponent<GUIBonusLevel>();
+    for (auto [field, name] : {std::pair{&level->endPanel, "End"},
+                               {&level->succecText, "Ok"},
+                               {&level->errorText, "Lost"},
+                               {&level->controlPanel, "Controls"},
+                               {&level->buttonsPanel, "Buttons"},
+                               {&level->pausePanel, "Pause"}})
+      *field = engine.CreateGameObject(name);
+    level->pausePanel->SetActive(false);
+    engine.RunFrames(1, kStep);
+    auto press = [&] {
+      input.KeyDown(KeyCode::kPadStart);
+      engine.RunFrames(1, kStep);
+      input.KeyUp(KeyCode::kPadStart);
+      engine.RunFrames(1, kStep);
+    };
+    press();
+    EXPECT_TRUE(level->pausePanel->activeSelf()) << "a running level pauses";
+    level->ClickContunie();
+    if (success)
+      GameEventTestAccess::Raise(Dorse::_OnSuccesBonus);
+    else
+      GameEventTestAccess::Raise(BonusLoad::_OnErrorBonus);
+    press();
+    level->ClickPause();
+    EXPECT_FALSE(level->pausePanel->activeSelf());
+    EXPECT_FALSE(level->controlPanel->activeSelf());
+    EXPECT_TRUE(level->endPanel->activeSelf());
+    GameObject::Destroy(level->gameObject());
+    engine.RunFrames(1, kStep);
+  }
+  engine.input().set_source(nullptr);
 }
 
 }  // namespace

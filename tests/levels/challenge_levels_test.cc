@@ -304,11 +304,15 @@ TEST_F(ChallengeTest, EscapePausesAtAnyMomentAndEveryPauseIsAnnounced) {
   EXPECT_EQ(listener.pauses, 3);
   EXPECT_TRUE(Shown("UI/Pause"));
 
-  // With the success panel up the back key still pauses, over the panel.
+  // Once the success panel is up the pause key and the pause button do nothing: a continue
+  // from there would bring the driving controls back over the finish.
+  Tap("UI/Pause/ContinueButton");
   GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
   PressEscape();
-  EXPECT_EQ(listener.pauses, 4);
-  EXPECT_TRUE(Shown("UI/Pause"));
+  Tap("UI/Buttons/PauseButton");
+  EXPECT_EQ(listener.pauses, 3);
+  EXPECT_FALSE(Shown("UI/Pause"));
+  EXPECT_FALSE(Shown("UI/Controls"));
   EXPECT_TRUE(Shown("UI/Success"));
 }
 

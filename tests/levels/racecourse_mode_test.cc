@@ -165,6 +165,17 @@ TEST_F(RacecourseTest, TheFinishShowsTheTimeAndPaysTheBandLessTheDamage) {
   EXPECT_EQ(lines, 1);
 }
 
+TEST_F(RacecourseTest, AfterTheFinishPausingDoesNothingSoTheControlsStayHidden) {
+  GameEventTestAccess::Raise(StartDedect::_OnStartLine);
+  Run(3);
+  GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
+  mode_->ClickPause();  // the pause key and the phone's back land here
+  EXPECT_FALSE(mode_->pausePanel->activeSelf());
+  EXPECT_FALSE(mode_->controlPanel->activeSelf());
+  EXPECT_FALSE(mode_->buttonsPanel->activeSelf());
+  EXPECT_TRUE(mode_->successPanel->activeSelf());
+}
+
 TEST_F(RacecourseTest, AFinishWithoutTheStartLineIsNotTimedAndSendsNoScore) {
   kit_->SignIn();
   Run(1);

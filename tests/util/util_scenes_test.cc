@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/game_app.h"
 #include "cameras/gyro_camera.h"
@@ -89,6 +94,34 @@ TEST_F(UtilScenesTest, TheGarageShowsEachPlatformItsOwnSettingsAndOffers) {
     }
     for (const char* name : {"Music", "Sfx", "Quality", "UsageData"})
       EXPECT_TRUE(Object(*engine_, settings + name)->activeSelf()) << name;
+    // The buttons each platform shows fill the grid from its top left, row after row: no
+    // empty row above them and no gap between them.
+    std::map<float, std::vector<float>, std::greater<float>> rows;  // y -> the xs shown there
+    std::set<float> columns;
+    for (const char* name : {"Music", "Sfx", "Quality", "UsageData", "Fullscreen", "Vsync",
+                             "FrameCap", "ScreenTilt"}) {
+      const GameObject* o = Object(*engine_, settings + name);
+      columns.insert(o->transform().localPosition().x);
+      if (o->activeSelf())
+        rows[o->transform().localPosition().y].push_back(o->transform().localPosition().x);
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.begin()->first,
+              Object(*engine_, settings + "Music")->transform().localPosition().y)
+        << "the first row is the shared one";
+    std::vector<float> row_ys;
+    for (auto& [y, xs] : rows) {
+      std::sort(xs.begin(), xs.end());
+      const std::vector<float> leftmost(columns.begin(),
+                                        std::next(columns.begin(), static_cast<long>(xs.size())));
+      EXPECT_EQ(xs, leftmost) << "row " << y << " starts at the left without a gap";
+      if (y != rows.rbegin()->first) {
+        EXPECT_EQ(xs.size(), columns.size()) << "row " << y << " is full: another follows";
+      }
+      row_ys.push_back(y);
+    }
+    for (size_t i = 1; i < row_ys.size(); ++i)
+      EXPECT_EQ(row_ys[i - 1] - row_ys[i], row_ys[0] - row_ys[1]) << "evenly spaced rows";
     GameObject* reward = Object(*engine_, "UI Root/GameGui/Page_01/RateReward");
     ASSERT_NE(reward, nullptr);
     EXPECT_EQ(reward->activeSelf(), platform == RuntimePlatform::kAndroid);

@@ -259,13 +259,13 @@ void Input::Apply(const InputEvent& e) {
 bool Input::action(InputAction a) const {
   for (const KeyCode k : bindings_.slots(a))
     if (k != KeyCode::kNone && key(k)) return true;
-  return false;
+  return a == InputAction::kScreenshot && key(InputBindings::kScreenshotChord);
 }
 
 bool Input::action_down(InputAction a) const {
   for (const KeyCode k : bindings_.slots(a))
     if (k != KeyCode::kNone && key_down(k)) return true;
-  return false;
+  return a == InputAction::kScreenshot && key_down(InputBindings::kScreenshotChord);
 }
 
 float Input::KeyAxis(InputAction neg, InputAction pos) const {

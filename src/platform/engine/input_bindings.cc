@@ -22,9 +22,10 @@ constexpr std::string_view kKeyNames[static_cast<int>(KeyCode::kCount)] = {
     "2",      "3",      "4",      "5",      "6",         "7",        "8",         "9",
     "F1",     "F2",     "F12",    "F3",     "F11",       "RShift",   "RCtrl",     "LAlt",
     "RAlt",   "Pad A",  "Pad B",  "Pad X",  "Pad Y",     "Pad Back", "Pad Start", "Pad LB",
-    "Pad RB", "Pad LS", "Pad RS", "Pad Up", "Pad Down",  "Pad Left", "Pad Right"};
+    "Pad RB", "Pad LS", "Pad RS", "Pad Up", "Pad Down",  "Pad Left", "Pad Right", "Pad LB+RB"};
 static_assert(kKeyNames[static_cast<int>(KeyCode::kF11)] == "F11");
 static_assert(kKeyNames[static_cast<int>(KeyCode::kPadDpadRight)] == "Pad Right");
+static_assert(kKeyNames[static_cast<int>(KeyCode::kPadShoulderChord)] == "Pad LB+RB");
 
 }  // namespace
 
@@ -81,6 +82,7 @@ bool InputBindings::ActionFromName(std::string_view name, InputAction* out) {
 
 bool InputBindings::Uses(InputAction action, KeyCode key) const {
   if (key == KeyCode::kNone) return false;
+  if (key == kScreenshotChord) return action == InputAction::kScreenshot;
   const Slots& s = slots(action);
   return std::find(s.begin(), s.end(), key) != s.end();
 }
@@ -93,7 +95,7 @@ bool InputBindings::ActionOf(KeyCode key, InputAction* out) const {
 
 bool InputBindings::Bind(InputAction action, int slot, KeyCode key, InputAction* taken) {
   if (slot < 0 || slot >= kSlots || action == InputAction::kCount || key == KeyCode::kNone ||
-      key == KeyCode::kCount || IsPadButton(key) != (slot == kPadSlot)) {
+      key == KeyCode::kCount || key == kScreenshotChord || IsPadButton(key) != (slot == kPadSlot)) {
     *taken = action;
     return false;
   }
@@ -171,7 +173,7 @@ void InputBindings::Parse(std::string_view text) {
       const std::string_view key = value.substr(0, comma);
       value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
       const KeyCode k = key == "-" ? KeyCode::kNone : KeyFromName(key);
-      if ((key != "-" && k == KeyCode::kNone) ||
+      if ((key != "-" && k == KeyCode::kNone) || k == kScreenshotChord ||
           (k != KeyCode::kNone && IsPadButton(k) != (s == kPadSlot)))
         whole = false;
       slots[static_cast<size_t>(s)] = k;

@@ -13,7 +13,7 @@
 //   camera       "camera"      C               Pad Y
 //   recover      "recover"     R               Pad Back
 //   pause        "pause"       Escape          Pad Start
-//   screenshot   "screenshot"  F12             -   (both shoulder buttons send F12)
+//   screenshot   "screenshot"  F12             -   (and always both shoulder buttons together)
 //
 // The text form, kept in the preference store, is "action=KEY,KEY,PAD;..." with key names from
 // KeyName ("-" for an empty slot), then the pad settings: "throttle=I,Up,-;brake=K,Down,-;
@@ -50,6 +50,10 @@ class InputBindings {
   static constexpr int kPadSlot = 2;  // takes pad buttons only; the key slots take keys only
   using Slots = std::array<KeyCode, kSlots>;
 
+  // The pad's screenshot chord (both shoulders): serves kScreenshot beside its slots, is not
+  // one of them, and Bind refuses it, so rebinding never moves or reuses it.
+  static constexpr KeyCode kScreenshotChord = KeyCode::kPadShoulderChord;
+
   static constexpr float kDefaultDeadZone = 0.15f;
   static constexpr float kMaxDeadZone = 0.6f;
 
@@ -60,7 +64,7 @@ class InputBindings {
   static bool ActionFromName(std::string_view name, InputAction* out);
 
   const Slots& slots(InputAction action) const { return slots_[Index(action)]; }
-  bool Uses(InputAction action, KeyCode key) const;
+  bool Uses(InputAction action, KeyCode key) const;  // the chord too, for kScreenshot
   // The action `key` serves, or false.
   bool ActionOf(KeyCode key, InputAction* out) const;
 

@@ -82,6 +82,9 @@ enum class KeyCode {
   kPadDpadDown,
   kPadDpadLeft,
   kPadDpadRight,
+  // Both shoulder buttons held together: always the screenshot, whatever the bindings say
+  // (InputBindings::kScreenshotChord). No slot takes it.
+  kPadShoulderChord,
   kCount
 };
 

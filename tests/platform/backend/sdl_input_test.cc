@@ -277,19 +277,29 @@ TEST_F(SdlInputTest, AVirtualPadsButtonsTriggersDeadZoneAndRumbleGoThroughTheBin
   EXPECT_EQ(backend_->input().connected_controllers(), 0);
 }
 
-TEST_F(SdlInputTest, BothShoulderButtonsTogetherAreTheScreenshotKey) {
+TEST_F(SdlInputTest, BothShoulderButtonsTogetherAreTheScreenshotWhateverTheBindings) {
+  // The player moved the screenshot to F1 and gave F12 to the camera: the chord still takes
+  // the picture and never switches the camera.
+  InputAction taken;
+  Input::Bindings().Clear(InputAction::kScreenshot, 0);
+  ASSERT_TRUE(Input::Bindings().Bind(InputAction::kScreenshot, 0, KeyCode::kF1, &taken));
+  ASSERT_TRUE(Input::Bindings().Bind(InputAction::kCamera, 1, KeyCode::kF12, &taken));
   ControllerButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
   Frame();
-  EXPECT_FALSE(Input::GetKey(KeyCode::kF12)) << "one shoulder alone is no screenshot";
+  EXPECT_FALSE(Input::GetAction(InputAction::kScreenshot)) << "one shoulder alone is no screenshot";
   ControllerButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
   Frame();
-  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kF12));
+  EXPECT_TRUE(Input::GetActionDown(InputAction::kScreenshot));
+  EXPECT_FALSE(Input::GetAction(InputAction::kCamera)) << "the chord is not F12";
+  EXPECT_FALSE(Input::GetKey(KeyCode::kF12));
   ControllerButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
   Frame();
-  EXPECT_TRUE(Input::GetKeyUp(KeyCode::kF12));
+  EXPECT_TRUE(Input::GetKeyUp(InputBindings::kScreenshotChord));
+  EXPECT_FALSE(Input::GetAction(InputAction::kScreenshot));
   ControllerButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);  // pressed again: a second picture
   Frame();
-  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kF12));
+  EXPECT_TRUE(Input::GetActionDown(InputAction::kScreenshot));
+  Input::Bindings().Reset();
 }
 
 TEST_F(SdlInputTest, AControllerPluggedInIsOpenedAndUnpluggingItCentresTheAxes) {

@@ -28,6 +28,18 @@ TEST(InputBindings, AKeyServesOneActionAndEachSlotTakesItsKind) {
   EXPECT_FALSE(b.Bind(InputAction::kGear, InputBindings::kPadSlot, KeyCode::kPadY, &taken));
   EXPECT_EQ(taken, InputAction::kCamera);
   EXPECT_TRUE(b.Bind(InputAction::kGear, InputBindings::kPadSlot, KeyCode::kPadB, &taken));
+  // The shoulder chord is the screenshot's beside its slots and goes in no slot at all.
+  EXPECT_TRUE(b.Uses(InputAction::kScreenshot, InputBindings::kScreenshotChord));
+  for (int slot = 0; slot < InputBindings::kSlots; ++slot) {
+    EXPECT_FALSE(b.Bind(InputAction::kCamera, slot, InputBindings::kScreenshotChord, &taken));
+    EXPECT_FALSE(b.Bind(InputAction::kScreenshot, slot, InputBindings::kScreenshotChord, &taken));
+  }
+  InputAction holder = InputAction::kCount;
+  ASSERT_TRUE(b.ActionOf(InputBindings::kScreenshotChord, &holder));
+  EXPECT_EQ(holder, InputAction::kScreenshot);
+  b.Clear(InputAction::kScreenshot, 0);
+  EXPECT_TRUE(b.Uses(InputAction::kScreenshot, InputBindings::kScreenshotChord))
+      << "clearing the key leaves the chord";
   b.Reset();
   EXPECT_EQ(b.slots(InputAction::kThrottle), InputBindings::Defaults(InputAction::kThrottle));
 }
@@ -55,6 +67,7 @@ TEST(InputBindings, TheTextFormKeepsEverythingAndADamagedOneLosesNothingElse) {
            Case{"throttle=I,W,-;brake=Nope,S,-", KeyCode::kI, 0.15f},  // brake keeps its keys
            Case{"throttle=Pad A,W,-", KeyCode::kUpArrow, 0.15f},       // a pad button as a key
            Case{"throttle=S,W,-", KeyCode::kUpArrow, 0.15f},           // S is the brake's: defaults
+           Case{"throttle=Pad LB+RB,W,-", KeyCode::kUpArrow, 0.15f},   // the chord in a slot
            Case{"dead_zone=9;garbage;=;throttle=", KeyCode::kUpArrow, InputBindings::kMaxDeadZone},
        }) {
     SCOPED_TRACE(c.text);

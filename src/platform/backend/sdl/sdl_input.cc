@@ -367,15 +367,16 @@ void SdlInput::Controller(const SDL_Event& e, std::vector<InputEvent>& out) {
           break;
       }
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) out.push_back(Key(down, KeyCode::kEscape));
-      // Both shoulder buttons together take a screenshot, as F12 does: no single button is
-      // spared for it, and the pair is not pressed by accident while driving.
+      // Both shoulder buttons together take a screenshot: no single button is spared for it,
+      // and the pair is not pressed by accident while driving. The chord is its own code, so
+      // it stays the screenshot whatever the keyboard bindings say.
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER ||
           e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) {
         const bool was = left_shoulder_ && right_shoulder_;
         (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER ? left_shoulder_
                                                                 : right_shoulder_) = down;
         const bool now = left_shoulder_ && right_shoulder_;
-        if (now != was) out.push_back(Key(now, KeyCode::kF12));
+        if (now != was) out.push_back(Key(now, InputBindings::kScreenshotChord));
       }
       return;
     }

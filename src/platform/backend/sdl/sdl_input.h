@@ -21,7 +21,8 @@
 //             (InputBindings); every button -> its own key (kPadA ...) for the actions bound to
 //             it (camera Y, recover Back, pause Start, hand brake X by default); as well, the
 //             D-pad -> the arrows, A -> Return and B -> escape for the menus, and both shoulder
-//             buttons held together -> F12 (screenshot). Unplugging one returns both axes to 0.
+//             buttons held together -> kPadShoulderChord, always the screenshot whatever the
+//             bindings say. Unplugging one returns both axes to 0.
 //             Rumble shakes every pad unless the player switched it off.
 //  tilt       there is no accelerometer on a desktop, so on the device platforms a stand-in
 //             feeds acceleration: the left stick's x, or else the keys Left/A and Right/D,
