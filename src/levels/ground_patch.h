@@ -6,6 +6,8 @@
 // quarter of `bodyDrag` (1/s of its velocity times its mass), as water pushing on the hull
 // would. Patches may overlap: a wheel keeps the worst grip and drag of those it is in.
 //
+// `water` marks a ford: the wheels in it splash and sound as in water, not as in mud.
+//
 // The wheels are those the physics world has in it at that step. Main thread.
 
 #include "core/vector.h"
@@ -23,6 +25,7 @@ class GroundPatch : public Behaviour {
   float grip = 1;         // 0..1, factor on the tyre's friction
   float drag = 0;         // tyre load fraction added to the rolling resistance
   float bodyDrag = 0;     // 1/s per wheel inside (a quarter each)
+  bool water = false;     // a ford rather than mud
 
   // True when the world point lies inside the patch's box.
   bool Contains(const Vector3& world) const;
@@ -34,7 +37,8 @@ class GroundPatch : public Behaviour {
         .Field("size", &GroundPatch::size, "m")
         .Field("grip", &GroundPatch::grip)
         .Field("drag", &GroundPatch::drag)
-        .Field("bodyDrag", &GroundPatch::bodyDrag, "1/s");
+        .Field("bodyDrag", &GroundPatch::bodyDrag, "1/s")
+        .Field("water", &GroundPatch::water);
   }
 };
 

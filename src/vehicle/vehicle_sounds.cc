@@ -106,8 +106,7 @@ VehicleSounds::Ground VehicleSounds::GroundUnder(const WheelCollider& wheel,
     const GroundPatch* p = h.get();
     // A patch that does not hold the body back is the biome's ground made slippery all over.
     if (!p || !p->isActiveAndEnabled() || !(p->bodyDrag > 0) || !p->Contains(centre)) continue;
-    // The course builder names each obstacle after its kind: a ford is "Water0", "Water1"...
-    if (p->gameObject()->name().rfind("Water", 0) == 0) return Ground::kWater;
+    if (p->water) return Ground::kWater;
     mud = true;
   }
   if (mud) return Ground::kMud;

@@ -55,7 +55,7 @@ WheelDust::Ground WheelDust::GroundAt(const Vector3& contact, const Vector3& cen
     const GroundPatch* patch = h.get();
     if (!patch || !patch->isActiveAndEnabled() || patch->bodyDrag <= 0 || !patch->Contains(centre))
       continue;
-    return patch->grip >= kFordGrip ? Ground::kWater : Ground::kMud;
+    return patch->water ? Ground::kWater : Ground::kMud;
   }
   return snow_ ? Ground::kSnow : Ground::kDust;
 }

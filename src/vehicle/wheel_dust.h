@@ -19,8 +19,7 @@
 //   a GroundPatch that drags the hull (bodyDrag > 0)                kMud    brown clods and mist
 //   anything else in the snow biome                                 kSnow   snow powder
 //   anything else                                                   kDust   the biome's dirt, dry
-// Fords and mud are both patches that drag the hull; a ford's holds the tyres better (grip from
-// kFordGrip up), since the gravel under the water grips better than mud.
+// Fords and mud are both patches that drag the hull; a ford's says so (GroundPatch::water).
 //
 // Purely visual: its random numbers are its own, and nothing it does reaches the simulation.
 
@@ -47,8 +46,6 @@ class WheelDust : public Behaviour {
   RL_COMPONENT(WheelDust)
 
   enum class Ground { kDust, kMud, kWater, kSnow };
-
-  static constexpr float kFordGrip = 0.75f;
   static constexpr float kFullSlip = 0.6f;
   static constexpr float kMudFling = 0.8f;
   static constexpr float kWetSpeed = 1.5f;  // m/s through water from which spray flies

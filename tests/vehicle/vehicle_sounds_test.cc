@@ -168,9 +168,10 @@ struct Drive {
     const AudioClip* c = null->clip(sounds->lastShot());
     return c && null->IsPlaying(sounds->lastShot()) ? c->name() : "";
   }
-  GameObject* Patch(const std::string& name, float body_drag) {
+  GameObject* Patch(const std::string& name, float body_drag, bool water) {
     GameObject* o = engine.CreateGameObject(name);
     auto* p = o->AddComponent<GroundPatch>();
+    p->water = water;
     p->center = {0, 0, 10};
     p->size = {20, 4, 30};
     p->bodyDrag = body_drag;
@@ -205,7 +206,7 @@ TEST(VehicleSoundsDrive, TheGroundUnderTheWheelsPicksTheRollingLoop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Drive d(c.terrain, c.biome);
-    if (c.patch) d.Patch(c.patch, c.body_drag);
+    if (c.patch) d.Patch(c.patch, c.body_drag, c.expected == Ground::kWater);
     EXPECT_EQ(d.Loudest(), -1) << "standing still is silent";
     d.vehicle.body->set_velocity({0, 0, 8});
     d.Steps(60);  // the patches are looked up again within kRescanSteps

@@ -109,8 +109,8 @@ bool SameHue(const Color& a, const Color& b) {
 
 TEST_F(WheelDustTest, WhatFliesHasTheColourOfTheGroundUnderTheWheels) {
   using Ground = WheelDust::Ground;
-  const auto patch = [](float grip) {
-    return [grip](Engine& e) {
+  const auto patch = [](float grip, bool water) {
+    return [grip, water](Engine& e) {
       Slippery(e);
       auto* p = e.CreateGameObject("Patch")->AddComponent<GroundPatch>();
       p->center = {0, 0.5f, 0};
@@ -118,6 +118,7 @@ TEST_F(WheelDustTest, WhatFliesHasTheColourOfTheGroundUnderTheWheels) {
       p->grip = grip;
       p->drag = 0.05f;
       p->bodyDrag = 0.4f;
+      p->water = water;
     };
   };
   const auto look = [](std::string biome) {
@@ -135,8 +136,8 @@ TEST_F(WheelDustTest, WhatFliesHasTheColourOfTheGroundUnderTheWheels) {
       {"plain ground", Slippery, Ground::kDust},
       {"desert", look("desert"), Ground::kDust},
       {"snow", look("snow"), Ground::kSnow},
-      {"mud", patch(0.5f), Ground::kMud},
-      {"a ford", patch(0.8f), Ground::kWater},
+      {"mud", patch(0.5f, false), Ground::kMud},
+      {"a ford", patch(0.8f, true), Ground::kWater},
       {"a splash",
        [](Engine& e) {
          Slippery(e);

@@ -189,8 +189,9 @@ Json Water(const LevelObstacle& o, const LevelRecipe& r, Json* components) {
   const float out = r.rampRise + r.rampTop + r.rampFall * (water / depth);
   const float length = out - in;
   const float width = r.rampWidth + 2 * r.rampShoulder * (water / depth);
-  components->push_back(
-      Patch({0, surface, (in + out) * 0.5f}, {width, 2, length}, 0.8f, 0.06f, 0.5f));
+  Json ford = Patch({0, surface, (in + out) * 0.5f}, {width, 2, length}, 0.8f, 0.06f, 0.5f);
+  ford["water"] = true;
+  components->push_back(std::move(ford));
   const float bottom = -depth - 0.05f;
   return Json::array({Box("Water", Vec(0, (surface + bottom) * 0.5f, (in + out) * 0.5f),
                           Vec(width, surface - bottom, length), Rgba(0.16f, 0.36f, 0.5f, 0.8f))});
