@@ -10,6 +10,7 @@
 
 #include "core/handle.h"
 #include "platform/engine/component.h"
+#include "platform/engine/component_cast.h"
 #include "platform/engine/transform.h"
 
 namespace rl {
@@ -65,14 +66,14 @@ class GameObject : public Tracked {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroying_) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroying_) out.push_back(t);
     return out;
   }
   // Depth first, this object first; inactive objects only when include_inactive.
