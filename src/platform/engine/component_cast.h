@@ -32,7 +32,8 @@ T* ComponentCast(Component* c) {
     if (e.type == type) return e.is ? reinterpret_cast<T*>(base + e.offset) : nullptr;
     if (!e.type) {
       T* t = dynamic_cast<T*>(c);
-      e = {type, t ? static_cast<std::int32_t>(reinterpret_cast<char*>(t) - base) : 0, t != nullptr};
+      e = {type, t ? static_cast<std::int32_t>(reinterpret_cast<char*>(t) - base) : 0,
+           t != nullptr};
       return t;
     }
   }
