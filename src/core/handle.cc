@@ -4,26 +4,15 @@
 #include <vector>
 
 namespace rl {
+
+constinit tracked_detail::Table tracked_detail::g_table;
+
 namespace {
 
-struct Slot {
-  Tracked* object = nullptr;
-  uint32_t generation = 1;
-  uint32_t next_free = 0;
-};
-
-struct Table {
-  std::vector<Slot> slots;  // slot 0, made with the first object, stays empty
-  uint32_t free_head = 0;
-  int live = 0;
-};
-
-// Constant-initialised, so it exists before any object with static storage is made and outlives
-// them all, and every handle resolve (several hundred a frame) reads it without a guard check.
-constinit Table g_table;
+using tracked_detail::Table;
 
 Table& table() {
-  return g_table;
+  return tracked_detail::g_table;
 }
 
 TrackedId Acquire(Tracked* object) {
@@ -48,20 +37,13 @@ Tracked::Tracked(const Tracked&) : id_(Acquire(this)) {}
 
 Tracked::~Tracked() {
   Table& t = table();
-  Slot& slot = t.slots[id_.index];
+  tracked_detail::Slot& slot = t.slots[id_.index];
   assert(slot.object == this);
   slot.object = nullptr;
   ++slot.generation;
   slot.next_free = t.free_head;
   t.free_head = id_.index;
   --t.live;
-}
-
-Tracked* Tracked::Resolve(TrackedId id) {
-  const Table& t = table();
-  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-  const Slot& slot = t.slots[id.index];
-  return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 int Tracked::LiveCount() {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace rl {
 
@@ -32,12 +33,39 @@ class Tracked {
 
   TrackedId tracked_id() const { return id_; }
   // The live object in a slot, or nullptr.
-  static Tracked* Resolve(TrackedId id);
+  static inline Tracked* Resolve(TrackedId id);
   static int LiveCount();
 
  private:
   TrackedId id_;
 };
+
+namespace tracked_detail {
+
+struct Slot {
+  Tracked* object = nullptr;
+  uint32_t generation = 1;
+  uint32_t next_free = 0;
+};
+
+struct Table {
+  std::vector<Slot> slots;  // slot 0, made with the first object, stays empty
+  uint32_t free_head = 0;
+  int live = 0;
+};
+
+// Constant-initialised, so it exists before any object with static storage is made and outlives
+// them all; every handle resolve (several hundred a frame, inlined here) reads it without a guard.
+extern constinit Table g_table;
+
+}  // namespace tracked_detail
+
+Tracked* Tracked::Resolve(TrackedId id) {
+  const tracked_detail::Table& t = tracked_detail::g_table;
+  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
+  const tracked_detail::Slot& slot = t.slots[id.index];
+  return slot.generation == id.generation ? slot.object : nullptr;
+}
 
 template <class T>
 class Handle {

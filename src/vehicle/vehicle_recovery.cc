@@ -92,10 +92,22 @@ void VehicleRecovery::Advance(const Vector3& position) {
   }
 }
 
-bool VehicleRecovery::Outside(const Vector3& p) const {
+const WorldBounds* VehicleRecovery::Bounds() {
+  // Looked up by name only when the kept one is gone, switched off or renamed, not every frame.
+  const WorldBounds* world = bounds_.get();
+  if (world && !world->destroyed()) {
+    const GameObject& o = *world->gameObject();
+    if (!o.destroyed() && o.activeInHierarchy() && o.name() == WorldBounds::kObjectName)
+      return world;
+  }
+  bounds_ = WorldBounds::Find();
+  return bounds_.get();
+}
+
+bool VehicleRecovery::Outside(const Vector3& p) {
   // A scene with a walled world says where its edge and kill plane are; the fields are for
   // scenes without one.
-  if (const WorldBounds* world = WorldBounds::Find()) return world->Escaped(p);
+  if (const WorldBounds* world = Bounds()) return world->Escaped(p);
   if (p.y < killHeight) return true;
   const Vector4& b = worldBounds;
   if (b.x == 0 && b.y == 0 && b.z == 0 && b.w == 0) return false;

@@ -39,6 +39,7 @@
 namespace rl {
 
 class CarController;
+class WorldBounds;
 
 class VehicleRecovery : public Behaviour {
  public:
@@ -92,11 +93,13 @@ class VehicleRecovery : public Behaviour {
   // Unit direction of the course at way-point `index` (flat), toward the next one.
   Vector3 CourseDirection(int index) const;
   void Advance(const Vector3& position);
-  bool Outside(const Vector3& position) const;
+  bool Outside(const Vector3& position);
+  const WorldBounds* Bounds();
   void Place(CarController& car, Vector3 at, Vector3 facing);
   void ShowNotice();
 
   Handle<CarController> vehicle_;
+  Handle<WorldBounds> bounds_;  // the scene's, kept while it stays the one WorldBounds::Find gives
   std::vector<Handle<GameObject>> waypoints_;
   int passed_ = -1;
   bool have_start_ = false;

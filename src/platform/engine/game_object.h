@@ -10,6 +10,7 @@
 
 #include "core/handle.h"
 #include "platform/engine/component.h"
+#include "platform/engine/component_cast.h"
 #include "platform/engine/transform.h"
 
 namespace rl {
@@ -65,7 +66,7 @@ class GameObject : public Tracked {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroying_) return t;
     return nullptr;
   }
   template <class T>
@@ -78,7 +79,7 @@ class GameObject : public Tracked {
   template <class T, class F>
   void ForEachComponent(F&& f) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) f(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroying_) f(t);
   }
   // Depth first, this object first; inactive objects only when include_inactive.
   template <class T>
