@@ -107,13 +107,19 @@ TEST_F(GameAppRunTest, OneCopyOfTheGamePerDataFolder) {
 // its stop and exits 0, and only then lets go of the data folder.
 TEST_F(GameAppRunTest, SigtermAndSigintQuitCleanlyAndSave) {
   using Clock = std::chrono::steady_clock;
-  for (const int sig : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(sig);
-    const fs::path data = dir_ / std::to_string(sig);
+  struct Case {
+    int sig;
+    bool ignored_by_parent;  // a background job of a script starts with SIGINT ignored
+  } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGINT, true}, {SIGTERM, true}};
+  for (const Case& c : cases) {
+    const int sig = c.sig;
+    SCOPED_TRACE(std::to_string(sig) + (c.ignored_by_parent ? " ignored before" : ""));
+    const fs::path data = dir_ / (std::to_string(sig) + (c.ignored_by_parent ? "i" : ""));
     fs::create_directories(data);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      if (c.ignored_by_parent) ::signal(sig, SIG_IGN);
       ::execl(RL_RIDGELINE, RL_RIDGELINE, "--headless", "--seconds", "3600", "--data-dir",
               data.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
