@@ -97,6 +97,7 @@ TEST_F(GameAppRunTest, OneCopyOfTheGamePerDataFolder) {
   EXPECT_EQ(second.status, 5) << second.output;
   EXPECT_NE(second.output.find("already running with the data folder"), std::string::npos)
       << second.output;
+  EXPECT_NE(second.output.find("another --data-dir"), std::string::npos) << second.output;
   EXPECT_FALSE(fs::exists(dir_ / "prefs.json"));
   EXPECT_FALSE(fs::exists(dir_ / "GAME.db"));
   first.reset();
