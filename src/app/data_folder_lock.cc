@@ -21,7 +21,8 @@ std::optional<DataFolderLock> DataFolderLock::Take(const std::filesystem::path& 
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     *held = errno == EWOULDBLOCK;
-    *why = *held ? "the game is already running with the data folder " + folder.string()
+    *why = *held ? "the game is already running with the data folder " + folder.string() +
+                       "; quit that copy first, or give this one another --data-dir"
                  : "cannot lock " + file.string() + ": " + std::strerror(errno);
     ::close(fd);
     return std::nullopt;

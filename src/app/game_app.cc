@@ -17,6 +17,7 @@
 #include "app/data_folder_lock.h"
 #include "app/frame_pacer.h"
 #include "app/garage_vehicle.h"
+#include "app/quit_signals.h"
 #include "app/tow_pilot.h"
 #include "core/log.h"
 #include "garage/database_spawner.h"
@@ -238,6 +239,10 @@ void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
     if (frames && frame >= *frames) break;
     if (frame_limit >= 0 && frame >= frame_limit) break;
     if (engine.application().quit_requested) break;
+    if (const int sig = QuitSignals::Received()) {
+      Log::Info(std::string("Quitting on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
+      break;
+    }
     if (replay && replay->done()) break;
     const float step = replay ? replay->next_delta() : real_time ? delta : kFrame;
     engine.Frame(step);
@@ -341,6 +346,7 @@ int GameApp::Run() {
   }
   bool held = false;
   std::string why;
+  const QuitSignals quit_signals;
   const std::optional<DataFolderLock> lock = DataFolderLock::Take(data_dir, &held, &why);
   if (!lock) {
     std::cerr << "ridgeline: " << why << "\n";

@@ -1,14 +1,20 @@
 #include "app/game_app.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/data_folder_lock.h"
 #include "levels/scene_loader.h"
@@ -91,10 +97,67 @@ TEST_F(GameAppRunTest, OneCopyOfTheGamePerDataFolder) {
   EXPECT_EQ(second.status, 5) << second.output;
   EXPECT_NE(second.output.find("already running with the data folder"), std::string::npos)
       << second.output;
+  EXPECT_NE(second.output.find("another --data-dir"), std::string::npos) << second.output;
   EXPECT_FALSE(fs::exists(dir_ / "prefs.json"));
   EXPECT_FALSE(fs::exists(dir_ / "GAME.db"));
   first.reset();
   EXPECT_EQ(Ridgeline("--headless --frames 1 --data-dir " + dir_.string()).status, 0);
+}
+
+// A terminal's Ctrl+C or a session's SIGTERM quits like closing the window: the run saves, logs
+// its stop and exits 0, and only then lets go of the data folder.
+TEST_F(GameAppRunTest, SigtermAndSigintQuitCleanlyAndSave) {
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    int sig;
+    bool ignored_by_parent;  // a background job of a script starts with SIGINT ignored
+  } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGINT, true}, {SIGTERM, true}};
+  for (const Case& c : cases) {
+    const int sig = c.sig;
+    SCOPED_TRACE(std::to_string(sig) + (c.ignored_by_parent ? " ignored before" : ""));
+    const fs::path data = dir_ / (std::to_string(sig) + (c.ignored_by_parent ? "i" : ""));
+    fs::create_directories(data);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (c.ignored_by_parent) ::signal(sig, SIG_IGN);
+      ::execl(RL_RIDGELINE, RL_RIDGELINE, "--headless", "--seconds", "3600", "--data-dir",
+              data.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const auto log = [&] {
+      std::ifstream in(data / "ridgeline.log");
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str();
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (log().find("data in") == std::string::npos && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(log().find("data in"), std::string::npos) << "the run never started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into the frame loop
+    ASSERT_EQ(::kill(pid, sig), 0);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      FAIL() << "still running after the signal";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself: nothing saved";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = log();
+    EXPECT_NE(text.find(sig == SIGTERM ? "Quitting on SIGTERM" : "Quitting on SIGINT"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Stopped after"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(data / "prefs.json"));
+    bool held = true;
+    std::string why;
+    EXPECT_TRUE(DataFolderLock::Take(data, &held, &why)) << why;
+  }
 }
 
 // The settings page keeps the window choice in the preferences; the next start opens the window

@@ -166,6 +166,22 @@ TEST_F(CloudGuiTest, TheGarageButtonsSignInFirstAndThenOpenTheirView) {
   const auto* body = Ui("ServicesView/Panel/Box/Body")->GetComponent<UILabel>();
   EXPECT_EQ(title->text, Localization::Get("LD_Forest_Map_02"));
   EXPECT_NE(body->text.find("81 s"), std::string::npos) << body->text;
+
+  // The back key closes one view at a time: the board first, then the leaderboard under it.
+  ScriptedInput input;
+  engine_->input().set_source(&input);
+  const auto back = [&] {
+    input.KeyDown(KeyCode::kEscape);
+    engine_->Frame(kFrame);
+    input.KeyUp(KeyCode::kEscape);
+    engine_->RunFrames(20, kFrame);  // past the button's quarter second
+  };
+  back();
+  EXPECT_FALSE(Shown("ServicesView/Panel"));
+  EXPECT_TRUE(Shown("Leaderboards/Panel")) << "still open under the board";
+  back();
+  EXPECT_FALSE(Shown("Leaderboards/Panel"));
+  engine_->input().set_source(nullptr);
 }
 
 TEST_F(CloudGuiTest, OnAndroidTheAchievementsButtonSignsInAndShowsTheProgress) {

@@ -15,6 +15,7 @@
 #include "cameras/gyro_camera.h"
 #include "garage/game_db_fixture.h"
 #include "garage/garage.h"
+#include "garage/preference_keys.h"
 #include "platform/engine/application.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input.h"
@@ -22,6 +23,8 @@
 #include "platform/ui/localization.h"
 #include "platform/ui/ui_camera.h"
 #include "platform/ui/ui_label.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_system.h"
 #include "util/gr_cam_rotate.h"
 #include "util/gui_localize_combine.h"
 #include "util/pin.h"
@@ -143,8 +146,7 @@ TEST_F(UtilScenesTest, TheBackKeyAnswersTheGaragesPopupAndNotTheQuitQuestion) {
   };
   struct Case {
     const char* popup;
-  } cases[] = {{"UI Root/GameGui/Page_01/RatePopup/Panel"},
-               {"UI Root/GameGui/Page_01/UpdateNotice/Panel"}};
+  } cases[] = {{"UI Root/GameGui/RatePopup/Panel"}, {"UI Root/GameGui/UpdateNotice/Panel"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.popup);
     GameObject* popup = Object(*engine_, c.popup);
@@ -157,6 +159,66 @@ TEST_F(UtilScenesTest, TheBackKeyAnswersTheGaragesPopupAndNotTheQuitQuestion) {
   }
   back();  // nothing open over the main page: now the quit question
   EXPECT_TRUE(quit->activeSelf());
+}
+
+TEST_F(UtilScenesTest, TheGaragesPromptsHoldTheGarageUntilTheyAreAnswered) {
+  struct Case {
+    const char* popup;
+    const char* answer;
+  } cases[] = {{"UI Root/GameGui/RatePopup/Panel", "Close"},
+               {"UI Root/GameGui/UpdateNotice/Panel", "Cancel"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.popup);
+    Restart();
+    PreferenceKeys::OC.Set(3);  // the start that asks for a rating
+    ScriptedInput input;
+    ASSERT_TRUE(engine_->scenes().LoadNow("Main"));
+    engine_->input().set_source(&input);
+    engine_->RunFrames(60, 0.02f);
+    GameObject* popup = Object(*engine_, c.popup);
+    GameObject* start = Object(*engine_, "UI Root/GameGui/Page_01/Start");
+    GameObject* modes = Object(*engine_, "UI Root/GameGui/Page_02");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(modes, nullptr);
+    for (const char* other :
+         {"UI Root/GameGui/RatePopup/Panel", "UI Root/GameGui/UpdateNotice/Panel"})
+      Object(*engine_, other)->SetActive(false);
+    popup->SetActive(true);  // as the prompt shows it
+    engine_->Frame(0.02f);
+    const UISystem* ui = engine_->GetSystem<UISystem>();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->uiCamera(), nullptr);
+    auto tap = [&](const GameObject& at) {
+      const Vector3 s = ui->uiCamera()->WorldToScreenPoint(at.transform().position());
+      input.TouchDown(0, {s.x, s.y});
+      engine_->Frame(0.02f);
+      input.TouchUp(0, {s.x, s.y});
+      engine_->RunFrames(20, 0.02f);  // past the button's quarter second
+    };
+    tap(*start);
+    EXPECT_FALSE(modes->activeSelf()) << "the garage's buttons wait behind the prompt";
+    EXPECT_TRUE(popup->activeSelf());
+
+    // Whatever page comes up, the prompt is drawn over it and answers taps.
+    for (Garage* garage : engine_->FindObjectsOfType<Garage>()) garage->ClickPlayGame();
+    engine_->RunFrames(5, 0.02f);
+    ASSERT_TRUE(modes->activeSelf());
+    const UISprite* box = popup->GetComponent<UISprite>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible()) << "not faded out with the garage's main page";
+    const UIDrawList list = ui->BuildDrawList();
+    const auto last_of = [&](const GameObject* root) {
+      ptrdiff_t at = -1;
+      for (size_t i = 0; i < list.items.size(); ++i)
+        if (list.items[i].widget->transform().IsChildOf(root->transform()))
+          at = static_cast<ptrdiff_t>(i);
+      return at;
+    };
+    EXPECT_GT(last_of(popup), last_of(modes)) << "drawn after the page";
+    tap(*popup->transform().Find(c.answer)->gameObject());
+    EXPECT_FALSE(popup->activeSelf()) << "its own buttons answer it";
+  }
 }
 
 TEST_F(UtilScenesTest, DrivingCamerasTiltAndTheHitchShowsOnlyInMissionMaps) {

@@ -201,5 +201,37 @@ TEST_F(SceneFileTest, FieldsOfEveryKindAreRead) {
   EXPECT_EQ(b->GetComponent<LifecycleProbe>()->buddy.get(), b->GetComponent<LifecycleProbe>());
 }
 
+TEST_F(SceneFileTest, AValueSetOnOneComponentStaysOutOfEveryLaterCopy) {
+  // The scene and the template as files give them: a speed set, the count left at its default.
+  const Json probe = Json::parse(R"({"type": "LifecycleProbe", "speed": 4})");
+  const Json level = {{"objects", {{{"name", "Manager"}, {"components", {probe}}}}}};
+  const Json part = {{"objects", {{{"name", "Part"}, {"components", {probe}}}}}};
+  const auto loaded = [&](Engine& e) {
+    e.scenes().Register("Level", level);
+    e.templates().Put("Parts/Part", part);
+    EXPECT_TRUE(e.scenes().LoadNow("Level"));
+    GameObject* manager = e.Find("Manager");
+    GameObject* copy = e.Instantiate("Parts/Part");
+    std::vector<LifecycleProbe*> out;
+    for (GameObject* o : {manager, copy})
+      if (LifecycleProbe* p = o ? o->GetComponent<LifecycleProbe>() : nullptr) out.push_back(p);
+    return out;
+  };
+  for (LifecycleProbe* p : loaded(engine)) {
+    p->count = 77;  // as a handler changes it while the level runs
+    p->speed = 9;
+  }
+  const auto expect_fresh = [](const std::vector<LifecycleProbe*>& probes, const char* where) {
+    ASSERT_EQ(probes.size(), 2u) << where;
+    for (const LifecycleProbe* p : probes) {
+      EXPECT_EQ(p->count, 0) << where;
+      EXPECT_EQ(p->speed, 4.0f) << where;
+    }
+  };
+  expect_fresh(loaded(engine), "the same engine, loaded again");
+  Engine other{Settings()};
+  expect_fresh(loaded(other), "another engine");
+}
+
 }  // namespace
 }  // namespace rl
