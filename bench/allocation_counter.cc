@@ -1,6 +1,5 @@
 #include "allocation_counter.h"
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -81,15 +80,6 @@ void* Counted(std::size_t size) {
   throw std::bad_alloc();
 }
 
-void* BulletAlloc(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-
-void BulletFree(void* p) {
-  std::free(p);
-}
-
 }  // namespace
 
 extern "C" {
@@ -154,10 +144,6 @@ long AllocationCount() {
 
 long ProcessAllocationCount() {
   return g_process_allocations.load(std::memory_order_relaxed);
-}
-
-void CountBulletAllocations() {
-  btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
 }
 
 void StartAllocationSites() {

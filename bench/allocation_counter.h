@@ -9,18 +9,15 @@
 
 namespace rl {
 
-// Allocations by C++ code so far: every operator new (array and scalar forms) plus, once
-// CountBulletAllocations() has run, every btAlignedAlloc.
+// Allocations by C++ code so far: every operator new (array and scalar forms). Bullet's heap
+// (platform/physics/bullet_allocator.h) takes its chunks with operator new, so a Bullet
+// allocation its free lists cannot serve counts here too.
 long AllocationCount();
 
 // Every allocation of the process so far, on any thread and from any library: each malloc,
 // calloc, realloc, memalign, posix_memalign and aligned_alloc (operator new and Bullet's
 // allocator end in malloc, so they count here too, once).
 long ProcessAllocationCount();
-
-// Routes Bullet's aligned allocator through the counter. Call first thing in main, before any
-// Bullet object exists (memory must be freed by the allocator that made it).
-void CountBulletAllocations();
 
 // Between StartAllocationSites and StopAllocationSites every allocation on any thread records
 // its call stack; PrintAllocationSites writes the stacks seen, the most frequent first, as

@@ -2,7 +2,7 @@
 // autopilot with every behaviour of the scene running (DriveTest, and the last challenge level
 // T1_250 with the database object, its HUD and everything a played level has), against the
 // plain btRaycastVehicle of plain_vehicle_scene.h stepped in the same run, and heap allocations
-// per step once warmed up (operator new and Bullet's allocator are both counted). Each block of
+// per step once warmed up (operator new, which Bullet's heap draws its chunks from). Each block of
 // the scene and the plain block after it give one paired ratio; min/median/max are reported.
 //
 // Each timed frame is Engine::Frame at dt = the fixed step, so it holds exactly one fixed step
@@ -49,10 +49,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr float kStep = PlainVehicleScene::kStep;
-constexpr int kWarmUpFrames = 100;   // 2 s: the spawn has settled and the autopilot is rolling
-constexpr int kMaxFrames = 60 * 50;  // a course run never takes longer than 60 s of game time
-constexpr int kPlainWarmUp = 300;    // steps before the plain vehicle cruises steadily
-constexpr int kBlock = 250;          // steps per interleaved block
+constexpr int kWarmUpFrames = 100;       // 2 s: the spawn has settled and the autopilot is rolling
+constexpr int kMaxFrames = 60 * 50;      // frames timed at most in one run: 60 s of game time
+constexpr int kMaxRunFrames = 180 * 50;  // a whole run to the finish panel: 180 s at most
+constexpr int kPlainWarmUp = 300;        // steps before the plain vehicle cruises steadily
+constexpr int kBlock = 250;              // steps per interleaved block
 
 // Passes warnings and errors on to stderr, so a broken scene still says why, while the game's
 // info lines (start, finish, way-points) stay out of the benchmark's table.
@@ -140,7 +141,7 @@ class DriveRun {
   bool Driving() const { return !pilot_->finished() && !pilot_->done() && frames_ < kMaxFrames; }
   // Not yet at rest after the finish (nor given up): the whole run a player sees, up to the
   // finish panel.
-  bool Running() const { return !pilot_->done() && frames_ < 2 * kMaxFrames; }
+  bool Running() const { return !pilot_->done() && frames_ < kMaxRunFrames; }
   int frames() const { return frames_; }
   bool Shows(const char* object) const { return engine_->Find(object) != nullptr; }
   // Time spent in fixed steps since the warm-up, µs: in all, and in the physics step alone.
@@ -453,7 +454,6 @@ int Profile(int steps, const std::string& scene) {
 }  // namespace rl
 
 int main(int argc, char** argv) {
-  rl::CountBulletAllocations();
   rl::Log::SetStderrEnabled(false);
   rl::Log::AddSink(std::make_shared<rl::QuietLogSink>());
   try {

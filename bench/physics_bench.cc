@@ -120,7 +120,6 @@ BENCHMARK_TEMPLATE(BM_Step, PlainVehicleScene)->Arg(1)->Arg(20)->Unit(benchmark:
 }  // namespace rl
 
 int main(int argc, char** argv) {
-  rl::CountBulletAllocations();
   bool table = true, only_table = false;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {

@@ -221,7 +221,8 @@ int GameApp::FinishRecording(const Engine& engine, const ReplayInput* replay,
   return 0;
 }
 
-void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
+void GameApp::RunFrames(Engine& engine, ReplayInput* replay,
+                        PreferenceStore::Batch& startup) const {
   constexpr float kFrame = 1.0f / 60.0f;
   // Headless and screenshot runs step simulated time as fast as they can; a played run
   // passes the real time each frame took and waits out the rest of its frame (FramePeriod).
@@ -246,6 +247,7 @@ void GameApp::RunFrames(Engine& engine, ReplayInput* replay) const {
     if (replay && replay->done()) break;
     const float step = replay ? replay->next_delta() : real_time ? delta : kFrame;
     engine.Frame(step);
+    if (startup.open() && SceneManager::GetActiveScene().name != kStartupScene) startup.End();
     if (!real_time) continue;
     const ApplicationState& app = engine.application();
     // A recorded stall is not waited out in full.
@@ -404,7 +406,10 @@ int GameApp::Run() {
     const Config& config = engine.application().config;
     if (const std::string language = config.GetString("language", ""); !language.empty())
       Localization::SetLanguage(language);
-    PreferenceStore::Install(engine, data_dir / "prefs.json");
+    // The start-up's writes (first-run markers, the update counter, the clock's reference)
+    // reach the disk together, once the first scene past the start-up has started.
+    PreferenceStore::Batch startup_writes(
+        PreferenceStore::Install(engine, data_dir / "prefs.json"));
     {
       // The settings page's window choice needs the preferences; the size was chosen above.
       StoredWindowMode stored;
@@ -548,7 +553,7 @@ int GameApp::Run() {
     } else if (!OpenFirstScene(engine, scene)) {
       status = 2;
     } else {
-      RunFrames(engine, replay ? &*replay : nullptr);
+      RunFrames(engine, replay ? &*replay : nullptr, startup_writes);
       // Before the quit below, whose handlers may still change things.
       status = FinishRecording(engine, replay ? &*replay : nullptr, recorder);
       if (!options_.screenshot.empty()) {
@@ -561,6 +566,10 @@ int GameApp::Run() {
           status = 4;
         }
       }
+      // From here to the engine's end the writes (quit handlers, the window, the garage's
+      // camera, the clock's last reference) reach the disk together as the store closes.
+      if (PreferenceStore* prefs = engine.GetSystem<PreferenceStore>())
+        prefs->HoldSavesUntilClosed();
       engine.QuitApplication();
       if (backend && options_.screenshot.empty() && !replay) RememberWindow(backend->window());
       Log::Info("Stopped after " + std::to_string(engine.time().frame_count) + " frames, " +

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "platform/store/preference_store.h"
 
 namespace rl {
 
@@ -43,8 +44,9 @@ class GameApp {
 
  private:
   // Frames until the frame or time limit, a quit request or the replay's end; a replay gives
-  // each frame its recorded time.
-  void RunFrames(Engine& engine, ReplayInput* replay) const;
+  // each frame its recorded time. `startup` (the start-up's batch of preference writes) ends
+  // once a frame has run past the start-up scene.
+  void RunFrames(Engine& engine, ReplayInput* replay, PreferenceStore::Batch& startup) const;
   // After the last frame: logs (and with --hash prints) the state hash, reports how the replay
   // ended and writes the recording. Returns the exit status so far.
   int FinishRecording(const Engine& engine, const ReplayInput* replay,

@@ -53,9 +53,11 @@ void AudioSystem::AfterLateUpdate() {
     frames_to_camera_search_ = 30;
     camera = Camera::main();
     if (!camera)
-      for (Camera* c : Camera::allCameras())
-        if (c->renderType == CameraRenderType::kBase && (!camera || c->depth > camera->depth))
+      engine_.ForEachObjectOfType<Camera>([&](Camera* c) {
+        if (c->isActiveAndEnabled() && c->renderType == CameraRenderType::kBase &&
+            (!camera || c->depth > camera->depth))
           camera = c;
+      });
     listener_camera_ = camera;
   }
   if (camera) {

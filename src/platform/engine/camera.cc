@@ -33,15 +33,23 @@ std::vector<Camera*> Camera::allCameras() {
 }
 
 Camera* Camera::main() {
-  for (Camera* c : allCameras())
-    if (c->CompareTag("MainCamera")) return c;
-  return nullptr;
+  Engine* e = Engine::Current();
+  Camera* found = nullptr;
+  if (e)
+    e->ForEachObjectOfType<Camera>([&](Camera* c) {
+      if (!found && c->isActiveAndEnabled() && c->CompareTag("MainCamera")) found = c;
+    });
+  return found;
 }
 
 Camera* Camera::FindCameraForLayer(int layer) {
+  Engine* e = Engine::Current();
   Camera* best = nullptr;
-  for (Camera* c : allCameras())
-    if (c->SeesLayer(layer) && (!best || c->depth > best->depth)) best = c;
+  if (e)
+    e->ForEachObjectOfType<Camera>([&](Camera* c) {
+      if (c->isActiveAndEnabled() && c->SeesLayer(layer) && (!best || c->depth > best->depth))
+        best = c;
+    });
   return best;
 }
 

@@ -36,6 +36,17 @@ btVector3 BodyVelocity(const Actor& a) {
 
 }  // namespace
 
+ContactTracker::ContactTracker(PhysicsWorldImpl& world) : world_(world) {
+  // Room for a busy level's contacts up front, so steps do not grow these as pairs come and go.
+  touches_.reserve(512);
+  previous_.reserve(256);
+  current_.reserve(256);
+  events_.reserve(64);
+  contacts_.reserve(512);
+  receivers_.reserve(32);
+  collision_.contacts.reserve(64);
+}
+
 void ContactTracker::Scan(btDispatcher& dispatcher, float dt) {
   touches_.clear();
   const int n = dispatcher.getNumManifolds();

@@ -32,7 +32,7 @@ class ContactTracker {
  public:
   static constexpr int kLostAfter = 3;
 
-  explicit ContactTracker(PhysicsWorldImpl& world) : world_(world) {}
+  explicit ContactTracker(PhysicsWorldImpl& world);
 
   void Scan(btDispatcher& dispatcher, float dt);
   void Dispatch();

@@ -13,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/state_hasher.h"
+#include "platform/physics/bullet_allocator.h"
 #include "platform/physics/contact_tracker.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world_impl.h"
@@ -187,6 +188,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 // ---------------------------------------------------------------------------------------------
 
 PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
+  BulletAllocator::Install();
   // Stateless hooks: they find the world through the records they are handed.
   gCompoundChildShapePairCallback = &ChildPairAllowed;
   gContactAddedCallback = &CombineMaterials;

@@ -395,7 +395,25 @@ void PreferenceStore::Set(std::string_view key, Value value) {
     last_write_ok_ = false;
     return;
   }
+  if (batch_depth_ > 0) {
+    dirty_ = true;
+    last_write_ok_ = true;
+    return;
+  }
   SaveLocked(contents);
+}
+
+void PreferenceStore::BeginBatch() {
+  std::lock_guard lock(mutex_);
+  ++batch_depth_;
+}
+
+void PreferenceStore::EndBatch() {
+  {
+    std::lock_guard lock(mutex_);
+    if (--batch_depth_ > 0) return;
+  }
+  Flush();
 }
 
 void PreferenceStore::SetIntUnsaved(std::string_view key, int value) {

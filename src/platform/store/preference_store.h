@@ -76,6 +76,31 @@ class PreferenceStore : public EngineSystem {
   // Saves what is only in memory (an unsaved value, a failed save's); nothing when in step.
   void Flush();
 
+  // Holds saves back for a burst of writes: while a batch is open, writes change memory only
+  // (readers see them at once, refusals are as above) and its end saves them all in one atomic
+  // write. Only for writes a crash before the end may lose at no cost, because the next start
+  // makes them again (the start-up's markers and counters, the clock's reference). Batches
+  // nest; the outermost end saves.
+  // For a teardown: every later write waits for the store's end, which saves them all at once.
+  void HoldSavesUntilClosed() { BeginBatch(); }
+  class Batch {
+   public:
+    explicit Batch(PreferenceStore& store) : store_(&store) { store.BeginBatch(); }
+    ~Batch() { End(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void End() {
+      if (PreferenceStore* s = store_) {
+        store_ = nullptr;
+        s->EndBatch();
+      }
+    }
+    bool open() const { return store_ != nullptr; }
+
+   private:
+    PreferenceStore* store_;
+  };
+
   // False while the latest write did not reach disk.
   bool last_write_ok() const;
 
@@ -91,6 +116,8 @@ class PreferenceStore : public EngineSystem {
   using Value = std::variant<int, float, std::string>;
 
   void Set(std::string_view key, Value value);
+  void BeginBatch();
+  void EndBatch();
   void SaveLocked(const std::string& contents);          // mutex_ held
   bool Save(std::string_view text, std::string* error);  // error: one-line reason on failure
   bool SetAsidePending(std::string* error);
@@ -105,6 +132,7 @@ class PreferenceStore : public EngineSystem {
   // Memory differs from disk (a save failed, or an unsaved value); a same-value write must
   // still save.
   bool dirty_ = false;
+  int batch_depth_ = 0;  // open batches; saves wait while any is open
   bool last_write_ok_ = true;
   std::string failing_because_;  // the last failed save's reason, logged once; "" while saving
   // Damaged files that could not be moved aside at load. A save would rename over them, so saves

@@ -441,6 +441,53 @@ TEST_F(PreferenceStoreTest, AWriteThatWouldPassTheCapIsRefused) {
   EXPECT_EQ(store.GetInt("small"), 1);
 }
 
+TEST_F(PreferenceStoreTest, ABatchSavesItsWritesOnceAtItsEnd) {
+  PreferenceStore store(File(), 1000);
+  store.SetInt("kept", 1);
+  const std::string before = ReadBytes(File());
+  {
+    PreferenceStore::Batch outer(store);
+    {
+      PreferenceStore::Batch inner(store);
+      store.SetInt("count", 1);
+      store.SetString("clock", "ref");
+    }
+    store.SetInt("count", 2);
+    ScopedLogCapture log;
+    store.SetString("huge", std::string(2000, 'x'));  // still refused at once
+    EXPECT_FALSE(store.last_write_ok());
+    EXPECT_FALSE(store.HasKey("huge"));
+    store.SetInt("kept", 1);
+    // Readers see the batch at once; the disk has not been touched, not even by the inner end.
+    EXPECT_EQ(store.GetInt("count"), 2);
+    EXPECT_EQ(ReadBytes(File()), before);
+    EXPECT_FALSE(fs::exists(Backup()));
+    outer.End();
+    outer.End();  // a second end does nothing
+    EXPECT_TRUE(store.last_write_ok());
+  }
+  EXPECT_TRUE(fs::exists(Backup()));  // one save: the first file became the backup
+  PreferenceStore reread(File());
+  EXPECT_EQ(reread.GetInt("count"), 2);
+  EXPECT_EQ(reread.GetString("clock"), "ref");
+  EXPECT_EQ(reread.GetInt("kept"), 1);
+  EXPECT_EQ(ReadBytes(Backup()), before);
+}
+
+TEST_F(PreferenceStoreTest, HeldSavesReachTheDiskWhenTheStoreCloses) {
+  {
+    PreferenceStore store(File());
+    store.SetInt("a", 1);
+    store.HoldSavesUntilClosed();
+    store.SetInt("a", 2);
+    store.SetFloat("angle", 12.5f);
+    EXPECT_EQ(PreferenceStore(File()).GetInt("a"), 1);
+  }
+  PreferenceStore store(File());
+  EXPECT_EQ(store.GetInt("a"), 2);
+  EXPECT_EQ(store.GetFloat("angle"), 12.5f);
+}
+
 TEST_F(PreferenceStoreTest, TheEngineOwnsThePlayersStore) {
   EXPECT_EQ(PreferenceStore::Find(), nullptr);
   {
