@@ -1,8 +1,9 @@
 // The obstacle pieces of the generated courses, each alone on a course at the hardest the series
 // makes it: the careful autopilot gets through it the intended way (clean, upright, no
 // recovery), and driving it at full throttle shows: rocks (boulders on the centre line), logs,
-// crates (the hardest stand in the lane), fences (the gate is hit, not pushed) and switchbacks
-// (cut across into the outcrops) cost damage or a recovery, mud and water cost time, the jump and
+// crates (the hardest stand in the lane), fences (the gate is hit, not pushed), switchbacks
+// (cut across into the outcrops) and planks over a ditch (thrown off its ramps, a wheel drops
+// off a plank) cost damage or a recovery, mud and water cost time, the jump and
 // the swinging bridge throw the vehicle about (tilted further, or flung higher, than the careful
 // run). The see-saw tips under the careful driver, the fence's gate swings open, the bridge is
 // crossed on its deck and its chain still hangs from both piers. Straight through on its own at
@@ -97,6 +98,11 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
       EXPECT_GT(leaf->transform().up().y, 0.95f) << name;
     }
   }
+  if (piece.kind == ObstacleKind::kPlanks) {
+    // Over the ditch on the planks: a wheel off them would have let the vehicle sink toward the
+    // ditch's floor.
+    EXPECT_GT(careful.highest, course->obstacles[0].height + 0.2f) << "never rose onto the planks";
+  }
   if (piece.kind == ObstacleKind::kBridge) {
     // Over the deck, not through the ditch, and the chain still hangs from both piers.
     const LevelObstacle& o = course->obstacles[0];
@@ -111,7 +117,8 @@ TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
   if (piece.careless == Cost::kHurts) {
     const levels::LevelDrive reckless = Drive(*course, true);
     EXPECT_TRUE(reckless.damage > 0 || reckless.recoveries > 0 || !reckless.finished)
-        << "took " << reckless.damage << " damage in " << reckless.game_seconds << " s";
+        << "took " << reckless.damage << " damage in " << reckless.game_seconds << " s, up "
+        << reckless.lowest_up << " top " << reckless.highest;
   } else if (piece.careless == Cost::kThrows) {
     const levels::LevelDrive reckless = Drive(*course, true);
     EXPECT_TRUE(reckless.lowest_up < careful.lowest_up - 0.05f ||
@@ -143,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ObstacleTest,
                                            Piece{ObstacleKind::kSeeSaw, Cost::kNone},
                                            Piece{ObstacleKind::kFence, Cost::kHurts},
                                            Piece{ObstacleKind::kBridge, Cost::kThrows},
-                                           Piece{ObstacleKind::kSwitchback, Cost::kHurts}),
+                                           Piece{ObstacleKind::kSwitchback, Cost::kHurts},
+                                           Piece{ObstacleKind::kPlanks, Cost::kHurts}),
                          [](const ::testing::TestParamInfo<Piece>& info) {
                            return std::string(levels::ObstacleName(info.param.kind));
                          });

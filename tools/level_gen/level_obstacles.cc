@@ -382,6 +382,37 @@ Json Switchback(const LevelObstacle& o) {
   return list;
 }
 
+// Planks over a ditch: for each wheel track a narrow ramp up, a plank across the ditch and a ramp
+// down, with nothing between the two tracks. Lined up at a walk every wheel stays on its plank;
+// a vehicle off its line, or thrown about by taking the ramp fast, drops a wheel into the ditch
+// and comes down on its hull.
+Json Planks(const LevelObstacle& o) {
+  const float h = o.height;
+  const float ramp = h / std::tan(kPlanksRamp * mathf::kDeg2Rad);
+  const float gap = static_cast<float>(o.count);
+  const float in = kPlanksLeadIn;
+  const Json wood = Rgba(0.55f, 0.41f, 0.25f, 1);
+  Json list = Json::array();
+  for (const float side : {-1.0f, 1.0f}) {
+    const std::string s = side < 0 ? "L" : "R";
+    const float x = side * kPlankTrack;
+    for (Json wedge :
+         {Wedge("RampIn" + s, in, 0, in + ramp, h, kPlankWidth),
+          Wedge("RampOut" + s, in + ramp + gap, h, in + 2 * ramp + gap, 0, kPlankWidth)}) {
+      wedge["position"][0] = Num(x);
+      list.push_back(std::move(wedge));
+    }
+    Json plank = Box("Plank" + s, Vec(x, h - 0.1f, in + ramp + gap * 0.5f),
+                     Vec(kPlankWidth, 0.2f, gap + 0.02f), wood);
+    plank["components"].push_back({{"type", "BoxCollider"}, {"size", Vec(1, 1, 1)}});
+    list.push_back(std::move(plank));
+  }
+  // The ditch under the planks, and its banks.
+  list.push_back(Box("Ditch", Vec(0, 0.02f, in + ramp + gap * 0.5f), Vec(o.width + 5, 0.04f, gap),
+                     Rgba(0.14f, 0.11f, 0.08f, 1)));
+  return list;
+}
+
 }  // namespace
 
 Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& name) {
@@ -417,6 +448,9 @@ Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& n
       break;
     case ObstacleKind::kSwitchback:
       children = Switchback(o);
+      break;
+    case ObstacleKind::kPlanks:
+      children = Planks(o);
       break;
     case ObstacleKind::kCount:
       children = Json::array();

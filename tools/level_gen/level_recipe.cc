@@ -72,6 +72,7 @@ constexpr KindPlan kKinds[] = {
     {ObstacleKind::kFence, 15, {"forest", "snow"}},
     {ObstacleKind::kBridge, 45, {"swamp", "forest"}},
     {ObstacleKind::kSwitchback, 25, {"quarry", "desert"}},
+    {ObstacleKind::kPlanks, 60, {"swamp", "quarry"}},
 };
 
 // Fifty levels to a biome, in this order; the last twenty of each fifty fall at dusk and the
@@ -89,7 +90,7 @@ const char* TimeOfDay(int level) {
 bool Hard(ObstacleKind kind) {
   return kind == ObstacleKind::kRocks || kind == ObstacleKind::kLogs ||
          kind == ObstacleKind::kCrates || kind == ObstacleKind::kJump ||
-         kind == ObstacleKind::kFence;
+         kind == ObstacleKind::kFence || kind == ObstacleKind::kPlanks;
 }
 
 // A kind open at `level`, the biome's own soft kinds twice as likely; the later the level, the
@@ -205,6 +206,16 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       o.pace = 5 - 1.5f * sev;
       break;
     }
+    case ObstacleKind::kPlanks: {
+      // Higher over the ditch and longer the harder it is.
+      o.height = 0.9f + 0.6f * sev;
+      const float ramp = o.height / std::tan(kPlanksRamp * mathf::kDeg2Rad);
+      o.count = 8 + static_cast<int>(std::lround(6 * sev));  // m of plank over the ditch
+      o.span = kPlanksLeadIn + 2 * ramp + static_cast<float>(o.count);
+      o.width = 2 * (kPlankTrack + kPlankWidth * 0.5f);
+      o.pace = 2.5f;
+      break;
+    }
     case ObstacleKind::kCount:
       break;
   }
@@ -237,6 +248,8 @@ const char* ObstacleName(ObstacleKind kind) {
       return "bridge";
     case ObstacleKind::kSwitchback:
       return "switchback";
+    case ObstacleKind::kPlanks:
+      return "planks";
     case ObstacleKind::kCount:
       break;
   }
@@ -275,6 +288,8 @@ float SteepestGrade(const LevelRecipe& r) {
       grade = std::max(grade, std::tan(KickerDegrees(o.severity) * mathf::kDeg2Rad));
     if (o.kind == ObstacleKind::kBridge)
       grade = std::max(grade, std::tan(kBridgeRamp * mathf::kDeg2Rad));
+    if (o.kind == ObstacleKind::kPlanks)
+      grade = std::max(grade, std::tan(kPlanksRamp * mathf::kDeg2Rad));
   }
   return grade;
 }

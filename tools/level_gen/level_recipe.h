@@ -47,9 +47,11 @@ enum class ObstacleKind {
   kFence,       // a fence across the path whose loose panels are pushed over
   kBridge,      // a swinging bridge: a chain of hinged planks over a ditch between two ramps
   kSwitchback,  // tight bends one after the other, marker posts outside each
+  kPlanks,      // two narrow planks, one for each wheel track, over a ditch between ramps
   kCount
 };
-// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw", "fence", "bridge", "switchback".
+// "rocks", "logs", "crates", "mud", "water", "jump", "seesaw", "fence", "bridge", "switchback",
+// "planks".
 const char* ObstacleName(ObstacleKind kind);
 
 struct LevelObstacle {
@@ -139,6 +141,14 @@ inline constexpr float kBridgePlank = 1;
 inline constexpr float kBridgeSag = 6;
 inline constexpr float kBridgeRamp = 12;
 float BridgeGap(int planks);
+
+// Planks over a ditch: the straight at its pace before their ramps (to line up on), the ramps'
+// angle, each plank's width, and how far from the centre line each plank's middle lies (between
+// the wheel tracks of the narrowest and the widest vehicle).
+inline constexpr float kPlanksLeadIn = 5;
+inline constexpr float kPlanksRamp = 20;
+inline constexpr float kPlankWidth = 1.0f;
+inline constexpr float kPlankTrack = 0.95f;
 
 // Degrees of a jump's kicker, steeper the more severe the jump.
 float KickerDegrees(float severity);
