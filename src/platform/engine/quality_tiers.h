@@ -3,7 +3,8 @@
 // at 60 Hz (low) to everything on (high).
 //
 //   tier    3D resolution  shadows  props (decorative)  particles  ground detail
-//   low     0.5            off      35 %                off        coarser 3x sooner, no grain
+//   low     0.5            off      35 %                off        coarser 3x sooner, no grain,
+//                                                                  patches per vertex
 //   medium  1              off      70 %                on         full
 //   high    1              on       100 %               on         full
 //
@@ -36,6 +37,8 @@ struct QualityLevel {
   // coarser levels start nearer (1: the full detail).
   float terrain_lod_distance;
   bool ground_grain;  // the ground's detail texture (its noise shading stays)
+  bool
+      coarse_ground;  // the ground's broad patches from its vertices, only the fine grain per pixel
 };
 
 // "low", "medium", "high"; nullopt for anything else ("auto" included).
