@@ -275,6 +275,7 @@ void RenderSystem::Render() {
   terrain_lod_distance_ = level ? level->terrain_lod_distance : 1.0f;
   ground_grain_ = !level || level->ground_grain;
   coarse_ground_ = level && level->coarse_ground;
+  smooth_upscale_ = !level || level->smooth_upscale;
   const bool measure = settings_.measure_quality && quality && !quality->settled();
   const auto start = std::chrono::steady_clock::now();
   stats_.Reset();
@@ -313,14 +314,14 @@ void RenderSystem::Render() {
   // else into the full-size target that is then the picture; the UI goes over it at full size.
   composed_ = ui_full_size_ && !present;
   if (composed_) {
-    full_target_.FillFrom(target_);
+    full_target_.FillFrom(target_, smooth_upscale_);
     full_target_.BindForDrawing();
     DrawFullSizeUi(ui_list, full_target_.width(), full_target_.height());
   }
   if (present) {
     int w = 0, h = 0;
     window_->DrawableSize(&w, &h);
-    Output().PresentTo(w, h);
+    Output().PresentTo(w, h, smooth_upscale_);
     if (ui_full_size_) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       DrawFullSizeUi(ui_list, w, h);
