@@ -72,7 +72,8 @@ void main() {
 //   LAMP         the headlights' cone
 //   SHINY        metal and specular highlights ("_Metallic", "_Smoothness")
 //   TEXTURED     the material's texture (without it the colour alone: no lookup of a white one)
-//   COARSE_GROUND  with TERRAIN: the broad patches from the vertices (kLitVertex), fine grain only
+//   COARSE_GROUND  with TERRAIN: the broad patches from the vertices (kLitVertex), fine grain only,
+//                from a cheaper hash
 inline constexpr std::string_view kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -113,6 +114,22 @@ out vec4 fragColor;
 #if TERRAIN
 #if COARSE_GROUND
 in float vBroad;
+// The fine grain from a hash without a sine (a software rasteriser works a sine out the long
+// way): the same kind of grain, not the same grains.
+float FineHash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+float Fine(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(FineHash(i), FineHash(i + vec2(1.0, 0.0)), f.x),
+             mix(FineHash(i + vec2(0.0, 1.0)), FineHash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+#else
+float Fine(vec2 p) { return Noise(p); }
 #endif
 
 // Grass, the biome's cover in broad noisy patches, dirt along the track with ragged edges, and
@@ -124,7 +141,7 @@ vec3 TerrainAlbedo(vec3 n) {
 #else
   float broad = Broad(p);
 #endif
-  float fine = Noise(p * 0.9);
+  float fine = Fine(p * 0.9);
   float extra = smoothstep(1.0 - uExtraShare - 0.07, 1.0 - uExtraShare + 0.07, broad);
   float dirt = smoothstep(0.45, 0.6, vColor.r + (broad - 0.5) * 0.35 + (fine - 0.5) * 0.12);
   float rock = smoothstep(0.2, 0.32, 1.0 - n.y + (fine - 0.5) * 0.08);
