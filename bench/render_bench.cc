@@ -345,6 +345,7 @@ void BM_RenderChallengeLevel(benchmark::State& state) {
 BENCHMARK(BM_RenderChallengeLevel)
     ->ArgNames({"level", "tier", "dressing"})
     ->Args({120, 0, 1})
+    ->Args({120, 0, 0})
     ->Args({120, 1, 1})
     ->Args({120, 2, 1})
     ->Args({120, 2, 0})

@@ -2,10 +2,11 @@
 // How much the picture costs: three tiers, from what a software rasteriser on two cores can hold
 // at 60 Hz (low) to everything on (high).
 //
-//   tier    3D resolution  shadows  props (decorative)  particles  ground detail
-//   low     0.5            off      35 %                off        coarser 3x sooner, no grain
-//   medium  1              off      70 %                on         full
-//   high    1              on       100 %               on         full
+//   tier    3D resolution        shadows  props (decorative)  particles  ground detail
+//   low     0.5, pixels doubled  off      35 %                off        coarser 3x sooner, no
+//                                                                        grain, patches per vertex
+//   medium  1                    off      70 %                on         full
+//   high    1                    on       100 %               on         full
 //
 // A tier is forced (config.json "quality", or the settings page) or chosen automatically: the
 // renderer reports each frame's drawing time, and while the median of a 60-frame window takes
@@ -35,7 +36,11 @@ struct QualityLevel {
   // Terrain level of detail: distances to the ground count this many times longer, so its
   // coarser levels start nearer (1: the full detail).
   float terrain_lod_distance;
-  bool ground_grain;  // the ground's detail texture (its noise shading stays)
+  bool ground_grain;   // the ground's detail texture (its noise shading stays)
+  bool coarse_ground;  // the ground's broad patches from its vertices, fine grain per pixel
+  // A 3D pass drawn smaller is scaled up filtered; without, each pixel is repeated (on a
+  // software rasteriser the filtered copy of a whole window costs milliseconds).
+  bool smooth_upscale;
 };
 
 // "low", "medium", "high"; nullopt for anything else ("auto" included).

@@ -72,20 +72,20 @@ void FrameTarget::Resolve() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void FrameTarget::PresentTo(int window_width, int window_height) const {
+void FrameTarget::PresentTo(int window_width, int window_height, bool smooth) const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_fbo_.get());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   const bool same = window_width == width_ && window_height == height_;
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, window_width, window_height, GL_COLOR_BUFFER_BIT,
-                    same ? GL_NEAREST : GL_LINEAR);
+                    same || !smooth ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void FrameTarget::FillFrom(const FrameTarget& smaller) const {
+void FrameTarget::FillFrom(const FrameTarget& smaller, bool smooth) const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, smaller.resolve_fbo_.get());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_ ? draw_fbo_.get() : resolve_fbo_.get());
   glBlitFramebuffer(0, 0, smaller.width_, smaller.height_, 0, 0, width_, height_,
-                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                    GL_COLOR_BUFFER_BIT, smooth ? GL_LINEAR : GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

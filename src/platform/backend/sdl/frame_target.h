@@ -24,11 +24,12 @@ class FrameTarget {
   void BindForDrawing() const;
   // Resolves the multisampled picture into the colour texture; call once after drawing.
   void Resolve();
-  // Copies the resolved picture into the bound window framebuffer, scaled to fit.
-  void PresentTo(int window_width, int window_height) const;
+  // Copies the resolved picture into the bound window framebuffer, scaled to fit: filtered
+  // when `smooth`, else each pixel repeated (cheaper for a software rasteriser).
+  void PresentTo(int window_width, int window_height, bool smooth = true) const;
   // Copies another target's resolved picture over the whole of this one's drawing
-  // framebuffer, scaled with linear filtering.
-  void FillFrom(const FrameTarget& smaller) const;
+  // framebuffer, scaled as PresentTo scales.
+  void FillFrom(const FrameTarget& smaller, bool smooth = true) const;
   // The resolved picture as RGBA8, rows top first.
   std::vector<uint8_t> ReadPixels() const;
 

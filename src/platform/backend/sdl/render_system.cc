@@ -52,10 +52,27 @@ bool IsTransparent(const Material& m) {
   return m.color().a < 0.999f;
 }
 
+// The version line, the defines of `features` and, for the ground, the noise.
+std::string LitPreamble(unsigned features) {
+  namespace src = shader_sources;
+  std::string text = "#version 300 es\n";
+  const auto define = [&](const char* name, bool on) {
+    text += std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+  };
+  const bool terrain = (features & src::kLitTerrain) != 0;
+  define("COARSE_GROUND", terrain && (features & src::kLitCoarseGround) != 0);
+  if (terrain) text += src::kNoise;
+  return text;
+}
+
+std::string LitVertex(unsigned features) {
+  return LitPreamble(features) + std::string(shader_sources::kLitVertex);
+}
+
 // kLitFragment with the defines of `features` after its version line.
 std::string LitFragment(unsigned features, int shadow_taps) {
   namespace src = shader_sources;
-  std::string text = "#version 300 es\n";
+  std::string text = LitPreamble(features);
   const auto define = [&](const char* name, bool on) {
     text += std::string("#define ") + name + (on ? " 1\n" : " 0\n");
   };
@@ -159,8 +176,9 @@ void RenderSystem::Prewarm() {
     for (const unsigned lamp : {0u, unsigned{src::kLitLamp}})
       for (const unsigned base :
            {unsigned{src::kLitTerrain | src::kLitLit | src::kLitTextured}, unsigned{src::kLitLit},
-            unsigned{src::kLitTerrain | src::kLitLit}, unsigned{src::kLitLit | src::kLitTextured},
-            unsigned{src::kLitLit | src::kLitShiny},
+            unsigned{src::kLitTerrain | src::kLitLit},
+            unsigned{src::kLitTerrain | src::kLitLit | src::kLitCoarseGround},
+            unsigned{src::kLitLit | src::kLitTextured}, unsigned{src::kLitLit | src::kLitShiny},
             unsigned{src::kLitLit | src::kLitShiny | src::kLitTextured}, 0u}) {
         if (blended && (base & src::kLitTerrain)) continue;
         LitProgram* lit = UseLit(base == 0 ? 0 : base | lamp);
@@ -256,6 +274,8 @@ void RenderSystem::Render() {
   shadows_allowed_ = !level || level->shadows;
   terrain_lod_distance_ = level ? level->terrain_lod_distance : 1.0f;
   ground_grain_ = !level || level->ground_grain;
+  coarse_ground_ = level && level->coarse_ground;
+  smooth_upscale_ = !level || level->smooth_upscale;
   const bool measure = settings_.measure_quality && quality && !quality->settled();
   const auto start = std::chrono::steady_clock::now();
   stats_.Reset();
@@ -294,14 +314,14 @@ void RenderSystem::Render() {
   // else into the full-size target that is then the picture; the UI goes over it at full size.
   composed_ = ui_full_size_ && !present;
   if (composed_) {
-    full_target_.FillFrom(target_);
+    full_target_.FillFrom(target_, smooth_upscale_);
     full_target_.BindForDrawing();
     DrawFullSizeUi(ui_list, full_target_.width(), full_target_.height());
   }
   if (present) {
     int w = 0, h = 0;
     window_->DrawableSize(&w, &h);
-    Output().PresentTo(w, h);
+    Output().PresentTo(w, h, smooth_upscale_);
     if (ui_full_size_) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       DrawFullSizeUi(ui_list, w, h);
@@ -444,7 +464,7 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
 bool RenderSystem::BuildLit(unsigned features, std::string* error) {
   namespace src = shader_sources;
   LitProgram& lit = lit_[features % src::kLitVariants];
-  lit.program = ShaderProgram::Build("lit", src::kLitVertex,
+  lit.program = ShaderProgram::Build("lit", LitVertex(features),
                                      LitFragment(features, settings_.shadow_taps), error);
   if (!lit.program) return false;
   ShaderProgram& p = *lit.program;
@@ -512,7 +532,8 @@ void RenderSystem::DrawItems(const std::vector<const DrawItem*>& items, bool sha
     const Material& m = *item->material;
     const float smoothness = Clamped(m, "_Smoothness"), metallic = Clamped(m, "_Metallic");
     unsigned features = 0;
-    if (m.shader == "terrain") features |= src::kLitTerrain;
+    if (m.shader == "terrain")
+      features |= src::kLitTerrain | (coarse_ground_ ? unsigned{src::kLitCoarseGround} : 0u);
     const TextureInfo tex = m.texture.empty() ? TextureInfo{} : Texture(m.texture);
     if (tex && (ground_grain_ || !(features & src::kLitTerrain))) features |= src::kLitTextured;
     if (!IsUnlit(m)) {

@@ -200,6 +200,8 @@ class RenderSystem : public EngineSystem {
   bool shadows_allowed_ = true;     // by the quality tier, this frame
   float terrain_lod_distance_ = 1;  // by the quality tier, this frame
   bool ground_grain_ = true;        // by the quality tier, this frame
+  bool coarse_ground_ = false;      // by the quality tier, this frame
+  bool smooth_upscale_ = true;      // by the quality tier, this frame
   int batch_requests_ = 0;          // ApplicationState::static_batch_requests when last built
   std::vector<DrawItem> items_;
 };

@@ -7,7 +7,24 @@
 
 namespace rl::shader_sources {
 
-inline constexpr std::string_view kLitVertex = R"(#version 300 es
+// Value noise for the ground's patches, put before both lit stages' text where they need it.
+inline constexpr std::string_view kNoise = R"(
+precision highp float;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x),
+             mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+// The ground's broad patches, metres across: the biome's cover and the track's ragged edge.
+float Broad(vec2 p) { return Noise(p * 0.035) * 0.65 + Noise(p * 0.13) * 0.35; }
+)";
+
+// With COARSE_GROUND (kLitCoarseGround) the ground's broad patches are worked out at its
+// vertices and only its fine grain per pixel.
+inline constexpr std::string_view kLitVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -24,9 +41,15 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadowPos;
+#if COARSE_GROUND
+out float vBroad;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
+#if COARSE_GROUND
+  vBroad = Broad(world.xz);
+#endif
   vNormal = mat3(uNormalMatrix) * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
   vColor = aColor;
@@ -49,6 +72,8 @@ void main() {
 //   LAMP         the headlights' cone
 //   SHINY        metal and specular highlights ("_Metallic", "_Smoothness")
 //   TEXTURED     the material's texture (without it the colour alone: no lookup of a white one)
+//   COARSE_GROUND  with TERRAIN: the broad patches from the vertices (kLitVertex), fine grain only,
+//                from a cheaper hash
 inline constexpr std::string_view kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -87,21 +112,36 @@ uniform float uLampCos;
 out vec4 fragColor;
 
 #if TERRAIN
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float Noise(vec2 p) {
+#if COARSE_GROUND
+in float vBroad;
+// The fine grain from a hash without a sine (a software rasteriser works a sine out the long
+// way): the same kind of grain, not the same grains.
+float FineHash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+float Fine(vec2 p) {
   vec2 i = floor(p);
   vec2 f = fract(p);
   f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x),
-             mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
+  return mix(mix(FineHash(i), FineHash(i + vec2(1.0, 0.0)), f.x),
+             mix(FineHash(i + vec2(0.0, 1.0)), FineHash(i + vec2(1.0, 1.0)), f.x), f.y);
 }
+#else
+float Fine(vec2 p) { return Noise(p); }
+#endif
 
 // Grass, the biome's cover in broad noisy patches, dirt along the track with ragged edges, and
 // rock where the ground is steep; fine noise breaks up every layer.
 vec3 TerrainAlbedo(vec3 n) {
   vec2 p = vWorldPos.xz;
-  float broad = Noise(p * 0.035) * 0.65 + Noise(p * 0.13) * 0.35;
-  float fine = Noise(p * 0.9);
+#if COARSE_GROUND
+  float broad = vBroad;
+#else
+  float broad = Broad(p);
+#endif
+  float fine = Fine(p * 0.9);
   float extra = smoothstep(1.0 - uExtraShare - 0.07, 1.0 - uExtraShare + 0.07, broad);
   float dirt = smoothstep(0.45, 0.6, vColor.r + (broad - 0.5) * 0.35 + (fine - 0.5) * 0.12);
   float rock = smoothstep(0.2, 0.32, 1.0 - n.y + (fine - 0.5) * 0.08);
@@ -192,7 +232,8 @@ enum LitFeature : unsigned {
   kLitLamp = 8,
   kLitShiny = 16,
   kLitTextured = 32,
-  kLitVariants = 64,
+  kLitCoarseGround = 64,
+  kLitVariants = 128,
 };
 
 inline constexpr std::string_view kDepthVertex = R"(#version 300 es
