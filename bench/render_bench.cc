@@ -139,20 +139,23 @@ double CpuSeconds(clockid_t clock) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// One frame drawn to the end, its wall time handed to the benchmark; returns it in ms.
+double TimedFrame(benchmark::State& state, Engine& engine, SdlBackend& backend) {
+  const auto start = std::chrono::steady_clock::now();
+  engine.Frame(1.0f / 60.0f);
+  backend.renderer().Finish();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.SetIterationTime(seconds);
+  return seconds * 1000;
+}
+
 void TimeFrames(benchmark::State& state, Engine& engine, SdlBackend& backend,
                 const TwoCorePin& pin) {
   std::vector<double> ms;
   const double cpu_start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   const double main_start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    engine.Frame(1.0f / 60.0f);
-    backend.renderer().Finish();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1000);
-  }
+  for (auto _ : state) ms.push_back(TimedFrame(state, engine, backend));
   if (ms.empty()) return;
   const auto per_frame = [&](double seconds) {
     return seconds * 1000 / static_cast<double>(ms.size());
@@ -251,13 +254,7 @@ void TimeParticleFrames(benchmark::State& state, Engine& engine, SdlBackend& bac
   int full_calls = 0, empty_calls = 0, quads = 0;
   for (auto _ : state) {
     load.full = !load.full;
-    const auto start = std::chrono::steady_clock::now();
-    engine.Frame(1.0f / 60.0f);
-    backend.renderer().Finish();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    ms[load.full ? 1 : 0].push_back(seconds * 1000);
+    ms[load.full ? 1 : 0].push_back(TimedFrame(state, engine, backend));
     const RenderStats& stats = backend.renderer().stats();
     (load.full ? full_calls : empty_calls) = stats.draw_calls;
     if (load.full) quads = stats.particle_quads;
