@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "levels/ground_map.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/physics_world.h"
@@ -16,6 +17,15 @@ bool GroundPatch::Contains(const Vector3& world) const {
   const Vector3 local = Quaternion::Inverse(t.rotation()) * (world - t.position()) - center;
   return std::fabs(local.x) <= size.x * 0.5f && std::fabs(local.y) <= size.y * 0.5f &&
          std::fabs(local.z) <= size.z * 0.5f;
+}
+
+void GroundPatch::OnEnable() {
+  if (Engine* engine = gameObject()->engine()) GroundMap::Of(*engine).Add(*this);
+}
+
+void GroundPatch::OnDisable() {
+  if (Engine* engine = gameObject()->engine())
+    if (GroundMap* map = GroundMap::Existing(*engine)) map->Remove(*this);
 }
 
 void GroundPatch::FixedUpdate() {

@@ -8,7 +8,9 @@
 //
 // `water` marks a ford: the wheels in it splash and sound as in water, not as in mud.
 //
-// The wheels are those the physics world has in it at that step. Main thread.
+// The wheels are those the physics world has in it at that step. While enabled the patch is
+// listed in the scene's GroundMap, which tells the dust and the sounds what a tyre is on. Main
+// thread.
 
 #include "core/vector.h"
 #include "platform/engine/component.h"
@@ -30,6 +32,8 @@ class GroundPatch : public Behaviour {
   // True when the world point lies inside the patch's box.
   bool Contains(const Vector3& world) const;
 
+  void OnEnable() override;
+  void OnDisable() override;
   void FixedUpdate() override;
 
   static void Reflect(TypeBuilder<GroundPatch>& t) {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "levels/ground_map.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/time.h"
 #include "vehicle/car_controller.h"
 
@@ -22,6 +24,15 @@ bool WaterZone::Covers(const Vector3& point) const {
   const Vector3 size = t.lossyScale();
   return std::fabs(local.x) <= size.x * 0.5f && std::fabs(local.z) <= size.z * 0.5f &&
          local.y <= kWetMargin && local.y >= -5;
+}
+
+void WaterZone::OnEnable() {
+  if (Engine* engine = gameObject()->engine()) GroundMap::Of(*engine).Add(*this);
+}
+
+void WaterZone::OnDisable() {
+  if (Engine* engine = gameObject()->engine())
+    if (GroundMap* map = GroundMap::Existing(*engine)) map->Remove(*this);
 }
 
 void WaterZone::FixedUpdate() {

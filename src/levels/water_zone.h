@@ -7,6 +7,8 @@
 // stopping anyone. Vertical motion is left to the wheels and the ground under the water.
 //
 // The vehicles are the scene's CarControllers not in garage mode, looked up until one is found.
+// While enabled the zone is listed in the scene's GroundMap (what a tyre is on, for the dust and
+// the sounds).
 
 #include <vector>
 
@@ -31,6 +33,8 @@ class WaterZone : public Behaviour {
   bool Covers(const Vector3& point) const;
   static constexpr float kWetMargin = 0.15f;  // m
 
+  void OnEnable() override;
+  void OnDisable() override;
   void FixedUpdate() override;
 
   static void Reflect(TypeBuilder<WaterZone>& t) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "levels/ground_map.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 
@@ -117,6 +118,7 @@ void WorldLook::Awake() {
   p.track = track;
   p.track_width = trackWidth;
   p.revision = revision + 1;
+  GroundMap::Of(*gameObject()->engine()).SetLook(*this);
 }
 
 void WorldLook::LateUpdate() {
@@ -138,6 +140,7 @@ void WorldLook::OnDestroy() {
   const uint64_t revision = p.revision;
   p = WorldPalette{};
   p.revision = revision + 1;
+  if (GroundMap* map = GroundMap::Existing(*gameObject()->engine())) map->ForgetLook(*this);
 }
 
 }  // namespace rl

@@ -6,7 +6,8 @@
 // kinds from the scene (PropScatter::biomeMix) take this biome's. At night the sun is a dim
 // moon and the player's vehicle ("Player" tag) carries a cone of headlight, moved with it after
 // every frame's updates. An unknown biome or time is one warning and reads as forest or day.
-// One per scene; when it goes the renderer draws with its own settings again.
+// One per scene; when it goes the renderer draws with its own settings again. Its biome also
+// names the ground the tyres sound and throw where nothing else lies (GroundMap).
 
 #include <string>
 #include <vector>

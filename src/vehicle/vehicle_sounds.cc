@@ -5,16 +5,12 @@
 
 #include "core/mathf.h"
 #include "garage/game_db.h"
-#include "levels/ground_patch.h"
-#include "levels/water_zone.h"
-#include "levels/world_look.h"
 #include "platform/audio/audio_system.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/time.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/physics/terrain_collider.h"
 #include "platform/physics/wheel_collider.h"
 #include "vehicle/car_controller.h"
 
@@ -87,34 +83,6 @@ float VehicleSounds::SplashGain(float speed) {
   return 0.3f + 0.7f * Clamp01((s - 1) / 9);
 }
 
-VehicleSounds::Ground VehicleSounds::BiomeGround(const std::string& biome) {
-  if (biome == "desert") return Ground::kSand;
-  if (biome == "snow") return Ground::kSnow;
-  if (biome == "swamp") return Ground::kMud;
-  if (biome == "quarry") return Ground::kGravel;
-  return Ground::kGrass;
-}
-
-VehicleSounds::Ground VehicleSounds::GroundUnder(const WheelCollider& wheel,
-                                                 const WheelHit& hit) const {
-  for (const Handle<WaterZone>& h : waters_)
-    if (const WaterZone* w = h.get(); w && w->isActiveAndEnabled() && w->Contains(hit.point))
-      return Ground::kWater;
-  const Vector3 centre = wheel.worldPosition();
-  bool mud = false;
-  for (const Handle<GroundPatch>& h : patches_) {
-    const GroundPatch* p = h.get();
-    // A patch that does not hold the body back is the biome's ground made slippery all over.
-    if (!p || !p->isActiveAndEnabled() || !(p->bodyDrag > 0) || !p->Contains(centre)) continue;
-    if (p->water) return Ground::kWater;
-    mud = true;
-  }
-  if (mud) return Ground::kMud;
-  if (!dynamic_cast<const TerrainCollider*>(hit.collider) || hit.normal.y < kSteepNormalY)
-    return Ground::kGravel;
-  return biome_ground_;
-}
-
 const AudioClipPtr& VehicleSounds::LoopClip(int index) const {
   const std::array<const AudioClipPtr*, kLoops> clips = {
       &grassLoop, &gravelLoop, &mudLoop, &snowLoop, &sandLoop, &waterLoop, &scrubLoop, &skidLoop};
@@ -142,18 +110,6 @@ bool VehicleSounds::Audible() const {
   return !car || !car->garageMode;
 }
 
-void VehicleSounds::Rescan() {
-  until_rescan_ = kRescanSteps;
-  Engine* engine = gameObject()->engine();
-  if (!engine) return;
-  patches_.clear();
-  waters_.clear();
-  for (GroundPatch* p : engine->FindObjectsOfType<GroundPatch>()) patches_.emplace_back(p);
-  for (WaterZone* w : engine->FindObjectsOfType<WaterZone>()) waters_.emplace_back(w);
-  const WorldLook* look = WorldLook::Find();
-  biome_ground_ = look ? BiomeGround(look->biome) : Ground::kGrass;
-}
-
 void VehicleSounds::Start() {
   EnsureVoices();
   controller_ = GetComponent<CarController>();
@@ -161,7 +117,7 @@ void VehicleSounds::Start() {
   wheels_.clear();
   for (WheelCollider* w : gameObject()->GetComponentsInChildren<WheelCollider>(true))
     wheels_.emplace_back(w);
-  Rescan();
+  if (Engine* engine = gameObject()->engine()) grounds_ = &GroundMap::Of(*engine);
 }
 
 void VehicleSounds::OnDisable() {
@@ -181,7 +137,7 @@ void VehicleSounds::TakeSurvey() {
     WheelHit hit;
     if (!wheel->GetGroundHit(&hit)) continue;
     ++s.grounded;
-    const Ground g = GroundUnder(*wheel, hit);
+    const Ground g = grounds_ ? grounds_->Under(*wheel, hit).ground : Ground::kGrass;
     ++s.on[static_cast<size_t>(g)];
     s.inWater = s.inWater || g == Ground::kWater;
     s.sideways = std::max(s.sideways, std::fabs(hit.sidewaysSlip));
@@ -189,16 +145,11 @@ void VehicleSounds::TakeSurvey() {
     s.rolling += std::fabs(wheel->spinVelocity()) * wheel->radius;
   }
   if (s.grounded > 0) s.rolling /= static_cast<float>(s.grounded);
-  if (body && !s.inWater)
-    for (const Handle<WaterZone>& h : waters_)
-      if (const WaterZone* w = h.get();
-          w && w->isActiveAndEnabled() && w->Contains(body->worldCenterOfMass()))
-        s.inWater = true;
+  if (body && !s.inWater && grounds_) s.inWater = grounds_->InWater(body->worldCenterOfMass());
   survey_ = s;
 }
 
 void VehicleSounds::FixedUpdate() {
-  if (--until_rescan_ <= 0) Rescan();
   const bool was_in_water = survey_.inWater;
   TakeSurvey();
   float air = 0;

@@ -17,12 +17,8 @@
 //            LandingGain(air time); landing in water splashes instead.
 //   splash   on coming into water (a wheel on water, or the body's centre in a WaterZone) at
 //            SplashGain(speed); at most one per kSplashGap.
-// Ground under a wheel (GroundUnder): a WaterZone holding the contact point, or a GroundPatch
-// named as a ford ("Water...") holding the wheel, is water; another GroundPatch that drags the
-// body is mud; anything but the terrain (rocks, logs, ramps, planks) and terrain steeper than
-// kSteepNormalY is gravel and rock; the rest is the biome's ground (BiomeGround of the scene's
-// WorldLook; grass without one). Patches and zones are looked up at start and every
-// kRescanSteps steps.
+// The ground under each wheel is the scene's GroundMap's answer (water, mud, gravel and rock,
+// or the biome's own ground), the same one the dust reads.
 //
 // Nothing plays in garage mode or while sound effects are off (GameDB::SFX_EN, read every
 // frame); every gain is times volume and the effects volume. Loops are decoded only while
@@ -31,10 +27,10 @@
 // follow in Update, eased over kEase seconds.
 
 #include <array>
-#include <string>
 #include <vector>
 
 #include "core/handle.h"
+#include "levels/ground_map.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/engine/component.h"
@@ -44,20 +40,16 @@ namespace rl {
 
 class AudioSystem;
 class CarController;
-class GroundPatch;
 class Rigidbody;
-class WaterZone;
 class WheelCollider;
-class WorldLook;
-struct WheelHit;
 
 class VehicleSounds : public Behaviour {
  public:
   RL_COMPONENT(VehicleSounds)
   ~VehicleSounds() override;
 
-  enum class Ground { kGrass, kGravel, kMud, kSnow, kSand, kWater };  // grass also dirt
-  static constexpr int kGrounds = 6;
+  using Ground = rl::Ground;
+  static constexpr int kGrounds = kGroundKinds;
   static constexpr int kShots = 3;  // one-shots that may overlap
 
   // One loop per Ground, in its order.
@@ -76,13 +68,12 @@ class VehicleSounds : public Behaviour {
   static constexpr float kMinAirTime = 0.25f;   // s
   static constexpr float kFullAirTime = 1.2f;   // s
   static constexpr float kSplashGap = 0.6f;     // s
-  static constexpr float kSteepNormalY = 0.8f;  // ground normal's up part below which it is rock
   static constexpr float kEase = 0.08f;         // s
-  static constexpr int kRescanSteps = 50;
-  // Loops sit under the engine in the mix: rolling and tyre noise play at these shares of their
-  // gains (one-shots at their own).
-  static constexpr float kRollingLevel = 0.55f;
-  static constexpr float kSlipLevel = 0.75f;
+  // Shares of their gains the loops play at (one-shots at their own): rolling sits about 6 dB
+  // under the engine, and a hard slide some 4 dB over the roll under it, as measured in a
+  // reckless drive's mix (vehicle_sound_mix_test).
+  static constexpr float kRollingLevel = 0.5f;
+  static constexpr float kSlipLevel = 1.0f;
   // How much tyre noise each ground lets through, by Ground.
   static constexpr std::array<float, kGrounds> kSlipFactor = {0.8f, 1, 0.6f, 0.6f, 0.7f, 0};
 
@@ -106,11 +97,6 @@ class VehicleSounds : public Behaviour {
   static float LandingGain(float air_time);
   // 0 below 1 m/s, full from 10 m/s.
   static float SplashGain(float speed);
-  // A biome's own ground ("desert" sand, "snow" snow, "swamp" mud, "quarry" gravel; grass
-  // otherwise).
-  static Ground BiomeGround(const std::string& biome);
-  // The ground under a grounded wheel now (the rules above).
-  Ground GroundUnder(const WheelCollider& wheel, const WheelHit& hit) const;
 
   // What the last step found, for the loops and for tests.
   struct Survey {
@@ -159,7 +145,6 @@ class VehicleSounds : public Behaviour {
   // False in garage mode, with sound effects off, or without a backend.
   bool Audible() const;
   bool EnsureVoices();
-  void Rescan();
   void TakeSurvey();
   void PlayShot(const AudioClipPtr& clip, float gain, float pitch);
 
@@ -178,10 +163,7 @@ class VehicleSounds : public Behaviour {
   Handle<CarController> controller_;
   Handle<Rigidbody> body_;
   std::vector<Handle<WheelCollider>> wheels_;
-  std::vector<Handle<GroundPatch>> patches_;
-  std::vector<Handle<WaterZone>> waters_;
-  Ground biome_ground_ = Ground::kGrass;
-  int until_rescan_ = 0;
+  const GroundMap* grounds_ = nullptr;  // the engine's; it outlives every component
 
   Survey survey_;
   float air_time_ = 0;      // s, every wheel off the ground

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "levels/ground_patch.h"
-#include "levels/water_zone.h"
-#include "levels/world_look.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/particle_field.h"
 #include "platform/engine/time.h"
@@ -30,15 +27,32 @@ float WheelDust::Strength(float forwardSlip, float sidewaysSlip) const {
   return std::clamp((slip - slipThreshold) / kFullSlip, 0.0f, 1.0f);
 }
 
-Color WheelDust::ColorOf(Ground ground, const WorldPalette& palette) {
-  switch (ground) {
+WheelDust::Spray WheelDust::SprayOf(const GroundMap::Surface& surface) {
+  switch (surface.ground) {
     case Ground::kWater:
-      return {0.86f, 0.91f, 0.95f, 0.7f};
+      return Spray::kWater;
     case Ground::kMud:
-      return {0.29f, 0.20f, 0.12f, 0.95f};
+      // A swamp's bare ground is only damp: it dusts like any other.
+      return surface.deep ? Spray::kMud : Spray::kDust;
     case Ground::kSnow:
+      return Spray::kSnow;
+    case Ground::kGrass:
+    case Ground::kGravel:
+    case Ground::kSand:
+      break;
+  }
+  return Spray::kDust;
+}
+
+Color WheelDust::ColorOf(Spray spray, const WorldPalette& palette) {
+  switch (spray) {
+    case Spray::kWater:
+      return {0.86f, 0.91f, 0.95f, 0.7f};
+    case Spray::kMud:
+      return {0.29f, 0.20f, 0.12f, 0.95f};
+    case Spray::kSnow:
       return {0.93f, 0.95f, 0.98f, 0.65f};
-    case Ground::kDust:
+    case Spray::kDust:
       break;
   }
   // Dust is the ground's dirt dried and lightened.
@@ -46,39 +60,21 @@ Color WheelDust::ColorOf(Ground ground, const WorldPalette& palette) {
   return {d.r, d.g, d.b, 0.5f};
 }
 
-WheelDust::Ground WheelDust::GroundAt(const Vector3& contact, const Vector3& centre) const {
-  for (const Handle<WaterZone>& h : water_)
-    if (const WaterZone* zone = h.get();
-        zone && zone->isActiveAndEnabled() && zone->Covers(contact))
-      return Ground::kWater;
-  for (const Handle<GroundPatch>& h : patches_) {
-    const GroundPatch* patch = h.get();
-    if (!patch || !patch->isActiveAndEnabled() || patch->bodyDrag <= 0 || !patch->Contains(centre))
-      continue;
-    return patch->water ? Ground::kWater : Ground::kMud;
-  }
-  return snow_ ? Ground::kSnow : Ground::kDust;
-}
-
-void WheelDust::Rescan() {
-  until_rescan_ = kRescanFrames;
-  const Engine& engine = *gameObject()->engine();
-  patches_.clear();
-  for (GroundPatch* p : engine.FindObjectsOfType<GroundPatch>()) patches_.emplace_back(p);
-  water_.clear();
-  for (WaterZone* w : engine.FindObjectsOfType<WaterZone>()) water_.emplace_back(w);
-  const WorldLook* look = engine.FindObjectOfType<WorldLook>();
-  snow_ = look && look->biome == "snow";
+void WheelDust::Start() {
+  Engine* engine = gameObject()->engine();
+  if (!engine) return;
+  car_ = GetComponent<CarController>();
+  field_ = engine->GetSystem<ParticleField>();
+  grounds_ = &GroundMap::Of(*engine);
 }
 
 void WheelDust::Update() {
-  ParticleField* field = FindSystem<ParticleField>();
+  ParticleField* field = field_;
   if (!field || !field->enabled()) return;
-  const CarController* car = gameObject()->GetComponent<CarController>();
+  const CarController* car = car_.get();
   if (!car || car->garageMode) return;
   const float dt = Time::deltaTime();
   if (dt <= 0) return;
-  if (--until_rescan_ <= 0) Rescan();
   if (owed_.size() != car->wheels.size()) owed_.assign(car->wheels.size(), 0.0f);
   const WorldPalette& palette = gameObject()->engine()->palette();
   for (size_t i = 0; i < car->wheels.size(); ++i) {
@@ -88,30 +84,30 @@ void WheelDust::Update() {
       owed_[i] = 0;
       continue;
     }
-    const Ground ground = GroundAt(hit.point, wheel->worldPosition());
+    const Spray spray = SprayOf(grounds_->Under(*wheel, hit));
     const Rigidbody* body = wheel->vehicleBody();
     const Vector3 ground_speed = body ? body->GetPointVelocity(hit.point) : Vector3{};
     // The tread's speed over the ground: the body's motion at the patch less the spin's.
     const Vector3 tread = ground_speed - hit.forwardDir * (wheel->spinVelocity() * wheel->radius);
     float strength = Strength(hit.forwardSlip, hit.sidewaysSlip);
     // Water splashes from anything running through it, mud flies off any turning tread.
-    if (ground == Ground::kWater) {
+    if (spray == Spray::kWater) {
       const float wading = Vector3::ProjectOnPlane(ground_speed, hit.normal).magnitude();
       strength = std::max(strength, std::clamp((wading - kWetSpeed) / 8.0f, 0.0f, 1.0f));
-    } else if (ground == Ground::kMud) {
+    } else if (spray == Spray::kMud) {
       const float turning = std::fabs(wheel->spinVelocity()) * wheel->radius;
       strength =
           std::max(strength, kMudFling * std::clamp((turning - kWetSpeed) / 8.0f, 0.0f, 1.0f));
     }
     owed_[i] = std::min(owed_[i] + rate * strength * dt, static_cast<float>(kMostPerFrame));
     if (owed_[i] < 1) continue;
-    const Color color = ColorOf(ground, palette);
+    const Color color = ColorOf(spray, palette);
     for (; owed_[i] >= 1; owed_[i] -= 1)
-      Throw(*field, ground, color, hit, ground_speed, tread, *wheel);
+      Throw(*field, spray, color, hit, ground_speed, tread, *wheel);
   }
 }
 
-void WheelDust::Throw(ParticleField& field, Ground ground, Color color, const WheelHit& hit,
+void WheelDust::Throw(ParticleField& field, Spray spray, Color color, const WheelHit& hit,
                       const Vector3& ground_speed, const Vector3& tread,
                       const WheelCollider& wheel) {
   Random& r = random_;
@@ -122,10 +118,10 @@ void WheelDust::Throw(ParticleField& field, Ground ground, Color color, const Wh
   p.color = {color.r * shade, color.g * shade, color.b * shade, color.a};
   p.angle = r.Range(0.0f, 6.2832f);
   const Vector3 up = hit.normal;
-  switch (ground) {
-    case Ground::kDust:
-    case Ground::kSnow: {
-      const bool snow = ground == Ground::kSnow;
+  switch (spray) {
+    case Spray::kDust:
+    case Spray::kSnow: {
+      const bool snow = spray == Spray::kSnow;
       p.size = r.Range(0.4f, 0.7f) * (snow ? 1.2f : 1.0f);
       p.grow = r.Range(0.8f, 1.4f) * (snow ? 1.2f : 1.0f);
       p.life = r.Range(1.6f, 2.8f);
@@ -135,7 +131,7 @@ void WheelDust::Throw(ParticleField& field, Ground ground, Color color, const Wh
           Capped(tread * 0.45f, 7) + up * r.Range(0.6f, 1.6f) + r.InsideUnitSphere() * 0.7f;
       break;
     }
-    case Ground::kMud:
+    case Spray::kMud:
       if (r.Value() < 0.7f) {  // clods
         p.size = r.Range(0.1f, 0.2f);
         p.life = r.Range(0.6f, 1.0f);
@@ -156,7 +152,7 @@ void WheelDust::Throw(ParticleField& field, Ground ground, Color color, const Wh
         p.velocity = Capped(tread * 0.4f, 6) + up * r.Range(0.5f, 1.5f);
       }
       break;
-    case Ground::kWater: {
+    case Spray::kWater: {
       p.position = p.position + up * (wheel.radius * 0.4f);
       p.size = r.Range(0.15f, 0.3f);
       p.grow = r.Range(0.8f, 1.2f);

@@ -14,14 +14,16 @@
 // wheel in the air, from one rolling on dry ground, from a display model (garage mode), nor
 // without a field (headless).
 //
-// The ground under the wheel picks the look:
-//   a WaterZone over the contact point, or a ford's GroundPatch     kWater  white spray
-//   a GroundPatch that drags the hull (bodyDrag > 0)                kMud    brown clods and mist
-//   anything else in the snow biome                                 kSnow   snow powder
-//   anything else                                                   kDust   the biome's dirt, dry
-// Fords and mud are both patches that drag the hull; a ford's says so (GroundPatch::water).
+// The ground under the wheel (the scene's GroundMap, the same answer the sounds hear) picks the
+// look (SprayOf):
+//   water (a WaterZone over the contact point, or a ford's GroundPatch)  kWater  white spray
+//   deep mud (a GroundPatch that drags the hull)                          kMud    clods and mist
+//   the snow biome's own ground                                           kSnow   snow powder
+//   anything else (grass, gravel and rock, sand, a swamp's bare ground)   kDust   the biome's dirt
 //
-// Purely visual: its random numbers are its own, and nothing it does reaches the simulation.
+// The field, the controller and the ground map are looked up when it starts (the backend
+// installs the field before any scene). Purely visual: its random numbers are its own, and
+// nothing it does reaches the simulation.
 
 #include <cstdint>
 #include <vector>
@@ -29,14 +31,14 @@
 #include "core/handle.h"
 #include "core/random.h"
 #include "core/vector.h"
+#include "levels/ground_map.h"
 #include "platform/engine/component.h"
 #include "platform/engine/reflection.h"
 
 namespace rl {
 
-class GroundPatch;
+class CarController;
 class ParticleField;
-class WaterZone;
 class WheelCollider;
 struct WheelHit;
 struct WorldPalette;
@@ -45,22 +47,22 @@ class WheelDust : public Behaviour {
  public:
   RL_COMPONENT(WheelDust)
 
-  enum class Ground { kDust, kMud, kWater, kSnow };
+  enum class Spray { kDust, kMud, kWater, kSnow };
   static constexpr float kFullSlip = 0.6f;
   static constexpr float kMudFling = 0.8f;
   static constexpr float kWetSpeed = 1.5f;  // m/s through water from which spray flies
-  static constexpr int kRescanFrames = 30;  // patches and water looked up again this often
 
   float rate = 45;              // puffs a second per wheel at full strength
   float slipThreshold = 0.15f;  // combined slip below which a tyre throws nothing
 
-  // The ground under a tyre touching at `contact` with its centre at `centre`.
-  Ground GroundAt(const Vector3& contact, const Vector3& centre) const;
-  // The albedo (and opacity in a) of what that ground throws, for the scene's look.
-  static Color ColorOf(Ground ground, const WorldPalette& palette);
+  // What a tyre on this ground throws.
+  static Spray SprayOf(const GroundMap::Surface& surface);
+  // The albedo (and opacity in a) of that spray, for the scene's look.
+  static Color ColorOf(Spray spray, const WorldPalette& palette);
   // 0..1: how hard a tyre at these slips throws.
   float Strength(float forwardSlip, float sidewaysSlip) const;
 
+  void Start() override;
   void Update() override;
 
   static void Reflect(TypeBuilder<WheelDust>& t) {
@@ -68,18 +70,16 @@ class WheelDust : public Behaviour {
   }
 
  private:
-  void Rescan();
   // One puff from a tyre's contact patch: the wheel moving at `ground_speed` there, its tread
   // at `tread` over the ground.
-  void Throw(ParticleField& field, Ground ground, Color color, const WheelHit& hit,
+  void Throw(ParticleField& field, Spray spray, Color color, const WheelHit& hit,
              const Vector3& ground_speed, const Vector3& tread, const WheelCollider& wheel);
 
   Random random_{0x5eedd057u};
   std::vector<float> owed_;  // puffs owed per wheel, carried between frames
-  std::vector<Handle<GroundPatch>> patches_;
-  std::vector<Handle<WaterZone>> water_;
-  int until_rescan_ = 0;
-  bool snow_ = false;  // the scene's WorldLook is of the snow biome
+  Handle<CarController> car_;
+  ParticleField* field_ = nullptr;      // the engine's; it outlives every component
+  const GroundMap* grounds_ = nullptr;  // the engine's too
 };
 
 }  // namespace rl

@@ -104,12 +104,12 @@ TEST(VehicleSoundsCurves, ImpulseIsTheNormalSpeedTimesTheReducedMass) {
 }
 
 TEST(VehicleSoundsCurves, EachBiomeHasItsGround) {
-  EXPECT_EQ(VehicleSounds::BiomeGround("forest"), Ground::kGrass);
-  EXPECT_EQ(VehicleSounds::BiomeGround("desert"), Ground::kSand);
-  EXPECT_EQ(VehicleSounds::BiomeGround("snow"), Ground::kSnow);
-  EXPECT_EQ(VehicleSounds::BiomeGround("swamp"), Ground::kMud);
-  EXPECT_EQ(VehicleSounds::BiomeGround("quarry"), Ground::kGravel);
-  EXPECT_EQ(VehicleSounds::BiomeGround("moon"), Ground::kGrass);
+  EXPECT_EQ(GroundMap::BiomeGround("forest"), Ground::kGrass);
+  EXPECT_EQ(GroundMap::BiomeGround("desert"), Ground::kSand);
+  EXPECT_EQ(GroundMap::BiomeGround("snow"), Ground::kSnow);
+  EXPECT_EQ(GroundMap::BiomeGround("swamp"), Ground::kMud);
+  EXPECT_EQ(GroundMap::BiomeGround("quarry"), Ground::kGravel);
+  EXPECT_EQ(GroundMap::BiomeGround("moon"), Ground::kGrass);
 }
 
 // A clip of noise standing in for a generated one, long enough to be still playing when a test
@@ -209,7 +209,7 @@ TEST(VehicleSoundsDrive, TheGroundUnderTheWheelsPicksTheRollingLoop) {
     if (c.patch) d.Patch(c.patch, c.body_drag, c.expected == Ground::kWater);
     EXPECT_EQ(d.Loudest(), -1) << "standing still is silent";
     d.vehicle.body->set_velocity({0, 0, 8});
-    d.Steps(60);  // the patches are looked up again within kRescanSteps
+    d.Steps(60);
     const int g = static_cast<int>(c.expected);
     EXPECT_EQ(d.sounds->survey().on[static_cast<size_t>(g)], 4);
     EXPECT_EQ(d.Loudest(), g);
@@ -293,6 +293,15 @@ TEST(VehicleSoundsDrive, KnocksOnTheBodyPlayByTheirStrength) {
 std::vector<double> Decode(const std::string& file) {
   std::string error;
   const auto path = std::filesystem::path(RL_BUILD_CONTENT_DIR) / "sounds" / file;
+  if (path.extension() == ".wav") {  // the engine's loops
+    AudioClipPtr clip = AudioClip::LoadWav(path, &error);
+    EXPECT_TRUE(clip) << error;
+    if (!clip) return {};
+    EXPECT_EQ(clip->channels(), 1);
+    std::vector<double> out(clip->data().begin(), clip->data().end());
+    for (double& v : out) v /= 32768.0;
+    return out;
+  }
   std::unique_ptr<VorbisStream> s = VorbisStream::Open(path, &error);
   EXPECT_TRUE(s) << error;
   if (!s) return {};
@@ -312,11 +321,13 @@ double Rms(const std::vector<double>& v, size_t from, size_t to) {
 }
 
 TEST(VehicleSoundClips, LoopsAreHeardAndJoinWithoutAClick) {
-  for (const char* file : {"roll_grass.ogg", "roll_gravel.ogg", "roll_mud.ogg", "roll_snow.ogg",
-                           "roll_sand.ogg", "roll_water.ogg", "tyre_scrub.ogg", "tyre_skid.ogg"}) {
+  for (const char* file :
+       {"roll_grass.ogg", "roll_gravel.ogg", "roll_mud.ogg", "roll_snow.ogg", "roll_sand.ogg",
+        "roll_water.ogg", "tyre_scrub.ogg", "tyre_skid.ogg", "engine_idle.wav", "engine_low.wav",
+        "engine_mid.wav", "engine_high.wav"}) {
     SCOPED_TRACE(file);
     const std::vector<double> s = Decode(file);
-    ASSERT_GT(s.size(), 22050u);
+    ASSERT_GT(s.size(), 2000u);
     const size_t n = s.size(), edge = n / 20;  // 100 ms of a 2 s loop
     const double whole = Rms(s, 0, n);
     EXPECT_GT(whole, 0.05);

@@ -15,8 +15,8 @@
 #include "platform/engine/input.h"
 #include "platform/engine/particle_field.h"
 #include "platform/engine/quality_tiers.h"
-#include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/terrain_collider.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/drive_fixture.h"
 
@@ -37,9 +37,13 @@ class WheelDustTest : public DriveFixture {
     engine().input().set_source(&input_);
     input_.SetAxis("Vertical", 0);
     input_.SetAxis("Horizontal", 0);
+    // Flat terrain, as in the levels: the biome's own ground, not a rock or a ramp.
     GameObject* g = engine().CreateGameObject("Ground");
-    g->transform().set_position({0, -0.5f, 0});
-    g->AddComponent<BoxCollider>()->size = {400, 1, 400};
+    g->transform().set_position({-200, 0, -200});
+    auto* terrain = g->AddComponent<TerrainCollider>();
+    terrain->resolutionX = terrain->resolutionZ = 101;
+    terrain->cellSize = {4, 4};
+    terrain->heights.assign(101 * 101, 0.0f);
     field_ = &ParticleField::Install(engine());
     dress(engine());
     car_ = engine().Instantiate("CARS/Jeep_03", {0, 1, 0}, Quaternion::Identity());
@@ -108,7 +112,7 @@ bool SameHue(const Color& a, const Color& b) {
 }
 
 TEST_F(WheelDustTest, WhatFliesHasTheColourOfTheGroundUnderTheWheels) {
-  using Ground = WheelDust::Ground;
+  using Spray = WheelDust::Spray;
   const auto patch = [](float grip, bool water) {
     return [grip, water](Engine& e) {
       Slippery(e);
@@ -130,14 +134,14 @@ TEST_F(WheelDustTest, WhatFliesHasTheColourOfTheGroundUnderTheWheels) {
   struct Case {
     const char* name;
     std::function<void(Engine&)> dress;
-    Ground ground;
+    Spray spray;
   };
   const Case cases[] = {
-      {"plain ground", Slippery, Ground::kDust},
-      {"desert", look("desert"), Ground::kDust},
-      {"snow", look("snow"), Ground::kSnow},
-      {"mud", patch(0.5f, false), Ground::kMud},
-      {"a ford", patch(0.8f, true), Ground::kWater},
+      {"plain ground", Slippery, Spray::kDust},
+      {"desert", look("desert"), Spray::kDust},
+      {"snow", look("snow"), Spray::kSnow},
+      {"mud", patch(0.5f, false), Spray::kMud},
+      {"a ford", patch(0.8f, true), Spray::kWater},
       {"a splash",
        [](Engine& e) {
          Slippery(e);
@@ -146,22 +150,22 @@ TEST_F(WheelDustTest, WhatFliesHasTheColourOfTheGroundUnderTheWheels) {
          w->transform().set_localScale({60, 0.05f, 60});
          w->AddComponent<WaterZone>();
        },
-       Ground::kWater},
+       Spray::kWater},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Build(c.dress);
     input_.SetAxis("Vertical", 1);
     ASSERT_GT(Thrown(), 0u);
-    const Color want = WheelDust::ColorOf(c.ground, engine().palette());
+    const Color want = WheelDust::ColorOf(c.spray, engine().palette());
     for (const Particle& p : field_->particles())
       ASSERT_TRUE(SameHue(p.color, want)) << p.color.r << " " << p.color.g << " " << p.color.b;
   }
   // The biome's dirt colours its dust.
   const WorldPalette forest = WorldLook::PaletteOf("forest", "day");
   const WorldPalette desert = WorldLook::PaletteOf("desert", "day");
-  EXPECT_FALSE(SameHue(WheelDust::ColorOf(Ground::kDust, forest),
-                       WheelDust::ColorOf(Ground::kDust, desert)));
+  EXPECT_FALSE(
+      SameHue(WheelDust::ColorOf(Spray::kDust, forest), WheelDust::ColorOf(Spray::kDust, desert)));
 }
 
 TEST_F(WheelDustTest, ADisplayModelAndTheLowTierThrowNothing) {

@@ -38,7 +38,7 @@ class AudioBackend {
   virtual float PlaybackTime(AudioVoice voice) const = 0;
   // Places the voice in the world (metres, the game's axes): from then on it is heard from
   // there, panned and fading with distance from the listener. A voice never placed plays
-  // centred at the listener at its own gain (engine loops, music, clicks).
+  // centred at the listener at its own gain (music, clicks).
   virtual void SetPosition(AudioVoice voice, const Vector3& world) = 0;
   // Where the ears are: world position, and the unit directions the listener faces and holds
   // as up (the active camera's).

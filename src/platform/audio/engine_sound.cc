@@ -65,6 +65,7 @@ void EngineSound::Apply() {
   const auto cl = clips();
   applied_ = Mix(currentRpm);
   const float effects = system_->groupGain(SoundGroup::kEffects);
+  const Vector3 at = transform().position();
   for (int i = 0; i < kLayers; ++i) {
     const AudioClipPtr& clip = *cl[i];
     const std::uint64_t id = clip ? clip->id() : 0;
@@ -77,6 +78,7 @@ void EngineSound::Apply() {
     }
     backend_->SetGain(voices_[i], applied_[i].gain * effects);
     backend_->SetPitch(voices_[i], applied_[i].pitch);
+    backend_->SetPosition(voices_[i], at);
   }
 }
 
@@ -93,8 +95,10 @@ void EngineSound::OnEnable() {
   const auto cl = clips();
   applied_ = Mix(currentRpm);
   const float effects = system_->groupGain(SoundGroup::kEffects);
+  const Vector3 at = transform().position();
   for (int i = 0; i < kLayers; ++i) {
     backend_->SetClip(voices_[i], *cl[i]);
+    backend_->SetPosition(voices_[i], at);
     backend_->SetLooping(voices_[i], true);
     backend_->SetGain(voices_[i], applied_[i].gain * effects);
     backend_->SetPitch(voices_[i], applied_[i].pitch);

@@ -62,6 +62,20 @@ TEST_F(EngineSoundFixture, RpmMapsToEachLoopsPitchAndGainAsTheBackendSees) {
   EXPECT_FLOAT_EQ(sound->currentRpm, 7000);  // written and read back as is
 }
 
+TEST_F(EngineSoundFixture, TheLoopsAreHeardFromTheObjectAsItMoves) {
+  car->transform().set_position({3, 1, -2});
+  car->SetActive(true);
+  for (const Vector3& to : {Vector3{3, 1, -2}, Vector3{40, 2, 15}}) {
+    car->transform().set_position(to);
+    engine.Frame(0.02f);
+    for (int i = 0; i < EngineSound::kLayers; ++i) {
+      Vector3 at;
+      ASSERT_TRUE(backend().positioned(sound->voice(i), &at)) << "layer " << i;
+      EXPECT_LT((at - to).magnitude(), 1e-5f) << "layer " << i;
+    }
+  }
+}
+
 TEST_F(EngineSoundFixture, MissingLayersAreSkippedAndVolumeScalesTheMix) {
   sound->lowClip = nullptr;
   sound->midClip = nullptr;

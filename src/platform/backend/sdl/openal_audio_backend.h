@@ -1,7 +1,7 @@
 #pragma once
 // Sound through OpenAL Soft: one AL source per voice, one AL buffer per clip (shared by every
 // voice that plays it, freed once no voice holds the clip). Sources start head-relative at the
-// listener, so engine loops and music play centred with no distance falloff; a placed voice
+// listener, so music and clicks play centred with no distance falloff; a placed voice
 // (SetPosition) is heard from the world, at full gain within kFullGainDistance of the listener
 // and fading as the inverse of distance beyond. OpenAL's axes are right-handed and the game's
 // left-handed: z is mirrored on the way in.
