@@ -150,6 +150,7 @@ void VehicleSounds::TakeSurvey() {
 }
 
 void VehicleSounds::FixedUpdate() {
+  if (!Listened()) return;
   const bool was_in_water = survey_.inWater;
   TakeSurvey();
   float air = 0;
@@ -172,6 +173,7 @@ void VehicleSounds::FixedUpdate() {
 }
 
 void VehicleSounds::Update() {
+  if (!Listened()) return;
   const Survey& s = survey_;
   targets_.fill(0);
   if (Audible() && s.wheels > 0) {
@@ -207,15 +209,19 @@ void VehicleSounds::Update() {
       if (was > 0) backend_->Stop(voice);
       continue;
     }
+    // A loop runs on by itself once started: it starts from silence, or on a new clip (which
+    // stops the voice).
+    bool start = was == 0;
     if (clip->id() != loop_clips_[k]) {
       backend_->SetClip(voice, clip);
       backend_->SetLooping(voice, true);
       loop_clips_[k] = clip->id();
+      start = true;
     }
     backend_->SetPosition(voice, at);
     backend_->SetGain(voice, gains_[k] * (i < kGrounds ? kRollingLevel : kSlipLevel) * outer);
     backend_->SetPitch(voice, i < kGrounds ? roll_pitch : slip_pitch);
-    if (was == 0 || !backend_->IsPlaying(voice)) backend_->Play(voice);
+    if (start) backend_->Play(voice);
   }
 }
 
@@ -240,7 +246,7 @@ void VehicleSounds::PlayShot(const AudioClipPtr& clip, float gain, float pitch) 
 }
 
 void VehicleSounds::OnCollisionEnter(const Collision& collision) {
-  if (!isActiveAndEnabled() || !Audible() || collision.contacts.empty()) return;
+  if (!Listened() || !isActiveAndEnabled() || !Audible() || collision.contacts.empty()) return;
   // A wheel's rim touching down is the landing's sound, not a knock.
   if (dynamic_cast<const WheelCollider*>(collision.contacts.front().thisCollider)) return;
   const float now = Time::time();

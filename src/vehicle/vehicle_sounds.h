@@ -21,10 +21,11 @@
 // or the biome's own ground), the same one the dust reads.
 //
 // Nothing plays in garage mode or while sound effects are off (GameDB::SFX_EN, read every
-// frame); every gain is times volume and the effects volume. Loops are decoded only while
-// audible: a loop at 0 is stopped, and a clip reaches its voice when it first plays.
-// Survey, landing and splash run in FixedUpdate (the wheels change per physics step); the loops
-// follow in Update, eased over kEase seconds.
+// frame); every gain is times volume and the effects volume. While the backend is silent
+// (headless runs, a machine without a sound device) nothing is surveyed or played at all. Loops are
+// decoded only while audible: a loop at 0 is stopped, and a clip reaches its voice when it first
+// plays. Survey, landing and splash run in FixedUpdate (the wheels change per physics step); the
+// loops follow in Update, eased over kEase seconds.
 
 #include <array>
 #include <vector>
@@ -144,6 +145,8 @@ class VehicleSounds : public Behaviour {
   const AudioClipPtr& LoopClip(int index) const;
   // False in garage mode, with sound effects off, or without a backend.
   bool Audible() const;
+  // True while the backend can be heard.
+  bool Listened() const { return backend_ && !backend_->silent(); }
   bool EnsureVoices();
   void TakeSurvey();
   void PlayShot(const AudioClipPtr& clip, float gain, float pitch);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,12 @@ AudioClipPtr Clip(const std::string& name) {
 // The test vehicle on flat ground (a height field, or a plain box), with the sounds on its
 // root and every clip a stand-in named after its field.
 struct Drive {
-  explicit Drive(bool terrain = true, const std::string& biome = "") {
+  explicit Drive(bool terrain = true, const std::string& biome = "", bool heard = true) {
+    // A null backend that says it is heard (the sounds rest while nobody listens), or not.
+    null = dynamic_cast<NullAudioBackend*>(
+        &AudioSystem::Install(engine,
+                              std::make_unique<NullAudioBackend>(engine.time_source(), heard))
+             .backend());
     GameObject* ground = engine.CreateGameObject("Ground");
     if (terrain) {
       ground->transform().set_position({-40, 0, -40});
@@ -147,7 +153,7 @@ struct Drive {
     sounds->impactHeavy = Clip("impactHeavy");
     sounds->landingClip = Clip("landing");
     sounds->splashClip = Clip("splash");
-    null = dynamic_cast<NullAudioBackend*>(&AudioSystem::Ensure(engine).backend());
+
     Steps(40);  // settled on its springs
   }
   void Steps(int n) { engine.RunFrames(n, kStep); }
@@ -221,6 +227,15 @@ TEST(VehicleSoundsDrive, TheGroundUnderTheWheelsPicksTheRollingLoop) {
     EXPECT_LT((at - d.vehicle.root->transform().position()).magnitude(), 0.01f);
     EXPECT_EQ(d.LastShot(), c.expected == Ground::kWater ? "splash" : "");
   }
+}
+
+TEST(VehicleSoundsDrive, NothingIsSurveyedOrPlayedWhileNobodyListens) {
+  Drive d(true, "", false);
+  d.vehicle.Drive(4000, 0, 0);
+  d.Steps(30);
+  EXPECT_EQ(d.sounds->survey().wheels, 0);
+  EXPECT_EQ(d.Loudest(), -1);
+  for (float target : d.sounds->loopTargets()) EXPECT_EQ(target, 0);
 }
 
 TEST(VehicleSoundsDrive, WheelspinSkidsAndASidewaysSlideScrubs) {

@@ -13,8 +13,11 @@ namespace rl {
 
 class NullAudioBackend final : public AudioBackend {
  public:
-  // The clock must outlive the backend (the engine's time source does).
-  explicit NullAudioBackend(const TimeSource& clock) : clock_(clock) {}
+  // The clock must outlive the backend (the engine's time source does). A backend made `heard`
+  // says it is not silent, so sounds that rest while nobody listens play into it as into a
+  // speaker (tests read what they would play).
+  explicit NullAudioBackend(const TimeSource& clock, bool heard = false)
+      : clock_(clock), heard_(heard) {}
 
   AudioVoice CreateVoice() override;
   void DestroyVoice(AudioVoice voice) override;
@@ -28,7 +31,7 @@ class NullAudioBackend final : public AudioBackend {
   float PlaybackTime(AudioVoice voice) const override;
   void SetPosition(AudioVoice voice, const Vector3& world) override;
   void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) override;
-  bool silent() const override { return true; }
+  bool silent() const override { return !heard_; }
   std::string_view name() const override { return "null"; }
 
   // What a mixer would use, for tests: 0 for unknown voices.
@@ -58,6 +61,7 @@ class NullAudioBackend final : public AudioBackend {
   const Voice* Find(AudioVoice voice) const;
 
   const TimeSource& clock_;
+  const bool heard_;
   std::map<AudioVoice, Voice> voices_;
   AudioVoice next_ = 1;
   Vector3 listener_;
