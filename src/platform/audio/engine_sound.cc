@@ -113,7 +113,8 @@ void EngineSound::OnDisable() {
 }
 
 void EngineSound::LateUpdate() {
-  Apply();
+  // Nobody hears a silent backend (headless runs, no sound device): the mix can rest.
+  if (backend_ && !backend_->silent()) Apply();
 }
 
 }  // namespace rl

@@ -3,8 +3,9 @@
 // at a reference rpm, cross-faded and pitched from one input, currentRpm, which the vehicle's
 // sound behaviour writes every frame and may read back. The loops play while the component is
 // enabled and its object active (switching the object on and off switches the sound), and
-// follow currentRpm at the end of each frame. They are heard from this object's position (set
-// with the mix), so the engine pans and fades with the camera as the tyres and knocks do.
+// follow currentRpm at the end of each frame (not while the backend is silent: nobody hears
+// it). They are heard from this object's position (set with the mix), so the engine pans and
+// fades with the camera as the tyres and knocks do.
 //
 // Mapping, for rpm R >= 0 over the layers that have a clip, in order of reference rpm r:
 //   pitch of layer i = clamp(R / r_i, minPitch, maxPitch)   (a loop recorded at 2500 rpm plays

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/audio/audio_system.h"
@@ -18,6 +19,10 @@ AudioClipPtr Loop() {
 
 struct EngineSoundFixture : ::testing::Test {
   Engine engine;
+  // A null backend that says it is heard, so the mix is worked out as for a speaker.
+  NullAudioBackend* null = dynamic_cast<NullAudioBackend*>(
+      &AudioSystem::Install(engine, std::make_unique<NullAudioBackend>(engine.time_source(), true))
+           .backend());
   GameObject* car = engine.CreateGameObject("sound");
   EngineSound* sound = [this] {
     car->SetActive(false);  // clips first, as a template would give them
@@ -28,9 +33,7 @@ struct EngineSoundFixture : ::testing::Test {
     s->highClip = Loop();
     return s;
   }();
-  NullAudioBackend& backend() {
-    return dynamic_cast<NullAudioBackend&>(AudioSystem::Ensure(engine).backend());
-  }
+  NullAudioBackend& backend() { return *null; }
 };
 
 TEST_F(EngineSoundFixture, RpmMapsToEachLoopsPitchAndGainAsTheBackendSees) {
