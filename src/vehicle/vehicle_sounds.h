@@ -22,10 +22,10 @@
 //
 // Nothing plays in garage mode or while sound effects are off (GameDB::SFX_EN, read every
 // frame); every gain is times volume and the effects volume. While the backend is silent
-// (headless runs, a machine without a sound device) nothing is surveyed or played at all. Loops are
-// decoded only while audible: a loop at 0 is stopped, and a clip reaches its voice when it first
-// plays. Survey, landing and splash run in FixedUpdate (the wheels change per physics step); the
-// loops follow in Update, eased over kEase seconds.
+// (headless runs, a machine without a sound device) nothing is surveyed or played at all.
+// Loops are decoded only while audible: a loop at 0 is stopped, and a clip reaches its voice
+// when it first plays. Survey, landing and splash run in FixedUpdate (the wheels change per
+// physics step); the loops follow in Update, eased over kEase seconds.
 
 #include <array>
 #include <vector>

@@ -168,6 +168,22 @@ TEST_F(WheelDustTest, WhatFliesHasTheColourOfTheGroundUnderTheWheels) {
       SameHue(WheelDust::ColorOf(Spray::kDust, forest), WheelDust::ColorOf(Spray::kDust, desert)));
 }
 
+TEST(WheelDustSpray, DeepMudThrowsClodsButASwampsBareGroundDustsLikeAnyOther) {
+  using Spray = WheelDust::Spray;
+  struct Case {
+    GroundMap::Surface surface;
+    Spray spray;
+  };
+  const Case cases[] = {
+      {{Ground::kMud, true}, Spray::kMud},      {{Ground::kMud, false}, Spray::kDust},
+      {{Ground::kWater, true}, Spray::kWater},  {{Ground::kSnow, false}, Spray::kSnow},
+      {{Ground::kGravel, false}, Spray::kDust}, {{Ground::kSand, false}, Spray::kDust},
+      {{Ground::kGrass, false}, Spray::kDust},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WheelDust::SprayOf(c.surface), c.spray) << static_cast<int>(c.surface.ground);
+}
+
 TEST_F(WheelDustTest, ADisplayModelAndTheLowTierThrowNothing) {
   Build(Slippery);
   car_->GetComponent<CarController>()->garageMode = true;
