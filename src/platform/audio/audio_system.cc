@@ -46,6 +46,7 @@ AudioClipPtr AudioSystem::LoadClip(std::string_view content_path, std::string* e
 }
 
 void AudioSystem::AfterLateUpdate() {
+  if (backend_->silent()) return;  // nobody listens: no ears to place
   // Cameras are looked for twice a second at most (or when the one in use goes away), not
   // every frame: the search walks every object.
   Camera* camera = listener_camera_.get();

@@ -8,7 +8,8 @@
 //
 // The listener follows the active camera after every frame's updates: the one tagged
 // "MainCamera", else the base camera drawn last (highest depth), so placed voices are heard
-// from where the player looks.
+// from where the player looks. A silent backend (NullAudioBackend::silent) has no listener and
+// is left alone.
 
 #include <map>
 #include <memory>

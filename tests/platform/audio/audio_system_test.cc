@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/audio/null_audio_backend.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
@@ -15,7 +17,10 @@ namespace {
 
 TEST(AudioListenerTest, FollowsTheActiveCamera) {
   Engine engine;
-  auto* null = dynamic_cast<NullAudioBackend*>(&AudioSystem::Ensure(engine).backend());
+  // Heard, as a speaker is: a silent backend has no listener to place.
+  auto* null = dynamic_cast<NullAudioBackend*>(
+      &AudioSystem::Install(engine, std::make_unique<NullAudioBackend>(engine.time_source(), true))
+           .backend());
   ASSERT_NE(null, nullptr);
   const auto camera = [&](const char* name, Vector3 at, float depth) {
     GameObject* o = engine.CreateGameObject(name);
