@@ -1,9 +1,9 @@
 // What a player hears, measured instead of guessed: a whole challenge level driven hard by the
 // reckless autopilot with the generated engine, tyre, knock and music clips, mixed by OpenAL
 // Soft's loopback device frame by frame, once with everything and at once as stems (engine
-// alone, rolling alone, tyre slip alone) on devices of their own. The mix must never clip, the
-// rolling must sit under the engine and a slide must be louder than the roll under it. (The
-// loops' joins are checked clip by clip in vehicle_sounds_test.)
+// alone, rolling alone, tyre slip alone, music alone) on devices of their own. The mix must never
+// clip, the rolling must sit under the engine and a slide must be louder than the roll under it.
+// (The loops' joins are checked clip by clip in vehicle_sounds_test.)
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ constexpr float kFrame = 0.02f;
 constexpr int kFramesPerUpdate = 441;  // kFrame at kRate
 
 // What a voice plays, from its clip's name.
-enum class Part { kEngine, kRolling, kSlip, kShot, kOther };
+enum class Part { kEngine, kRolling, kSlip, kShot, kMusic, kOther };
 
 Part PartOf(const AudioClip* clip) {
   if (!clip) return Part::kOther;
@@ -42,6 +42,7 @@ Part PartOf(const AudioClip* clip) {
   if (n.find("engine_") != std::string::npos) return Part::kEngine;
   if (n.find("roll_") != std::string::npos) return Part::kRolling;
   if (n.find("tyre_") != std::string::npos) return Part::kSlip;
+  if (n.find("music_") != std::string::npos) return Part::kMusic;
   for (const char* shot : {"impact_", "landing", "splash"})
     if (n.find(shot) != std::string::npos) return Part::kShot;
   return Part::kOther;
@@ -52,9 +53,9 @@ Part PartOf(const AudioClip* clip) {
 // mixes the frame's samples into its track.
 class StemRecorder final : public AudioBackend {
  public:
-  static constexpr std::array<int, 4> kStems = {-1, static_cast<int>(Part::kEngine),
-                                                static_cast<int>(Part::kRolling),
-                                                static_cast<int>(Part::kSlip)};
+  static constexpr std::array<int, 5> kStems = {
+      -1, static_cast<int>(Part::kEngine), static_cast<int>(Part::kRolling),
+      static_cast<int>(Part::kSlip), static_cast<int>(Part::kMusic)};
 
   bool Open(std::string* error) {
     for (auto& m : mixers_)
@@ -211,9 +212,11 @@ TEST_F(SoundMixTest, AHardDriveThroughALevelNeverClipsAndEachSoundSitsAtItsLevel
   const std::vector<double> all = WindowRms(mix, window),
                             engine = WindowRms(stems->track(1), window),
                             rolling = WindowRms(stems->track(2), window),
-                            slip = WindowRms(stems->track(3), window);
+                            slip = WindowRms(stems->track(3), window),
+                            music = WindowRms(stems->track(4), window);
   EXPECT_GT(Median(all), 0.03) << "the drive is heard";
   EXPECT_GT(Median(engine), 0.02) << "the engine is heard all the way";
+  EXPECT_LT(Median(music), Median(engine) * 1.25) << "the music drowns the engine";
   // Rolling under the engine wherever the tyres roll.
   std::vector<double> roll_to_engine;
   std::vector<std::pair<double, double>> slides;  // tyre noise heard, and the roll under it
@@ -239,10 +242,10 @@ TEST_F(SoundMixTest, AHardDriveThroughALevelNeverClipsAndEachSoundSitsAtItsLevel
   EXPECT_GT(Median(slip_to_roll), 1.4);
   EXPECT_LT(slides.front().first, Median(engine) * 1.5) << "a slide drowns the engine";
   std::printf(
-      "mix of %.1f s: peak %.3f, median rms %.3f; engine %.3f; rolling/engine %.2f over %zu "
-      "windows; hardest slides/rolling %.2f over %zu\n",
-      run.game_seconds, peak / 32768.0, Median(all), Median(engine), Median(roll_to_engine),
-      roll_to_engine.size(), Median(slip_to_roll), slip_to_roll.size());
+      "mix of %.1f s: peak %.3f, median rms %.3f; engine %.3f, music %.3f; rolling/engine %.2f "
+      "over %zu windows; hardest slides/rolling %.2f over %zu\n",
+      run.game_seconds, peak / 32768.0, Median(all), Median(engine), Median(music),
+      Median(roll_to_engine), roll_to_engine.size(), Median(slip_to_roll), slip_to_roll.size());
 }
 
 }  // namespace
