@@ -262,6 +262,28 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
   return o;
 }
 
+// Side slopes and costly jumps belong to the canyon, snow and quarry levels: from the first of
+// them on, more and more levels have one of their fences or crate piles made a ledge or a
+// crest. The choice has draws of its own, so the rest of every level stays as it was.
+constexpr int kLedgesFrom = 101;
+void PlaceLedgeOrCrest(LevelRecipe& r, float t) {
+  if (r.level < kLedgesFrom) return;
+  Random rng(0x1ed9eULL + static_cast<std::uint64_t>(r.level));
+  // One level in three at first, three in four by the last.
+  const float from =
+      static_cast<float>(kLedgesFrom - kFirstLevel) / static_cast<float>(kLastLevel - kFirstLevel);
+  if (rng.Value() > 0.33f + 0.42f * (t - from) / (1 - from)) return;
+  // In place of the last fence or crate pile on the way: it costs a careless driver as surely
+  // as they do, and a driver it strands among its boulders has already met the rest.
+  auto last = std::find_if(r.obstacles.rbegin(), r.obstacles.rend(), [](const LevelObstacle& o) {
+    return o.kind == ObstacleKind::kFence || o.kind == ObstacleKind::kCrates;
+  });
+  if (last == r.obstacles.rend()) return;
+  LevelObstacle& o = *last;
+  const ObstacleKind kind = rng.Value() < 0.5f ? ObstacleKind::kLedge : ObstacleKind::kCrest;
+  o = Shape(kind, mathf::Clamp01(t * rng.Range(0.8f, 1.0f)), o.seed, r);
+}
+
 }  // namespace
 
 const char* ObstacleName(ObstacleKind kind) {
@@ -444,6 +466,7 @@ LevelRecipe MakeLevelRecipe(int level) {
     }
     r.obstacles = std::move(ordered);
   }
+  PlaceLedgeOrCrest(r, t);
 
   const float base = rng.Range(0.0f, 360.0f);
   const float ramp_length = r.rampRise + r.rampTop + r.rampFall;
