@@ -57,7 +57,7 @@ struct Piece {
   Cost careless;
 };
 
-class ObstacleTest : public DriveFixture, public ::testing::WithParamInterface<Piece> {
+class PieceDrive : public DriveFixture {
  protected:
   // Careful, or reckless up to `until` (-1: to the end).
   levels::LevelDrive Drive(const LevelRecipe& r, bool reckless, int until = -1) {
@@ -69,6 +69,8 @@ class ObstacleTest : public DriveFixture, public ::testing::WithParamInterface<P
                     : levels::DriveLevel(engine(), r.level);
   }
 };
+
+class ObstacleTest : public PieceDrive, public ::testing::WithParamInterface<Piece> {};
 
 TEST_P(ObstacleTest, TheCarefulDriverGetsThroughCleanAndFullThrottleShows) {
   const Piece piece = GetParam();
@@ -154,6 +156,49 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ObstacleTest,
                                            Piece{ObstacleKind::kPlanks, Cost::kHurts}),
                          [](const ::testing::TestParamInfo<Piece>& info) {
                            return std::string(levels::ObstacleName(info.param.kind));
+                         });
+
+// The side slope and the costly jump, each at two severities and bending either way: the careful
+// driver comes through clean and nearly level (up >= 0.8) over the deck or crest, and a driver at
+// full throttle pays at both, not just at one tuned size.
+struct Sized {
+  ObstacleKind kind;
+  float severity;
+  int seed;  // even: the bend goes to the right
+  int level;
+};
+
+class CostlyPieceTest : public PieceDrive, public ::testing::WithParamInterface<Sized> {};
+
+TEST_P(CostlyPieceTest, TheCarefulDriverGetsThroughAndFullThrottlePays) {
+  const Sized sized = GetParam();
+  const LevelObstacle o = levels::ShapeObstacle(sized.kind, sized.severity, sized.seed,
+                                                levels::MakeLevelRecipe(sized.level));
+  const LevelRecipe course = levels::ObstacleCourse(sized.level, o);
+
+  const levels::LevelDrive careful = Drive(course, false);
+  ASSERT_TRUE(careful.ok()) << careful.failure;
+  EXPECT_EQ(careful.damage, 0);
+  EXPECT_EQ(careful.recoveries, 0);
+  EXPECT_GE(careful.lowest_up, 0.8f);
+  // Over the ledge's deck or the crest, not round them.
+  EXPECT_GT(careful.highest, o.height * (sized.kind == ObstacleKind::kLedge ? 1.0f : 0.6f))
+      << "never rose onto the piece";
+
+  const levels::LevelDrive reckless = Drive(course, true);
+  EXPECT_TRUE(reckless.damage > 0 || reckless.recoveries > 0 || !reckless.finished)
+      << "took " << reckless.damage << " damage in " << reckless.game_seconds << " s, up "
+      << reckless.lowest_up << " top " << reckless.highest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, CostlyPieceTest,
+                         ::testing::Values(Sized{ObstacleKind::kLedge, 0.5f, 1, 130},
+                                           Sized{ObstacleKind::kLedge, 1.0f, 2, 240},
+                                           Sized{ObstacleKind::kCrest, 0.5f, 2, 130},
+                                           Sized{ObstacleKind::kCrest, 1.0f, 1, 240}),
+                         [](const ::testing::TestParamInfo<Sized>& info) {
+                           return std::string(levels::ObstacleName(info.param.kind)) +
+                                  std::to_string(static_cast<int>(info.param.severity * 100));
                          });
 
 }  // namespace

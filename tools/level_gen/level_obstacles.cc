@@ -27,6 +27,9 @@ constexpr float kBoulderRadius = 0.45f;
 constexpr float kDomesAside = 2.2f;  // m from the centre line to the nearest dome beside boulders
 // Of a log pile's logs, radius against the single log's: the pile stands as high as the hull.
 constexpr float kPile = 0.58f;
+// m from the careful driver's line past a crest to the nearest boulder's flank: half the widest
+// vehicle and a margin.
+constexpr float kCrestClear = 1.9f;
 
 Json Part(const std::string& name, Json position, Json children) {
   return {{"name", name}, {"position", std::move(position)}, {"children", std::move(children)}};
@@ -413,6 +416,166 @@ Json Planks(const LevelObstacle& o) {
   return list;
 }
 
+// A boulder of `radius` standing `top` over the ground at (x, z).
+Json Boulder(const std::string& name, float x, float z, float top, float radius, float grey) {
+  return {{"name", name},
+          {"position", Vec(x, top - radius, z)},
+          {"scale", Vec(2 * radius, 2 * radius, 2 * radius)},
+          {"components", Json::array({Mesh(2, Rgba(grey, grey * 0.96f, grey * 0.9f, 1)),
+                                      {{"type", "SphereCollider"}, {"radius", 0.5}}})}};
+}
+
+// A solid box of the deck along z0..z1 whose top face spans x0..x1 (x0 < x1) across, tilted by
+// `roll` degrees (+X up) about the line x = 0 at `height`, so pieces that meet on that line meet
+// flush. It reaches well into the ground.
+Json DeckBox(const std::string& name, float z0, float z1, float x0, float x1, float height,
+             float roll, const Json& colour) {
+  const float r = roll * mathf::kDeg2Rad;
+  const float thick = height + 2;
+  const float xm = (x0 + x1) * 0.5f;
+  const float top = height + std::tan(r) * xm;
+  Json box =
+      Box(name,
+          Vec(xm + std::sin(r) * thick * 0.5f, top - std::cos(r) * thick * 0.5f, (z0 + z1) * 0.5f),
+          Vec((x1 - x0) / std::cos(r), thick, z1 - z0), colour);
+  box["rotation"] = Vec(0, 0, roll);
+  box["components"].push_back({{"type", "BoxCollider"}, {"size", Vec(1, 1, 1)}});
+  return box;
+}
+
+// An off-camber ledge: a deck at `height` over the ground runs out to one side and back round a
+// bend (ObstacleTurns). Across each leg it is level from the path to its inside (where the
+// autopilot cuts the bend) and falls away by the camber from the path to its outside, over a
+// drop with boulders at its foot; ramps lead up and down and the camber grows in over a few
+// metres. At a walk the vehicle leans toward the drop and comes round; taken fast it cannot
+// hold the bend and slides off its low side onto the boulders.
+Json Ledge(const LevelObstacle& o) {
+  constexpr float kTwist = 3;  // m over which the camber grows in, in three steps
+  const Vector2 apex = ObstacleTurns(o)[0];
+  const float side = apex.x < 0 ? -1.0f : 1.0f;  // the bend's outside
+  const float h = o.height;
+  const float camber = LedgeCamber(o.severity);
+  const float leg = std::sqrt(apex.x * apex.x + apex.y * apex.y);
+  const float turn = std::atan2(std::fabs(apex.x), apex.y);  // rad of each leg off the heading
+  const float ramp = h / std::tan(kLedgeRamp * mathf::kDeg2Rad);
+  const Json rock = Rgba(0.5f, 0.45f, 0.38f, 1), slab = Rgba(0.56f, 0.5f, 0.42f, 1);
+  // Across a leg's own frame (+X to the right of its heading) the outside is +X * side.
+  const float in0 = side > 0 ? -kLedgeInside : 0, in1 = side > 0 ? 0 : kLedgeInside;
+  const float out0 = side > 0 ? 0 : -kLedgeOutside, out1 = side > 0 ? kLedgeOutside : 0;
+  const float roll = -side * camber;
+  Json list = Json::array();
+  for (int l = 0; l < 2; ++l) {
+    const bool first = l == 0;
+    // Along the leg from where it starts: the ramp at its outer end.
+    const auto along = [&](float z) { return first ? z : leg - z; };
+    const float lo = std::min(along(ramp), along(leg)), hi = std::max(along(ramp), along(leg));
+    Json parts = Json::array();
+    Json wedge = first ? Wedge("Ramp", 0, 0, ramp, h, kLedgeInside + kLedgeOutside)
+                       : Wedge("Ramp", leg - ramp, h, leg, 0, kLedgeInside + kLedgeOutside);
+    wedge["position"][0] = Num(side * (kLedgeOutside - kLedgeInside) * 0.5f);
+    parts.push_back(std::move(wedge));
+    parts.push_back(DeckBox("Inside", lo - 0.05f, hi, in0, in1, h, 0, slab));
+    for (int k = 1; k <= 3; ++k) {
+      const float a = along(ramp + kTwist * static_cast<float>(k - 1) / 3);
+      const float b = along(ramp + kTwist * static_cast<float>(k) / 3);
+      parts.push_back(DeckBox("Twist" + std::to_string(k), std::min(a, b), std::max(a, b), out0,
+                              out1, h, roll * static_cast<float>(k) / 4, rock));
+    }
+    const float a = along(ramp + kTwist), b = along(leg);
+    parts.push_back(DeckBox("Outside", std::min(a, b), std::max(a, b), out0, out1, h, roll, rock));
+    const float yaw = (first ? side : -side) * turn * mathf::kRad2Deg;
+    Json part =
+        Part(first ? "LegOut" : "LegBack", first ? Vec(0, 0, 0) : Vec(apex.x, 0, apex.y), parts);
+    part["rotation"] = Vec(0, yaw, 0);
+    list.push_back(std::move(part));
+  }
+  // The wedge of the bend's outside between the two legs' ends, cambered across the heading.
+  const float gap = 2 * kLedgeOutside * std::tan(turn) + 0.2f;
+  const float reach = kLedgeOutside / std::cos(turn);
+  Json bend =
+      Part("Bend", Vec(apex.x, 0, apex.y),
+           Json::array({DeckBox("Outside", -gap * 0.5f, gap * 0.5f, std::min(0.0f, side * reach),
+                                std::max(0.0f, side * reach), h, roll, rock)}));
+  list.push_back(std::move(bend));
+  // Boulders as high as the hull at the foot of the drop, in rows along the outside of the way
+  // back and round past the bend, where a vehicle carried off the low side comes down.
+  Random rng(static_cast<std::uint64_t>(o.seed));
+  const Vector2 t1{side * std::sin(turn), std::cos(turn)};
+  const Vector2 n1{side * std::cos(turn), -std::sin(turn)};  // outward of the way out
+  const Vector2 t2{-side * std::sin(turn), std::cos(turn)};
+  const Vector2 n2{side * std::cos(turn), std::sin(turn)};  // outward of the way back
+  constexpr float kFoot = kLedgeOutside + 1.3f;             // m from the path to the first row
+  int boulders = 0;
+  for (float along = -6; along < leg; along += 1.9f)
+    for (int row = 0; row < o.count; ++row) {
+      const float stagger = row % 2 == 0 ? 0 : 0.95f;
+      const Vector2 p = apex + t2 * (along + stagger + rng.Range(-0.3f, 0.3f)) +
+                        n2 * (kFoot + 2.0f * static_cast<float>(row) + rng.Range(0.0f, 0.5f));
+      // Clear of the way out's deck too, round the outside of the bend.
+      if (Vector2::Dot(p - apex, t1) < 0.5f && Vector2::Dot(p - apex, n1) < kFoot) continue;
+      list.push_back(Boulder("Boulder" + std::to_string(boulders++), p.x, p.y,
+                             rng.Range(0.5f, 0.75f), rng.Range(0.55f, 0.8f),
+                             rng.Range(0.38f, 0.5f)));
+    }
+  return list;
+}
+
+// A crest with a sharp turn past it: a kicker, a short landing, and a few metres on the path
+// turns hard out to the side (ObstacleTurns) and comes back. Straight on past the turn stands a
+// field of boulders as high as the hull. At its pace the vehicle rolls over the crest and turns
+// clear of them; one taken fast flies past the landing, cannot turn in the air and comes down
+// among them or runs wide into them.
+Json Crest(const LevelObstacle& o) {
+  const std::vector<Vector2> turns = ObstacleTurns(o);
+  const float side = turns[1].x < 0 ? -1.0f : 1.0f;  // the turn's way
+  const float h = o.height;
+  const float kick = h / std::tan(kCrestUp * mathf::kDeg2Rad);
+  const float land = h / std::tan(kCrestDown * mathf::kDeg2Rad);
+  Json list = Json::array(
+      {Wedge("Kicker", 0, 0, kick, h, 5), Wedge("Landing", kick, h, kick + land, 0, 8)});
+  // Marker posts (drawn only) across the straight-on past the turn, before the boulders, show
+  // the way round.
+  for (int k = 0; k < 3; ++k) {
+    const Vector2 p = turns[0] + Vector2{side * (1.6f * static_cast<float>(k) - 2.2f), 2.5f};
+    list.push_back(Box("Marker" + std::to_string(k), Vec(p.x, 0.6f, p.y), Vec(0.25f, 1.2f, 0.25f),
+                       k % 2 == 0 ? Rgba(0.8f, 0.15f, 0.1f, 1) : Rgba(0.92f, 0.92f, 0.9f, 1)));
+  }
+  // The line the careful driver takes: it turns toward the next way-point 5 m before it reaches
+  // one, so it cuts inside each turn; the field keeps clear of that line by the vehicle's half
+  // width and a margin.
+  const auto toward = [](Vector2 from, Vector2 to, float by) {
+    return to - (to - from).normalized() * by;
+  };
+  const Vector2 cut2 = toward(turns[0], turns[1], 5);
+  const Vector2 cut3 = toward(cut2, turns[2], 5);
+  const std::vector<Vector2> line = {{0, 0}, turns[0], cut2, cut3, turns[3]};
+  const auto clearance = [&](Vector2 p) {
+    float d = 1e9f;
+    for (size_t i = 1; i < line.size(); ++i) {
+      const Vector2 a = line[i - 1], ab = line[i] - a;
+      const float k = mathf::Clamp01(Vector2::Dot(p - a, ab) / Vector2::Dot(ab, ab));
+      d = std::min(d, Vector2::Distance(p, a + ab * k));
+    }
+    return d;
+  };
+  // The field: from 4 m past the turn on, from a little to the far side of the centre line to
+  // 4.5 m toward the turn.
+  Random rng(static_cast<std::uint64_t>(o.seed));
+  std::vector<Vector2> placed;
+  for (int i = 0; i < o.count * 8 && static_cast<int>(placed.size()) < o.count; ++i) {
+    const Vector2 p{side * rng.Range(-2.5f, 4.5f), rng.Range(turns[0].y + 4, turns[2].y)};
+    const float radius = rng.Range(0.55f, 0.7f);
+    if (clearance(p) < radius + kCrestClear ||
+        std::any_of(placed.begin(), placed.end(),
+                    [&](Vector2 q) { return Vector2::Distance(p, q) < 1.6f; }))
+      continue;
+    placed.push_back(p);
+    list.push_back(Boulder("Boulder" + std::to_string(placed.size() - 1), p.x, p.y,
+                           rng.Range(0.5f, 0.65f), radius, rng.Range(0.38f, 0.5f)));
+  }
+  return list;
+}
+
 }  // namespace
 
 Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& name) {
@@ -451,6 +614,12 @@ Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& n
       break;
     case ObstacleKind::kPlanks:
       children = Planks(o);
+      break;
+    case ObstacleKind::kLedge:
+      children = Ledge(o);
+      break;
+    case ObstacleKind::kCrest:
+      children = Crest(o);
       break;
     case ObstacleKind::kCount:
       children = Json::array();

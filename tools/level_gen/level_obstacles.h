@@ -22,6 +22,13 @@
 //   bridge  ramps up to two piers and between them a chain of planks, each on a HingeJoint to
 //           the one before (the first and the last to the piers), hanging in a shallow V over
 //           a ditch: it gives and swings under a slow vehicle and throws a fast one
+//   ledge   a deck over the ground running out to one side and back round a bend, level inside
+//           the path and falling away outside it by the camber, over a drop onto rows of
+//           boulders: at a walk the vehicle leans toward the drop and comes round; taken fast
+//           it cannot hold the bend and slides off the low side onto the boulders
+//   crest   a kicker and a short landing, then a sharp turn out to the side and back, with a
+//           field of hull-high boulders straight on past the turn: rolled over at its pace the
+//           vehicle turns clear; one taken fast flies past the landing into them
 //   switchback  the path zig-zags through tight turns (ObstacleTurns) with rock outcrops on the
 //           inside of each turn and marker posts outside: taken at the pace round each apex,
 //           cut across into the rocks when too fast

@@ -46,6 +46,20 @@ constexpr float kObstacleRunOut = 10;  // m of straight after it
 constexpr float kPaceTail = 6;
 constexpr float kObstacleBend = 30;  // degrees at most into a leg with an obstacle
 constexpr float kJumpDown = 7;       // degrees of a jump's landing slope
+// A ledge's legs (m along each, from its start to its bend and on to its end), and a crest's
+// legs out to the side and back (m) with the straight between them (m) past the boulders.
+constexpr float kLedgeLeg = 18;
+constexpr float kCrestLeg = 10;
+constexpr float kCrestAside = 10;
+
+// Degrees each of a ledge's two legs runs off the heading (its bend is twice that), and the
+// turn past a crest, both sharper the more severe the piece.
+float LedgeTurn(float severity) {
+  return 20 + 8 * severity;
+}
+float CrestTurn(float severity) {
+  return 45 + 13 * severity;
+}
 
 struct Leg {
   float heading = 0;  // degrees
@@ -216,12 +230,58 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       o.pace = 2.5f;
       break;
     }
+    case ObstacleKind::kLedge: {
+      // A deck raised over the ground, running out to one side and back round a bend whose
+      // outside is the deck's low side, over a drop with boulders at its foot.
+      const float turn = LedgeTurn(sev) * mathf::kDeg2Rad;
+      o.height = 1.2f + 0.4f * sev;  // m of deck over the ground on the path
+      o.span = 2 * kLedgeLeg * std::cos(turn);
+      o.width = 2 * (kLedgeLeg * std::sin(turn) + kLedgeOutside + 10);
+      o.count = 3 + static_cast<int>(std::lround(sev));  // rows of boulders under the drop
+      o.pace = 3;
+      break;
+    }
+    case ObstacleKind::kCrest: {
+      // A kicker, a short landing and a sharp turn out to the side a few metres past its foot,
+      // with boulders straight on where a vehicle that flew or ran wide ends up.
+      o.height = 0.8f + 0.6f * sev;
+      const float turn = CrestTurn(sev) * mathf::kDeg2Rad;
+      const float foot = o.height / std::tan(kCrestUp * mathf::kDeg2Rad) +
+                         o.height / std::tan(kCrestDown * mathf::kDeg2Rad);
+      o.span = foot + kCrestRunOut + 2 * kCrestLeg * std::cos(turn) + kCrestAside;
+      o.width = kCrestLeg * std::sin(turn) + 6;
+      o.count = 6 + static_cast<int>(std::lround(4 * sev));  // boulders
+      o.pace = 4;
+      break;
+    }
     case ObstacleKind::kCount:
       break;
   }
   o.span = Centimetres(o.span);
   o.height = Centimetres(o.height);
   return o;
+}
+
+// Side slopes and costly jumps belong to the canyon, snow and quarry levels: from the first of
+// them on, more and more levels have one of their fences or crate piles made a ledge or a
+// crest. The choice has draws of its own, so the rest of every level stays as it was.
+constexpr int kLedgesFrom = 101;
+void PlaceLedgeOrCrest(LevelRecipe& r, float t) {
+  if (r.level < kLedgesFrom) return;
+  Random rng(0x1ed9eULL + static_cast<std::uint64_t>(r.level));
+  // One level in three at first, three in four by the last.
+  const float from =
+      static_cast<float>(kLedgesFrom - kFirstLevel) / static_cast<float>(kLastLevel - kFirstLevel);
+  if (rng.Value() > 0.33f + 0.42f * (t - from) / (1 - from)) return;
+  // In place of the last fence or crate pile on the way: it costs a careless driver as surely
+  // as they do, and a driver it strands among its boulders has already met the rest.
+  auto last = std::find_if(r.obstacles.rbegin(), r.obstacles.rend(), [](const LevelObstacle& o) {
+    return o.kind == ObstacleKind::kFence || o.kind == ObstacleKind::kCrates;
+  });
+  if (last == r.obstacles.rend()) return;
+  LevelObstacle& o = *last;
+  const ObstacleKind kind = rng.Value() < 0.5f ? ObstacleKind::kLedge : ObstacleKind::kCrest;
+  o = Shape(kind, mathf::Clamp01(t * rng.Range(0.8f, 1.0f)), o.seed, r);
 }
 
 }  // namespace
@@ -250,6 +310,10 @@ const char* ObstacleName(ObstacleKind kind) {
       return "switchback";
     case ObstacleKind::kPlanks:
       return "planks";
+    case ObstacleKind::kLedge:
+      return "ledge";
+    case ObstacleKind::kCrest:
+      return "crest";
     case ObstacleKind::kCount:
       break;
   }
@@ -258,9 +322,25 @@ const char* ObstacleName(ObstacleKind kind) {
 
 std::vector<Vector2> ObstacleTurns(const LevelObstacle& o) {
   std::vector<Vector2> turns;
-  if (o.kind != ObstacleKind::kSwitchback) return turns;
   // To one side first, the side by the seed.
   const float side = o.seed % 2 == 0 ? 1.0f : -1.0f;
+  if (o.kind == ObstacleKind::kLedge) {
+    turns.push_back(Centimetres(Vector2{
+        side * o.span * 0.5f * std::tan(LedgeTurn(o.severity) * mathf::kDeg2Rad), o.span * 0.5f}));
+    turns.push_back({0, o.span});  // the way back ends where the deck does
+    return turns;
+  }
+  if (o.kind == ObstacleKind::kCrest) {
+    const float turn = CrestTurn(o.severity) * mathf::kDeg2Rad;
+    const float foot = o.height / std::tan(kCrestUp * mathf::kDeg2Rad) +
+                       o.height / std::tan(kCrestDown * mathf::kDeg2Rad);
+    const Vector2 t1{0, foot + kCrestRunOut};
+    const Vector2 t2 = t1 + Vector2{side * std::sin(turn), std::cos(turn)} * kCrestLeg;
+    turns = {
+        Centimetres(t1), Centimetres(t2), Centimetres(t2 + Vector2{0, kCrestAside}), {0, o.span}};
+    return turns;
+  }
+  if (o.kind != ObstacleKind::kSwitchback) return turns;
   const float across = o.height * std::sin(kSwitchbackTurn * mathf::kDeg2Rad);
   const float along = o.height * std::cos(kSwitchbackTurn * mathf::kDeg2Rad);
   for (int i = 1; i < o.count; ++i)
@@ -271,6 +351,10 @@ std::vector<Vector2> ObstacleTurns(const LevelObstacle& o) {
 
 float BridgeGap(int planks) {
   return static_cast<float>(planks) * kBridgePlank * std::cos(kBridgeSag * mathf::kDeg2Rad);
+}
+
+float LedgeCamber(float severity) {
+  return 8 + 6 * severity;
 }
 
 float KickerDegrees(float severity) {
@@ -290,6 +374,10 @@ float SteepestGrade(const LevelRecipe& r) {
       grade = std::max(grade, std::tan(kBridgeRamp * mathf::kDeg2Rad));
     if (o.kind == ObstacleKind::kPlanks)
       grade = std::max(grade, std::tan(kPlanksRamp * mathf::kDeg2Rad));
+    if (o.kind == ObstacleKind::kLedge)
+      grade = std::max(grade, std::tan(kLedgeRamp * mathf::kDeg2Rad));
+    if (o.kind == ObstacleKind::kCrest)
+      grade = std::max(grade, std::tan(kCrestUp * mathf::kDeg2Rad));
   }
   return grade;
 }
@@ -378,6 +466,7 @@ LevelRecipe MakeLevelRecipe(int level) {
     }
     r.obstacles = std::move(ordered);
   }
+  PlaceLedgeOrCrest(r, t);
 
   const float base = rng.Range(0.0f, 360.0f);
   const float ramp_length = r.rampRise + r.rampTop + r.rampFall;
@@ -501,6 +590,10 @@ LevelRecipe MakeLevelRecipe(int level) {
 
   FitGround(r);
   return r;
+}
+
+LevelObstacle ShapeObstacle(ObstacleKind kind, float severity, int seed, const LevelRecipe& r) {
+  return Shape(kind, mathf::Clamp01(severity), seed, r);
 }
 
 LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle) {

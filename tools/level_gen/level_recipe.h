@@ -48,10 +48,12 @@ enum class ObstacleKind {
   kBridge,      // a swinging bridge: a chain of hinged planks over a ditch between two ramps
   kSwitchback,  // tight bends one after the other, marker posts outside each
   kPlanks,      // two narrow planks, one for each wheel track, over a ditch between ramps
+  kLedge,       // a raised off-camber deck bending round a drop with rocks at its foot
+  kCrest,       // a kicker and a short landing with a sharp turn past it, boulders straight on
   kCount
 };
 // "rocks", "logs", "crates", "mud", "water", "jump", "seesaw", "fence", "bridge", "switchback",
-// "planks".
+// "planks", "ledge", "crest".
 const char* ObstacleName(ObstacleKind kind);
 
 struct LevelObstacle {
@@ -120,6 +122,10 @@ struct LevelRecipe {
 // The recipe of a level, kFirstLevel..kLastLevel (numbers outside are clamped).
 LevelRecipe MakeLevelRecipe(int level);
 
+// An obstacle of `kind` at `severity` (0..1), its layout drawn from `seed`, sized for the ground
+// of `r` (a ford's dip follows the recipe's ramps), placed nowhere yet.
+LevelObstacle ShapeObstacle(ObstacleKind kind, float severity, int seed, const LevelRecipe& r);
+
 // A straight course holding nothing but `obstacle`, 60 m past the spawn point, on the ground of
 // `level` (for trying one piece on its own).
 LevelRecipe ObstacleCourse(int level, const LevelObstacle& obstacle);
@@ -130,7 +136,8 @@ inline constexpr float kCratesBlock = 0.5f;
 inline constexpr float kRocksBoulders = 0.4f;
 
 // Where the path bends inside the obstacle, in its frame (x across, y along), in driving order,
-// without its start and end (both on the centre line): a switchback's turns, else nothing.
+// without its start and end (both on the centre line): a switchback's turns, a ledge's bend, the
+// turn past a crest with the jog to the side and back, else nothing.
 // kSwitchbackTurn is the degrees the path runs off the obstacle's heading either way.
 inline constexpr float kSwitchbackTurn = 29.5f;  // bends just under 60 degrees
 std::vector<Vector2> ObstacleTurns(const LevelObstacle& o);
@@ -149,6 +156,19 @@ inline constexpr float kPlanksLeadIn = 5;
 inline constexpr float kPlanksRamp = 20;
 inline constexpr float kPlankWidth = 1.0f;
 inline constexpr float kPlankTrack = 0.95f;
+
+// A ledge: its ramps' angle, how far its deck reaches inside the path (the high side, where the
+// autopilot cuts the bend) and outside it (the low side, over the drop), and its camber
+// (degrees, growing with the severity).
+inline constexpr float kLedgeRamp = 12;
+inline constexpr float kLedgeInside = 4.5f;
+inline constexpr float kLedgeOutside = 2.2f;
+float LedgeCamber(float severity);
+// A crest: its kicker's and its landing's angles, and the straight (m) past the landing's foot
+// before the turn.
+inline constexpr float kCrestUp = 14;
+inline constexpr float kCrestDown = 10;
+inline constexpr float kCrestRunOut = 6;
 
 // Degrees of a jump's kicker, steeper the more severe the jump.
 float KickerDegrees(float severity);
