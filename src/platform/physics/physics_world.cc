@@ -171,6 +171,19 @@ void TrackingWorld::saveKinematicState(btScalar time_step) {
   }
 }
 
+void TrackingWorld::predictUnconstraintMotion(btScalar time_step) {
+  const btVector3 zero(0, 0, 0);
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity() == zero &&
+        body->getAngularVelocity() == zero)
+      continue;
+    body->applyDamping(time_step);
+    body->predictIntegratedTransform(time_step, body->getInterpolationWorldTransform());
+  }
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);

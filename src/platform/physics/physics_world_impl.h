@@ -204,6 +204,11 @@ class TrackingWorld final : public btDiscreteDynamicsWorld {
   // Bullet looks for kinematic bodies among all collision objects, the level's many static ones
   // too; every rigid body here is one of ours.
   void saveKinematicState(btScalar time_step) override;
+  // Bullet damps and predicts every dynamic body, asleep or not; a level's sleeping props
+  // (bridge planks, see-saws, crates) are most of them. A sleeping body at rest is skipped:
+  // damping leaves a zero velocity zero, and nothing reads its predicted pose before the
+  // next prediction once it wakes.
+  void predictUnconstraintMotion(btScalar time_step) override;
 
  private:
   ContactTracker* tracker_;
