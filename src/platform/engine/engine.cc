@@ -286,6 +286,7 @@ void Engine::MarkDestroying(GameObject* object) {
   CollectHierarchy(object, hierarchy_scratch_);
   for (size_t i = objects_at; i < hierarchy_scratch_.size(); ++i)
     hierarchy_scratch_[i]->destroying_ = true;
+  OnHierarchyChanged();
   hierarchy_scratch_.resize(objects_at);
   const size_t first = CollectComponents(object);
   const size_t end = component_scratch_.size();
@@ -371,6 +372,7 @@ void Engine::FreeObjects(const std::vector<GameObject*>& roots, bool callbacks) 
       std::vector<Handle<Component>> comps;
       for (size_t i = first; i < doomed.size(); ++i) {
         doomed[i]->destroying_ = true;
+        OnHierarchyChanged();
         for (const auto& c : doomed[i]->components_) comps.emplace_back(c.get());
       }
       for (const auto& ch : comps) {

@@ -115,6 +115,7 @@ void Transform::SetParent(Transform* new_parent, bool world_position_stays) {
   }
   parent_ = target;
   if (parent_) parent_->transform().children_.push_back(owner_);
+  if (Engine* engine = owner_->engine()) engine->OnHierarchyChanged();
   if (world_position_stays) {
     set_position(pos);
     set_rotation(rot);
