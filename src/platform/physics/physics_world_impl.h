@@ -96,8 +96,10 @@ struct PoseChain {
 
 enum class ActorKind : uint8_t { kBody, kStatic, kTrigger };
 
-// One Bullet collision object and what it stands for.
+// One Bullet collision object and what it stands for. Records come from Bullet's recycled
+// heap, so a collider switched on mid-level (the finish panel's) takes nothing from the system.
 struct Actor {
+  BT_DECLARE_ALIGNED_ALLOCATOR();
   ActorKind kind = ActorKind::kStatic;
   uint32_t id = 0;
   btCollisionObject* object = nullptr;
@@ -110,6 +112,7 @@ struct Actor {
 };
 
 struct ColliderRecord final : TransformWatcher {
+  BT_DECLARE_ALIGNED_ALLOCATOR();
   ColliderRecord() = default;
   ColliderRecord(const ColliderRecord&) = delete;
   ColliderRecord& operator=(const ColliderRecord&) = delete;
