@@ -62,6 +62,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::OnComponentAttached(Component* c) {
+  ++component_changes_;
   components_.emplace_back(c);
   const uint8_t hooks = c->type_ ? c->type_->frame_hooks : kAllFrameHooks;
   if (hooks & kFixedUpdateHook) fixed_updates_.emplace_back(c);
@@ -294,6 +295,7 @@ void Engine::MarkDestroying(GameObject* object) {
     Component* c = component_scratch_[i].get();
     if (!c) continue;
     c->destroying_ = true;
+    ++component_changes_;
     Sync(c);
   }
   component_scratch_.resize(first);
@@ -302,6 +304,7 @@ void Engine::MarkDestroying(GameObject* object) {
 void Engine::Destroy(Component* c) {
   if (!c || c->destroying_) return;
   c->destroying_ = true;
+  ++component_changes_;
   Sync(c);
   pending_component_destroy_.emplace_back(c);
 }
@@ -373,6 +376,7 @@ void Engine::FreeObjects(const std::vector<GameObject*>& roots, bool callbacks) 
       for (size_t i = first; i < doomed.size(); ++i) {
         doomed[i]->destroying_ = true;
         OnHierarchyChanged();
+        ++component_changes_;
         for (const auto& c : doomed[i]->components_) comps.emplace_back(c.get());
       }
       for (const auto& ch : comps) {

@@ -846,10 +846,15 @@ void PhysicsWorldImpl::BuildHinge(HingeRecord& h) {
 }
 
 void PhysicsWorldImpl::SyncHinges() {
+  const std::uint64_t component_changes = engine.componentChanges();
   for (auto& rec : hinges) {
     HingeRecord& h = *rec;
     HingeJoint& j = *h.joint;
-    Rigidbody* own = j.GetComponent<Rigidbody>();
+    if (h.own_seen != component_changes) {
+      h.own = j.GetComponent<Rigidbody>();
+      h.own_seen = component_changes;
+    }
+    Rigidbody* own = h.own.get();
     BodyRecord* a = own ? own->record_ : nullptr;
     Rigidbody* other = j.connectedBody.get();
     BodyRecord* b = other ? other->record_ : nullptr;

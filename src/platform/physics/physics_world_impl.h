@@ -180,6 +180,9 @@ struct BodyRecord {
 struct HingeRecord {
   PhysicsWorldImpl* world = nullptr;
   HingeJoint* joint = nullptr;
+  // The joint's own Rigidbody, as of the engine's componentChanges() count in own_seen.
+  Handle<Rigidbody> own;
+  std::uint64_t own_seen = 0;
   std::unique_ptr<btTypedConstraint> constraint;
   BodyRecord* a = nullptr;
   BodyRecord* b = nullptr;
