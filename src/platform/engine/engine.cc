@@ -62,6 +62,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::OnComponentAttached(Component* c) {
+  ++component_changes_;
   components_.emplace_back(c);
   const uint8_t hooks = c->type_ ? c->type_->frame_hooks : kAllFrameHooks;
   if (hooks & kFixedUpdateHook) fixed_updates_.emplace_back(c);
@@ -286,6 +287,7 @@ void Engine::MarkDestroying(GameObject* object) {
   CollectHierarchy(object, hierarchy_scratch_);
   for (size_t i = objects_at; i < hierarchy_scratch_.size(); ++i)
     hierarchy_scratch_[i]->destroying_ = true;
+  OnHierarchyChanged();
   hierarchy_scratch_.resize(objects_at);
   const size_t first = CollectComponents(object);
   const size_t end = component_scratch_.size();
@@ -293,6 +295,7 @@ void Engine::MarkDestroying(GameObject* object) {
     Component* c = component_scratch_[i].get();
     if (!c) continue;
     c->destroying_ = true;
+    ++component_changes_;
     Sync(c);
   }
   component_scratch_.resize(first);
@@ -301,6 +304,7 @@ void Engine::MarkDestroying(GameObject* object) {
 void Engine::Destroy(Component* c) {
   if (!c || c->destroying_) return;
   c->destroying_ = true;
+  ++component_changes_;
   Sync(c);
   pending_component_destroy_.emplace_back(c);
 }
@@ -371,6 +375,8 @@ void Engine::FreeObjects(const std::vector<GameObject*>& roots, bool callbacks) 
       std::vector<Handle<Component>> comps;
       for (size_t i = first; i < doomed.size(); ++i) {
         doomed[i]->destroying_ = true;
+        OnHierarchyChanged();
+        ++component_changes_;
         for (const auto& c : doomed[i]->components_) comps.emplace_back(c.get());
       }
       for (const auto& ch : comps) {

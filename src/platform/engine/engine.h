@@ -173,6 +173,13 @@ class Engine {
   // one happened.
   void OnLayerChanged() { ++layer_changes_; }
   std::uint64_t layerChanges() const { return layer_changes_; }
+  // Changes that can turn an object's activeInHierarchy (an active flag, a parent, a destroy),
+  // counted, so objects keep their answer until the next one.
+  void OnHierarchyChanged() { ++hierarchy_changes_; }
+  std::uint64_t hierarchyChanges() const { return hierarchy_changes_; }
+  // Components attached or destroyed anywhere, counted, so a GetComponent answer can be kept
+  // until the next one.
+  std::uint64_t componentChanges() const { return component_changes_; }
   // Destroys every object that does not survive scene loads (scene replacement).
   void UnloadSceneObjects();
 
@@ -234,6 +241,8 @@ class Engine {
   double accumulator_ = 0;
   int load_depth_ = 0;
   std::uint64_t layer_changes_ = 0;
+  std::uint64_t hierarchy_changes_ = 1;  // never 0: an object's unset cache reads 0
+  std::uint64_t component_changes_ = 1;  // never 0, likewise
   bool components_dirty_ = false;
 };
 

@@ -51,15 +51,23 @@ void GameObject::DontDestroyOnLoad(GameObject* object) {
 }
 
 bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->transform_.parent_)
-    if (!o->active_self_ || o->destroying_) return false;
-  return true;
+  const std::uint64_t seen = engine_ ? engine_->hierarchyChanges() : 0;
+  if (seen != 0 && seen == active_seen_) return active_cached_;
+  bool active = true;
+  for (const GameObject* o = this; o && active; o = o->transform_.parent_)
+    active = o->active_self_ && !o->destroying_;
+  active_cached_ = active;
+  active_seen_ = seen;
+  return active;
 }
 
 void GameObject::SetActive(bool active) {
   if (active_self_ == active) return;
   active_self_ = active;
-  if (engine_) engine_->OnActiveChanged(this);
+  if (engine_) {
+    engine_->OnHierarchyChanged();
+    engine_->OnActiveChanged(this);
+  }
 }
 
 Component* GameObject::AddComponent(std::string_view type_name) {

@@ -2,6 +2,7 @@
 // A scene object: name, tag, layer, active flag, transform and components.
 // Objects are created and owned by the Engine; hold them by Handle<GameObject>.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,6 +130,9 @@ class GameObject : public Tracked {
   int layer_ = 0;
   bool active_self_ = true;
   bool destroying_ = false;
+  // activeInHierarchy as of the engine's hierarchyChanges() count in active_seen_.
+  mutable bool active_cached_ = false;
+  mutable std::uint64_t active_seen_ = 0;
   bool persistent_ = false;
   bool visual_only_ = false;
   Transform transform_{this};

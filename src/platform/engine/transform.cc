@@ -30,16 +30,41 @@ void Transform::RefreshWorld() const {
 }
 
 Transform::~Transform() {
+  const std::array<TransformWatcher*, kNearWatchers> near = near_watchers_;
+  const int near_count = watched_here_;
   const std::vector<TransformWatcher*> watchers = std::move(watchers_);
+  watched_here_ = 0;
   watchers_.clear();
+  for (int i = 0; i < near_count; ++i) near[static_cast<size_t>(i)]->TransformGone(*this);
   for (TransformWatcher* w : watchers) w->TransformGone(*this);
+}
+
+void Transform::AddWatcher(TransformWatcher* watcher) const {
+  if (watched_here_ < kNearWatchers)
+    near_watchers_[static_cast<size_t>(watched_here_++)] = watcher;
+  else
+    watchers_.push_back(watcher);
 }
 
 void Transform::RemoveWatcher(TransformWatcher* watcher) const {
   const auto it = std::find(watchers_.begin(), watchers_.end(), watcher);
-  if (it == watchers_.end()) return;
-  *it = watchers_.back();
-  watchers_.pop_back();
+  if (it != watchers_.end()) {
+    *it = watchers_.back();
+    watchers_.pop_back();
+    return;
+  }
+  for (int i = 0; i < watched_here_; ++i) {
+    if (near_watchers_[static_cast<size_t>(i)] != watcher) continue;
+    // Keep the near slots filled first: the last near one, or one from the list, moves in.
+    near_watchers_[static_cast<size_t>(i)] = near_watchers_[static_cast<size_t>(watched_here_ - 1)];
+    if (watchers_.empty()) {
+      --watched_here_;
+    } else {
+      near_watchers_[static_cast<size_t>(watched_here_ - 1)] = watchers_.back();
+      watchers_.pop_back();
+    }
+    return;
+  }
 }
 
 void Transform::MarkWorldStale() {
@@ -115,6 +140,7 @@ void Transform::SetParent(Transform* new_parent, bool world_position_stays) {
   }
   parent_ = target;
   if (parent_) parent_->transform().children_.push_back(owner_);
+  if (Engine* engine = owner_->engine()) engine->OnHierarchyChanged();
   if (world_position_stays) {
     set_position(pos);
     set_rotation(rot);

@@ -7,6 +7,7 @@
 // every edit of a transform's own local values or parent, so they need not compare poses each
 // step to find the few that moved.
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -98,7 +99,7 @@ class Transform {
   int GetSiblingIndex() const;
   // Edits of this transform's own local values and parent (not its ancestors') are told to its
   // watchers. Watching does not change the transform, so these work on a const one.
-  void AddWatcher(TransformWatcher* watcher) const { watchers_.push_back(watcher); }
+  void AddWatcher(TransformWatcher* watcher) const;
   void RemoveWatcher(TransformWatcher* watcher) const;
 
  private:
@@ -120,6 +121,8 @@ class Transform {
   void MarkWorldStale();
   void Edited() {
     MarkWorldStale();
+    for (int i = 0; i < watched_here_; ++i)
+      near_watchers_[static_cast<size_t>(i)]->TransformEdited();
     for (TransformWatcher* w : watchers_) w->TransformEdited();
   }
 
@@ -131,6 +134,11 @@ class Transform {
   Vector3 local_scale_ = Vector3::One();
   mutable WorldPose world_;
   mutable bool world_stale_ = true;
+  // Most transforms have a watcher or two (the colliders at and below them): those sit here,
+  // so a collider switched on mid-level allocates nothing; the rest in watchers_.
+  static constexpr int kNearWatchers = 2;
+  mutable std::array<TransformWatcher*, kNearWatchers> near_watchers_{};
+  mutable int watched_here_ = 0;
   mutable std::vector<TransformWatcher*> watchers_;
 };
 

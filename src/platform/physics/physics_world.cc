@@ -171,6 +171,19 @@ void TrackingWorld::saveKinematicState(btScalar time_step) {
   }
 }
 
+void TrackingWorld::predictUnconstraintMotion(btScalar time_step) {
+  const btVector3 zero(0, 0, 0);
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity() == zero &&
+        body->getAngularVelocity() == zero)
+      continue;
+    body->applyDamping(time_step);
+    body->predictIntegratedTransform(time_step, body->getInterpolationWorldTransform());
+  }
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -833,10 +846,15 @@ void PhysicsWorldImpl::BuildHinge(HingeRecord& h) {
 }
 
 void PhysicsWorldImpl::SyncHinges() {
+  const std::uint64_t component_changes = engine.componentChanges();
   for (auto& rec : hinges) {
     HingeRecord& h = *rec;
     HingeJoint& j = *h.joint;
-    Rigidbody* own = j.GetComponent<Rigidbody>();
+    if (h.own_seen != component_changes) {
+      h.own = j.GetComponent<Rigidbody>();
+      h.own_seen = component_changes;
+    }
+    Rigidbody* own = h.own.get();
     BodyRecord* a = own ? own->record_ : nullptr;
     Rigidbody* other = j.connectedBody.get();
     BodyRecord* b = other ? other->record_ : nullptr;

@@ -96,8 +96,10 @@ struct PoseChain {
 
 enum class ActorKind : uint8_t { kBody, kStatic, kTrigger };
 
-// One Bullet collision object and what it stands for.
+// One Bullet collision object and what it stands for. Records come from Bullet's recycled
+// heap, so a collider switched on mid-level (the finish panel's) takes nothing from the system.
 struct Actor {
+  BT_DECLARE_ALIGNED_ALLOCATOR();
   ActorKind kind = ActorKind::kStatic;
   uint32_t id = 0;
   btCollisionObject* object = nullptr;
@@ -110,6 +112,7 @@ struct Actor {
 };
 
 struct ColliderRecord final : TransformWatcher {
+  BT_DECLARE_ALIGNED_ALLOCATOR();
   ColliderRecord() = default;
   ColliderRecord(const ColliderRecord&) = delete;
   ColliderRecord& operator=(const ColliderRecord&) = delete;
@@ -177,6 +180,9 @@ struct BodyRecord {
 struct HingeRecord {
   PhysicsWorldImpl* world = nullptr;
   HingeJoint* joint = nullptr;
+  // The joint's own Rigidbody, as of the engine's componentChanges() count in own_seen.
+  Handle<Rigidbody> own;
+  std::uint64_t own_seen = 0;
   std::unique_ptr<btTypedConstraint> constraint;
   BodyRecord* a = nullptr;
   BodyRecord* b = nullptr;
@@ -204,6 +210,11 @@ class TrackingWorld final : public btDiscreteDynamicsWorld {
   // Bullet looks for kinematic bodies among all collision objects, the level's many static ones
   // too; every rigid body here is one of ours.
   void saveKinematicState(btScalar time_step) override;
+  // Bullet damps and predicts every dynamic body, asleep or not; a level's sleeping props
+  // (bridge planks, see-saws, crates) are most of them. A sleeping body at rest is skipped:
+  // damping leaves a zero velocity zero, and nothing reads its predicted pose before the
+  // next prediction once it wakes.
+  void predictUnconstraintMotion(btScalar time_step) override;
 
  private:
   ContactTracker* tracker_;

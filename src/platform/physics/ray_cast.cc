@@ -56,21 +56,38 @@ bool RayBox(const btVector3& from, const btVector3& to, const btVector3& half, b
 // one or two cells. False when the ray is too long for this (Bullet's own test then runs).
 constexpr int kMaxCells = 16;
 
-bool RayTerrain(const btVector3& from, const btVector3& to, const btCollisionObject* object,
-                const btHeightfieldTerrainShape& shape, const btTransform& pose,
+// A height field's grid frame, and a ray's start in it: shared by every ray from that start.
+struct TerrainFrame {
+  const ColliderRecord* rec = nullptr;
+  int nx = 0, nz = 0;
+  btVector3 scaling, centre, a;
+  btTransform inv;
+  // False when the shape was not built by us (Bullet's own test then runs).
+  bool Set(const btVector3& from, const btHeightfieldTerrainShape& shape, const btTransform& pose) {
+    rec = static_cast<const ColliderRecord*>(shape.getUserPointer());
+    // The grid as it was built (a wheel casts several rays a step: no type look-up here).
+    if (!rec || rec->built.heights.empty()) return false;
+    nx = rec->built.height_columns;
+    nz = rec->built.height_rows;
+    scaling = shape.getLocalScaling();
+    // Grid space: x and z in samples, y in height units; the shape's origin is its box centre.
+    inv = pose.inverse();
+    centre = btVector3(0.5f * (nx - 1), 0.5f * (rec->built.height_min + rec->built.height_max),
+                       0.5f * (nz - 1));
+    a = (inv * from) / scaling + centre;
+    return true;
+  }
+};
+
+// False when the ray is too long for this (Bullet's own test then runs).
+bool RayTerrain(const TerrainFrame& g, const btVector3& from, const btVector3& to,
+                const btCollisionObject* object, const btTransform& pose,
                 btCollisionWorld::RayResultCallback& cb) {
-  const auto* rec = static_cast<const ColliderRecord*>(shape.getUserPointer());
-  // The grid as it was built (a wheel casts several rays a step: no type look-up here).
-  if (!rec || rec->built.heights.empty()) return false;
-  const int nx = rec->built.height_columns, nz = rec->built.height_rows;
-  const btVector3& scaling = shape.getLocalScaling();
-  const std::vector<float>& h = rec->built.heights;
-  // Grid space: x and z in samples, y in height units; the shape's origin is its box centre.
-  const btTransform inv = pose.inverse();
-  const btVector3 centre(0.5f * (nx - 1), 0.5f * (rec->built.height_min + rec->built.height_max),
-                         0.5f * (nz - 1));
-  const btVector3 a = (inv * from) / scaling + centre;
-  const btVector3 b = (inv * to) / scaling + centre;
+  const int nx = g.nx, nz = g.nz;
+  const btVector3& scaling = g.scaling;
+  const std::vector<float>& h = g.rec->built.heights;
+  const btVector3& a = g.a;
+  const btVector3 b = (g.inv * to) / scaling + g.centre;
   const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x(), b.x()))));
   const int x1 = std::min(nx - 2, static_cast<int>(std::floor(std::max(a.x(), b.x()))));
   const int z0 = std::max(0, static_cast<int>(std::floor(std::min(a.z(), b.z()))));
@@ -119,6 +136,22 @@ bool RayTerrain(const btVector3& from, const btVector3& to, const btCollisionObj
   return true;
 }
 
+// One box against a ray given in the box's frame (lfrom, lto).
+void RayBoxShape(const btVector3& lfrom, const btVector3& lto, const btCollisionObject* object,
+                 const btBoxShape& box, const btTransform& pose, int child, bool from_inside,
+                 btCollisionWorld::RayResultCallback& cb) {
+  btScalar fraction;
+  btVector3 normal;
+  if (!RayBox(lfrom, lto, box.getHalfExtentsWithMargin(), from_inside, &fraction, &normal)) return;
+  if (fraction > cb.m_closestHitFraction) return;
+  btCollisionWorld::LocalShapeInfo info;
+  info.m_shapePart = -1;
+  info.m_triangleIndex = child;
+  btCollisionWorld::LocalRayResult result(object, child >= 0 ? &info : nullptr,
+                                          pose.getBasis() * normal, fraction);
+  cb.addSingleResult(result, true);
+}
+
 }  // namespace
 
 void RayCast::TestWorld(btBroadphaseInterface& broadphase, const btVector3& from,
@@ -163,26 +196,21 @@ void RayCast::TestShape(const btVector3& from, const btVector3& to, const btColl
                 i, cb);
     return;
   }
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    const btTransform inv = pose.inverse();
+    RayBoxShape(inv * from, inv * to, object, *static_cast<const btBoxShape*>(shape), pose, child,
+                hit_from_inside, cb);
+    return;
+  }
+  if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+    TerrainFrame g;
+    if (g.Set(from, *static_cast<const btHeightfieldTerrainShape*>(shape), pose) &&
+        RayTerrain(g, from, to, object, pose, cb))
+      return;
+  }
   btCollisionWorld::LocalShapeInfo info;
   info.m_shapePart = -1;
   info.m_triangleIndex = child;
-  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-    const auto* box = static_cast<const btBoxShape*>(shape);
-    const btTransform inv = pose.inverse();
-    btScalar fraction;
-    btVector3 normal;
-    if (!RayBox(inv * from, inv * to, box->getHalfExtentsWithMargin(), hit_from_inside, &fraction,
-                &normal))
-      return;
-    if (fraction > cb.m_closestHitFraction) return;
-    btCollisionWorld::LocalRayResult result(object, child >= 0 ? &info : nullptr,
-                                            pose.getBasis() * normal, fraction);
-    cb.addSingleResult(result, true);
-    return;
-  }
-  if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
-      RayTerrain(from, to, object, *static_cast<const btHeightfieldTerrainShape*>(shape), pose, cb))
-    return;
   // Bullet's own test; a compound child is reported with its index.
   struct ChildIndex final : btCollisionWorld::RayResultCallback {
     btCollisionWorld::RayResultCallback* inner;
@@ -201,6 +229,45 @@ void RayCast::TestShape(const btVector3& from, const btVector3& to, const btColl
   btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
                                   btTransform(btQuaternion::getIdentity(), to),
                                   const_cast<btCollisionObject*>(object), shape, pose, relay);
+}
+
+void RayCast::TestFan(const btVector3& from, const btVector3* to, int n,
+                      const btCollisionObject* object,
+                      btCollisionWorld::RayResultCallback* const* cb) const {
+  FanShape(from, to, n, object, object->getCollisionShape(), object->getWorldTransform(), -1, cb);
+}
+
+void RayCast::FanShape(const btVector3& from, const btVector3* to, int n,
+                       const btCollisionObject* object, const btCollisionShape* shape,
+                       const btTransform& pose, int child,
+                       btCollisionWorld::RayResultCallback* const* cb) const {
+  switch (shape->getShapeType()) {
+    case COMPOUND_SHAPE_PROXYTYPE: {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int c = 0; c < compound->getNumChildShapes(); ++c)
+        FanShape(from, to, n, object, compound->getChildShape(c),
+                 pose * compound->getChildTransform(c), c, cb);
+      return;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+      const btTransform inv = pose.inverse();
+      const btVector3 lfrom = inv * from;
+      const auto& box = *static_cast<const btBoxShape*>(shape);
+      for (int i = 0; i < n; ++i)
+        RayBoxShape(lfrom, inv * to[i], object, box, pose, child, hit_from_inside, *cb[i]);
+      return;
+    }
+    case TERRAIN_SHAPE_PROXYTYPE: {
+      TerrainFrame g;
+      const bool ours = g.Set(from, *static_cast<const btHeightfieldTerrainShape*>(shape), pose);
+      for (int i = 0; i < n; ++i)
+        if (!ours || !RayTerrain(g, from, to[i], object, pose, *cb[i]))
+          TestShape(from, to[i], object, shape, pose, child, *cb[i]);
+      return;
+    }
+    default:
+      for (int i = 0; i < n; ++i) TestShape(from, to[i], object, shape, pose, child, *cb[i]);
+  }
 }
 
 }  // namespace rl

@@ -21,9 +21,19 @@ struct RayCast {
                  const btCollisionShape* shape, const btTransform& pose, int child,
                  btCollisionWorld::RayResultCallback& cb) const;
 
+  // Rays from one point to each of to[0..n), ray i reporting to *cb[i]: the same hits as n
+  // calls of Test, with the object's frame worked out once.
+  void TestFan(const btVector3& from, const btVector3* to, int n, const btCollisionObject* object,
+               btCollisionWorld::RayResultCallback* const* cb) const;
+
   // Every object in the broadphase along [from, to] that cb->needsCollision accepts.
   void TestWorld(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
                  btCollisionWorld::RayResultCallback& cb) const;
+
+ private:
+  void FanShape(const btVector3& from, const btVector3* to, int n, const btCollisionObject* object,
+                const btCollisionShape* shape, const btTransform& pose, int child,
+                btCollisionWorld::RayResultCallback* const* cb) const;
 };
 
 }  // namespace rl

@@ -92,8 +92,24 @@ float Root(H&& h, float lo, float hi, float guess, float tolerance) {
   return x;
 }
 
-// Broadphase objects near one wheel.
+// Broadphase objects near the wheels of one body, in the broadphase's order, with the tree
+// volumes it tested them by.
 struct Candidates final : btBroadphaseAabbCallback {
+  static constexpr int kMax = 256;
+  std::array<const btDbvtProxy*, kMax> proxies;  // the first count are set
+  int count = 0;
+  bool overflow = false;
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (count < kMax)
+      proxies[static_cast<size_t>(count++)] = static_cast<const btDbvtProxy*>(proxy);
+    else
+      overflow = true;
+    return true;
+  }
+};
+
+// The objects one wheel's rays are tested against: at most kMax, the first in broadphase order.
+struct WheelCandidates final : btBroadphaseAabbCallback {
   static constexpr int kMax = 64;
   std::array<btCollisionObject*, kMax> objects;  // the first count are set
   int count = 0;
@@ -240,16 +256,15 @@ float SolveLateral(Row& r, float vy) {
 
 }  // namespace
 
-// The rows of one body's solve: the wheels' order, its start, and the first of the two passes.
-// Only the first n rows of each are used.
-struct WheelSolver::Scratch {
-  std::array<Row, kMaxWheels> rows, start, first;
+// One wheel's rays: they all start at one point a radius above the mount.
+struct WheelSolver::Fan {
+  btVector3 mount, up, forward, start;
+  btVector3 lo, hi;  // bounds of the rays
+  float r = 0, length = 0, lift = 0, reach = 0;
+  int rays = 1;
+  std::array<float, kMaxRays> sines{}, cosines{};
+  std::array<btVector3, kMaxRays> ends;
 };
-
-WheelSolver::WheelSolver(PhysicsWorldImpl& world)
-    : world_(world), scratch_(std::make_unique<Scratch>()) {}
-
-WheelSolver::~WheelSolver() = default;
 
 struct WheelSolver::Contact {
   btVector3 mount, up, forward;
@@ -259,7 +274,20 @@ struct WheelSolver::Contact {
   const btCollisionObject* object = nullptr;
 };
 
-bool WheelSolver::Sense(BodyRecord& b, ColliderRecord& c, Contact& out) const {
+// The rows of one body's solve: the wheels' order, its start, and the first of the two passes.
+// Only the first n rows of each are used.
+struct WheelSolver::Scratch {
+  std::array<Row, kMaxWheels> rows, start, first;
+  std::array<Fan, kMaxWheels> fans;
+  Candidates near;
+};
+
+WheelSolver::WheelSolver(PhysicsWorldImpl& world)
+    : world_(world), scratch_(std::make_unique<Scratch>()) {}
+
+WheelSolver::~WheelSolver() = default;
+
+void WheelSolver::Aim(const BodyRecord& b, const ColliderRecord& c, Fan& f) {
   const WheelCollider& w = *c.wheel;
   const btTransform pose = b.body->getWorldTransform() * c.in_body;
   const btMatrix3x3& basis = pose.getBasis();
@@ -267,40 +295,67 @@ bool WheelSolver::Sense(BodyRecord& b, ColliderRecord& c, Contact& out) const {
   const btVector3 up = basis.getColumn(1);
   const btVector3 forward0 = basis.getColumn(2);
   const float steer = w.steer_angle_ * mathf::kDeg2Rad;
-  out.mount = pose.getOrigin();
-  out.up = up;
-  out.forward = forward0 * std::cos(steer) + axle * std::sin(steer);
+  f.mount = pose.getOrigin();
+  f.up = up;
+  f.forward = forward0 * std::cos(steer) + axle * std::sin(steer);
 
-  const float r = std::max(w.radius, kMinRadius);
-  const float length = std::max(w.springLength, 0.0f);
+  f.r = std::max(w.radius, kMinRadius);
+  f.length = std::max(w.springLength, 0.0f);
   // Rays start a radius above the mount, so a wheel pressed into the ground still sees it.
-  const float lift = r;
-  const float reach = lift + length + r;
-  const btVector3 start = out.mount + up * lift;
-  const int rays = std::clamp(w.groundRays, 1, kMaxRays);
+  f.lift = f.r;
+  f.reach = f.lift + f.length + f.r;
+  f.start = f.mount + up * f.lift;
+  f.rays = std::clamp(w.groundRays, 1, kMaxRays);
   const float spread = std::clamp(w.groundRayAngle, 0.0f, kMaxRayAngle) * mathf::kDeg2Rad;
-  std::array<float, kMaxRays> sines{}, cosines{};
-  std::array<btVector3, kMaxRays> ends;
-  btVector3 lo = start, hi = start;
-  for (int i = 0; i < rays; ++i) {
-    const float angle = rays == 1 ? 0.0f : spread * (2.0f * i / (rays - 1) - 1.0f);
-    sines[static_cast<size_t>(i)] = std::sin(angle);
-    cosines[static_cast<size_t>(i)] = std::cos(angle);
-    const btVector3 dir =
-        -up * cosines[static_cast<size_t>(i)] + out.forward * sines[static_cast<size_t>(i)];
-    ends[static_cast<size_t>(i)] = start + dir * reach;
-    lo.setMin(ends[static_cast<size_t>(i)]);
-    hi.setMax(ends[static_cast<size_t>(i)]);
+  f.lo = f.start;
+  f.hi = f.start;
+  for (int i = 0; i < f.rays; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const float angle = f.rays == 1 ? 0.0f : spread * (2.0f * i / (f.rays - 1) - 1.0f);
+    f.sines[k] = std::sin(angle);
+    f.cosines[k] = std::cos(angle);
+    const btVector3 dir = -up * f.cosines[k] + f.forward * f.sines[k];
+    f.ends[k] = f.start + dir * f.reach;
+    f.lo.setMin(f.ends[k]);
+    f.hi.setMax(f.ends[k]);
   }
+}
 
-  Candidates near;
-  world_.broadphase->aabbTest(lo, hi, near);
+bool WheelSolver::Sense(BodyRecord& b, ColliderRecord& c, const Fan& f, Contact& out) const {
+  out.mount = f.mount;
+  out.up = f.up;
+  out.forward = f.forward;
+  const btVector3& up = f.up;
+  const btVector3& start = f.start;
+  const float r = f.r, length = f.length, lift = f.lift, reach = f.reach;
+  const int rays = f.rays;
+  const std::array<float, kMaxRays>& sines = f.sines;
+  const std::array<float, kMaxRays>& cosines = f.cosines;
+  const std::array<btVector3, kMaxRays>& ends = f.ends;
+
+  // The objects the broadphase would give for this wheel's bounds alone, in its order: the
+  // body's shared search, narrowed by the same volume test, unless that search overflowed.
+  WheelCandidates near;
+  const Candidates& all = scratch_->near;
+  if (all.overflow) {
+    world_.broadphase->aabbTest(f.lo, f.hi, near);
+  } else {
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(f.lo, f.hi);
+    for (int k = 0; k < all.count && near.count < WheelCandidates::kMax; ++k) {
+      const btDbvtProxy* proxy = all.proxies[static_cast<size_t>(k)];
+      if (Intersect(proxy->leaf->volume, bounds))
+        near.objects[static_cast<size_t>(near.count++)] =
+            static_cast<btCollisionObject*>(proxy->m_clientObject);
+    }
+  }
   const int layer = c.layer;
   const Transform& vehicle = b.rb->transform();
   std::array<WheelRay, kMaxRays> hits;
+  std::array<btCollisionWorld::RayResultCallback*, kMaxRays> callbacks;
   for (int i = 0; i < rays; ++i) {
     hits[static_cast<size_t>(i)].world = &world_;
     hits[static_cast<size_t>(i)].layer = layer;
+    callbacks[static_cast<size_t>(i)] = &hits[static_cast<size_t>(i)];
   }
   RayCast cast;
   cast.hit_from_inside = true;
@@ -311,8 +366,7 @@ bool WheelSolver::Sense(BodyRecord& b, ColliderRecord& c, Contact& out) const {
     if (!actor || actor->kind == ActorKind::kTrigger || actor->body == &b) continue;
     if (actor->body && actor->body->rb->transform().IsChildOf(vehicle)) continue;
     if (!world_.LayersCollide(1u << layer, actor->layers)) continue;
-    for (int i = 0; i < rays; ++i)
-      cast.Test(start, ends[static_cast<size_t>(i)], object, hits[static_cast<size_t>(i)]);
+    cast.TestFan(start, ends.data(), rays, object, callbacks.data());
   }
 
   // Each hit limits how far the tyre circle (radius r, centre sliding down the suspension axis)
@@ -378,6 +432,24 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
     w += inv_inertia * body.getTotalTorque() * dt;
   }
 
+  // One broadphase search for all the wheels' rays; each wheel narrows it to its own.
+  std::array<Fan, kMaxWheels>& fans = scratch_->fans;
+  btVector3 lo, hi;
+  for (int i = 0; i < n; ++i) {
+    Fan& f = fans[static_cast<size_t>(i)];
+    Aim(b, *b.wheels[static_cast<size_t>(i)], f);
+    if (i == 0) {
+      lo = f.lo;
+      hi = f.hi;
+    }
+    lo.setMin(f.lo);
+    hi.setMax(f.hi);
+  }
+  Candidates& near = scratch_->near;
+  near.count = 0;
+  near.overflow = false;
+  if (n > 0) world_.broadphase->aabbTest(lo, hi, near);
+
   std::array<Row, kMaxWheels>& rows = scratch_->rows;
   for (int i = 0; i < n; ++i) {
     Row& r = rows[static_cast<size_t>(i)];
@@ -385,7 +457,7 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
     ColliderRecord& c = *b.wheels[static_cast<size_t>(i)];
     r.wheel = c.wheel;
     Contact ct;
-    r.grounded = Sense(b, c, ct);
+    r.grounded = Sense(b, c, fans[static_cast<size_t>(i)], ct);
     r.mount = ct.mount;
     r.up = ct.up;
     r.forward = ct.forward;

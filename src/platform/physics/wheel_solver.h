@@ -33,8 +33,12 @@ class WheelSolver {
 
  private:
   struct Contact;
+  struct Fan;
   struct Scratch;
-  bool Sense(BodyRecord& b, ColliderRecord& c, Contact& out) const;
+  // Where one wheel's rays go this step.
+  static void Aim(const BodyRecord& b, const ColliderRecord& c, Fan& f);
+  // Casts the rays of f against what the body's shared broadphase search found.
+  bool Sense(BodyRecord& b, ColliderRecord& c, const Fan& f, Contact& out) const;
   PhysicsWorldImpl& world_;
   std::unique_ptr<Scratch> scratch_;
 };

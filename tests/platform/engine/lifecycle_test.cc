@@ -194,6 +194,29 @@ TEST_F(LifecycleTest, DisableAndEnableFromInsideCallbacksTakeEffectAtOnce) {
                            "a.LateUpdate"}));
 }
 
+// activeInHierarchy is remembered between hierarchy changes: each kind of change must be seen
+// by an object already asked, however deep below the change it sits.
+TEST_F(LifecycleTest, ActiveInHierarchyFollowsFlagsParentsAndDestroys) {
+  GameObject* root = engine.CreateGameObject("root");
+  GameObject* off = engine.CreateGameObject("off");
+  GameObject* mid = engine.CreateGameObject("mid", &root->transform());
+  GameObject* leaf = engine.CreateGameObject("leaf", &mid->transform());
+  off->SetActive(false);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  root->SetActive(false);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  root->SetActive(true);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  mid->transform().SetParent(&off->transform());
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  mid->transform().SetParent(&root->transform());
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  EXPECT_TRUE(mid->activeInHierarchy());
+  GameObject::Destroy(mid);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  EXPECT_TRUE(root->activeInHierarchy());
+}
+
 TEST_F(LifecycleTest, SetActiveOnAParentReachesEveryChildThatIsActiveItself) {
   LifecycleProbe* parent = Probe("parent");
   LifecycleProbe* child = Probe("child", &parent->transform());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -88,6 +89,30 @@ TEST_F(TransformTest, WatchersHearEveryEditOfTheirTransformAndItsEnd) {
   engine.RunFrames(1);
   EXPECT_EQ(watcher.gone, std::vector<const Transform*>{&arm});
   EXPECT_EQ(other.gone, std::vector<const Transform*>{&hand});
+}
+
+// A transform keeps its first watchers beside it and the rest in a list: removing any of
+// them, in any order, leaves exactly the others hearing edits and the transform's end.
+TEST_F(TransformTest, ManyWatchersComeAndGoInAnyOrder) {
+  std::array<CountingWatcher, 6> w;
+  for (CountingWatcher& x : w) arm.AddWatcher(&x);
+  arm.RemoveWatcher(&w[0]);  // one kept beside the transform, while the list holds more
+  arm.RemoveWatcher(&w[4]);  // one from the list
+  arm.RemoveWatcher(&w[4]);  // not watching any more: nothing happens
+  arm.set_localPosition({1, 0, 0});
+  for (size_t i = 0; i < w.size(); ++i)
+    EXPECT_EQ(w[i].edits, i == 0 || i == 4 ? 0 : 1) << "watcher " << i;
+  arm.RemoveWatcher(&w[1]);
+  arm.RemoveWatcher(&w[5]);
+  arm.RemoveWatcher(&w[2]);
+  arm.AddWatcher(&w[0]);
+  arm.set_localPosition({2, 0, 0});
+  const std::array<int, 6> edits{1, 1, 1, 2, 0, 1};
+  for (size_t i = 0; i < w.size(); ++i) EXPECT_EQ(w[i].edits, edits[i]) << "watcher " << i;
+  engine.Destroy(arm.gameObject());
+  engine.RunFrames(1);
+  for (size_t i = 0; i < w.size(); ++i)
+    EXPECT_EQ(w[i].gone.size(), i == 0 || i == 3 ? 1u : 0u) << "watcher " << i;
 }
 
 TEST_F(TransformTest, ReparentingKeepsOrDropsTheWorldPoseAndTheSubtreeFollows) {

@@ -86,5 +86,24 @@ TEST_F(HingeJointTest, DestroyingTheConnectedBodyHoldsTheTrailerToTheWorld) {
   EXPECT_LT(Vector3::Distance(trailer->transform().TransformPoint(hinge->anchor), anchor), 0.05f);
 }
 
+// The hinge acts through the body on its own object, whenever that body comes or goes.
+TEST_F(HingeJointTest, FollowsItsOwnBodyArrivingAndLeaving) {
+  GameObject* gate = Box("Gate", {6, 0.5f, 0}, {0.2f, 1, 2});
+  HingeJoint* pivot = gate->AddComponent<HingeJoint>();
+  pivot->axis = Vector3::Up();
+  Run(1);
+  EXPECT_FALSE(pivot->isActive());
+  Rigidbody* body = gate->AddComponent<Rigidbody>();
+  body->mass = 30;
+  Run(1);
+  EXPECT_TRUE(pivot->isActive());
+  engine.Destroy(body);
+  Run(1);
+  EXPECT_FALSE(pivot->isActive());
+  gate->AddComponent<Rigidbody>()->mass = 30;
+  Run(1);
+  EXPECT_TRUE(pivot->isActive());
+}
+
 }  // namespace
 }  // namespace rl
