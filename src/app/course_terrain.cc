@@ -93,12 +93,28 @@ float CourseTerrain::PathDistance2(Vector2 p) const {
   return best;
 }
 
+bool CourseTerrain::BeyondShoulder(Vector2 p, float reach2) const {
+  if (legBoxes_.size() + 1 != path.size()) return false;
+  for (const Box& c : chunkBoxes_)
+    if (!Farther(BoxDistance2(c, p), reach2)) {
+      for (const Box& leg : legBoxes_)
+        if (!Farther(BoxDistance2(leg, p), reach2)) return false;
+      return true;
+    }
+  return true;
+}
+
 float CourseTerrain::ValleyAt(float x, float z) const {
   if (valleyDepth == 0 || path.empty()) return 0;
+  const float half = valleyWidth * 0.5f, shoulder = std::max(valleyShoulder, 0.01f);
+  // Most of the ground lies past the shoulder, where the depth is whole (k is 1 below) and the
+  // exact distance does not matter.
+  if (const float reach = half + shoulder; reach > 0 && BeyondShoulder({x, z}, reach * reach))
+    return valleyDepth;
   const float best = PathDistance2({x, z});
-  const float out = std::sqrt(best) - valleyWidth * 0.5f;
+  const float out = std::sqrt(best) - half;
   if (out <= 0) return 0;
-  const float k = mathf::Clamp01(out / std::max(valleyShoulder, 0.01f));
+  const float k = mathf::Clamp01(out / shoulder);
   return valleyDepth * k * k * (3 - 2 * k);
 }
 

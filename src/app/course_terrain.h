@@ -128,6 +128,8 @@ class CourseTerrain : public Behaviour {
   };
   // Squared distance from the path, as ValleyAt's plain walk over every leg finds it.
   float PathDistance2(Vector2 p) const;
+  // True when p is surely more than sqrt(reach2) from every leg of the path.
+  bool BeyondShoulder(Vector2 p, float reach2) const;
   std::vector<Vector2> bumps_;   // world x, z of each bump
   std::vector<Frame> ramps_;     // the path ramps, placed
   std::vector<Box> legBoxes_;    // leg i runs from path[i] to path[i + 1]
