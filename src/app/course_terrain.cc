@@ -94,13 +94,13 @@ float CourseTerrain::PathDistance2(Vector2 p) const {
 }
 
 bool CourseTerrain::BeyondShoulder(Vector2 p, float reach2) const {
-  if (legBoxes_.size() + 1 != path.size()) return false;
-  for (const Box& c : chunkBoxes_)
-    if (!Farther(BoxDistance2(c, p), reach2)) {
-      for (const Box& leg : legBoxes_)
-        if (!Farther(BoxDistance2(leg, p), reach2)) return false;
-      return true;
-    }
+  const size_t legs = legBoxes_.size();
+  if (legs + 1 != path.size()) return false;
+  for (size_t c = 0; c < chunkBoxes_.size(); ++c) {
+    if (Farther(BoxDistance2(chunkBoxes_[c], p), reach2)) continue;
+    for (size_t i = c * kChunkLegs, end = std::min(legs, i + kChunkLegs); i < end; ++i)
+      if (!Farther(BoxDistance2(legBoxes_[i], p), reach2)) return false;
+  }
   return true;
 }
 
