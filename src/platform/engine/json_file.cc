@@ -4,14 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -87,8 +85,8 @@ struct ErrorFinder : nlohmann::json_sax<Json> {
 };
 
 // Well-formed UTF-8 without surrogates, overlong forms or code points past U+10FFFF: what
-// nlohmann-json accepts in a string (RapidJSON passes raw bytes through and decodes a lone
-// "\\uDC00" into a surrogate).
+// nlohmann-json accepts in a string (RapidJSON passes raw bytes through, and turns an escaped
+// lone low surrogate into the bytes of one).
 bool StrictUtf8(const char* s, std::size_t n) {
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   const unsigned char* end = p + n;
