@@ -38,19 +38,83 @@ float CourseTerrain::RampAt(float x, float z) const {
   return h;
 }
 
+namespace {
+
+constexpr size_t kChunkLegs = 8;
+
+// Squared distance from p to the closest point of the leg from a to b.
+float LegDistance2(Vector2 p, Vector2 a, Vector2 b) {
+  const Vector2 ab = b - a;
+  const float len2 = ab.sqrMagnitude();
+  const float k = len2 > 0 ? mathf::Clamp01(Vector2::Dot(p - a, ab) / len2) : 0;
+  return (p - (a + ab * k)).sqrMagnitude();
+}
+
+template <typename Box>
+float BoxDistance2(const Box& b, Vector2 p) {
+  const float dx = std::max(std::max(b.x0 - p.x, p.x - b.x1), 0.0f);
+  const float dz = std::max(std::max(b.z0 - p.y, p.y - b.z1), 0.0f);
+  return dx * dx + dz * dz;
+}
+
+// True when everything in a box `lower` (squared) away is surely farther than `best`. The
+// margin is far wider than the rounding of either figure, so a leg skipped could never have
+// been the nearest: the minimum, and so every height, comes out bit for bit as a walk over
+// every leg gives it.
+bool Farther(float lower, float best) {
+  return lower > best + 1.0f + 1e-3f * lower;
+}
+
+}  // namespace
+
+float CourseTerrain::PathDistance2(Vector2 p) const {
+  float best = (p - path[0]).sqrMagnitude();
+  const size_t legs = path.size() - 1;
+  if (legBoxes_.size() != legs) {  // the path changed since Rebuild
+    for (size_t i = 0; i < legs; ++i) best = std::min(best, LegDistance2(p, path[i], path[i + 1]));
+    return best;
+  }
+  // The nearest chunk first, so the bound is tight before the others are looked at.
+  size_t first = 0;
+  float first_lower = INFINITY;
+  for (size_t c = 0; c < chunkBoxes_.size(); ++c)
+    if (const float d = BoxDistance2(chunkBoxes_[c], p); d < first_lower) {
+      first_lower = d;
+      first = c;
+    }
+  const auto walk = [&](size_t c) {
+    for (size_t i = c * kChunkLegs, end = std::min(legs, i + kChunkLegs); i < end; ++i)
+      if (!Farther(BoxDistance2(legBoxes_[i], p), best))
+        best = std::min(best, LegDistance2(p, path[i], path[i + 1]));
+  };
+  walk(first);
+  for (size_t c = 0; c < chunkBoxes_.size(); ++c)
+    if (c != first && !Farther(BoxDistance2(chunkBoxes_[c], p), best)) walk(c);
+  return best;
+}
+
+bool CourseTerrain::BeyondShoulder(Vector2 p, float reach2) const {
+  const size_t legs = legBoxes_.size();
+  if (legs + 1 != path.size()) return false;
+  for (size_t c = 0; c < chunkBoxes_.size(); ++c) {
+    if (Farther(BoxDistance2(chunkBoxes_[c], p), reach2)) continue;
+    for (size_t i = c * kChunkLegs, end = std::min(legs, i + kChunkLegs); i < end; ++i)
+      if (!Farther(BoxDistance2(legBoxes_[i], p), reach2)) return false;
+  }
+  return true;
+}
+
 float CourseTerrain::ValleyAt(float x, float z) const {
   if (valleyDepth == 0 || path.empty()) return 0;
-  const Vector2 p{x, z};
-  float best = (p - path[0]).sqrMagnitude();
-  for (size_t i = 1; i < path.size(); ++i) {
-    const Vector2 a = path[i - 1], ab = path[i] - a;
-    const float len2 = ab.sqrMagnitude();
-    const float k = len2 > 0 ? mathf::Clamp01(Vector2::Dot(p - a, ab) / len2) : 0;
-    best = std::min(best, (p - (a + ab * k)).sqrMagnitude());
-  }
-  const float out = std::sqrt(best) - valleyWidth * 0.5f;
+  const float half = valleyWidth * 0.5f, shoulder = std::max(valleyShoulder, 0.01f);
+  // Most of the ground lies past the shoulder, where the depth is whole (k is 1 below) and the
+  // exact distance does not matter.
+  if (const float reach = half + shoulder; reach > 0 && BeyondShoulder({x, z}, reach * reach))
+    return valleyDepth;
+  const float best = PathDistance2({x, z});
+  const float out = std::sqrt(best) - half;
   if (out <= 0) return 0;
-  const float k = mathf::Clamp01(out / std::max(valleyShoulder, 0.01f));
+  const float k = mathf::Clamp01(out / shoulder);
   return valleyDepth * k * k * (3 - 2 * k);
 }
 
@@ -149,6 +213,20 @@ void CourseTerrain::Rebuild() {
     Vector2 along;
     const Vector2 at = PathPoint(on, &along);
     bumps_.push_back({at.x + along.y * side, at.y - along.x * side});
+  }
+  legBoxes_.clear();
+  chunkBoxes_.clear();
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    const Vector2 a = path[i], b = path[i + 1];
+    const Box leg{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    legBoxes_.push_back(leg);
+    if (i % kChunkLegs == 0) {
+      chunkBoxes_.push_back(leg);
+    } else {
+      Box& c = chunkBoxes_.back();
+      c = {std::min(c.x0, leg.x0), std::min(c.z0, leg.z0), std::max(c.x1, leg.x1),
+           std::max(c.z1, leg.z1)};
+    }
   }
   ramps_.clear();
   for (const Vector2& r : pathRamps) {

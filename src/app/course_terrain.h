@@ -121,9 +121,20 @@ class CourseTerrain : public Behaviour {
   float BankAt(float x, float z) const;
   // Blends the ground height h at (x, z) into the rim.
   float RimAt(float x, float z, float h) const;
-  std::vector<Vector2> bumps_;  // world x, z of each bump
-  std::vector<Frame> ramps_;    // the path ramps, placed
-  Vector4 grid_;                // world x min, z min, x max, z max of the samples
+  // World x, z bounds of one stretch of the path, to skip the stretches too far away to be the
+  // nearest.
+  struct Box {
+    float x0, z0, x1, z1;
+  };
+  // Squared distance from the path, as ValleyAt's plain walk over every leg finds it.
+  float PathDistance2(Vector2 p) const;
+  // True when p is surely more than sqrt(reach2) from every leg of the path.
+  bool BeyondShoulder(Vector2 p, float reach2) const;
+  std::vector<Vector2> bumps_;   // world x, z of each bump
+  std::vector<Frame> ramps_;     // the path ramps, placed
+  std::vector<Box> legBoxes_;    // leg i runs from path[i] to path[i + 1]
+  std::vector<Box> chunkBoxes_;  // bounds of each run of eight legs
+  Vector4 grid_;                 // world x min, z min, x max, z max of the samples
 };
 
 }  // namespace rl

@@ -4,8 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace rl {
 
@@ -77,9 +84,146 @@ struct ErrorFinder : nlohmann::json_sax<Json> {
   std::string reason = "not valid JSON";
 };
 
+// Well-formed UTF-8 without surrogates, overlong forms or code points past U+10FFFF: what
+// nlohmann-json accepts in a string (RapidJSON passes raw bytes through, and turns an escaped
+// lone low surrogate into the bytes of one).
+bool StrictUtf8(const char* s, std::size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  const unsigned char* end = p + n;
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int more = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p <= more || p[1] < lo || p[1] > hi) return false;
+    for (int i = 2; i <= more; ++i)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    p += more + 1;
+  }
+  return true;
+}
+
+// Builds the document from RapidJSON's events, a few times faster than nlohmann-json's own
+// reader. It only ever says yes to a text nlohmann-json reads to the same document: anything it
+// is unsure of (a number out of range, a string that is not strict UTF-8, nesting past the cap)
+// makes it give up, and the caller reads the text the slow way.
+class FastBuilder {
+ public:
+  explicit FastBuilder(int max_depth) : max_depth_(max_depth) {}
+
+  bool Null() { return Put(Json(nullptr)); }
+  bool Bool(bool b) { return Put(Json(b)); }
+  bool Int(int) { return false; }  // numbers come as text (kParseNumbersAsStringsFlag)
+  bool Uint(unsigned) { return false; }
+  bool Int64(int64_t) { return false; }
+  bool Uint64(uint64_t) { return false; }
+  bool Double(double) { return false; }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* end = s + n;
+    // As nlohmann-json: no fraction or exponent is a whole number, unsigned unless negative,
+    // and one too large for 64 bits is read as a double.
+    if (!std::memchr(s, '.', n) && !std::memchr(s, 'e', n) && !std::memchr(s, 'E', n)) {
+      if (*s == '-') {
+        std::int64_t v = 0;
+        if (const auto r = std::from_chars(s, end, v); r.ec == std::errc() && r.ptr == end)
+          return Put(Json(v));
+      } else {
+        std::uint64_t v = 0;
+        if (const auto r = std::from_chars(s, end, v); r.ec == std::errc() && r.ptr == end)
+          return Put(Json(v));
+      }
+    }
+    double d = 0;
+    const auto r = std::from_chars(s, end, d);
+    // Out of range (overflow, or underflow that strtod would round): the slow way decides.
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d)) return false;
+    return Put(Json(d));
+  }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    if (!StrictUtf8(s, n)) return false;
+    return Put(Json(std::string(s, n)));
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    if (static_cast<int>(stack_.size()) > max_depth_ || !StrictUtf8(s, n)) return false;
+    key_.assign(s, n);
+    return true;
+  }
+  bool StartObject() { return Open(Json::value_t::object); }
+  bool EndObject(rapidjson::SizeType) { return Close(); }
+  bool StartArray() { return Open(Json::value_t::array); }
+  bool EndArray(rapidjson::SizeType) { return Close(); }
+
+  Json& root() { return root_; }
+
+ private:
+  // Places a value in the open container (or as the document) and returns where it went.
+  Json* Place(Json&& value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json& parent = *stack_.back();
+    if (parent.is_array()) {
+      parent.get_ref<Json::array_t&>().push_back(std::move(value));
+      return &parent.get_ref<Json::array_t&>().back();
+    }
+    Json& slot = parent.get_ref<Json::object_t&>()[key_];  // a repeated key: the last wins
+    slot = std::move(value);
+    return &slot;
+  }
+  bool Put(Json&& value) {
+    if (static_cast<int>(stack_.size()) > max_depth_) return false;
+    Place(std::move(value));
+    return true;
+  }
+  bool Open(Json::value_t type) {
+    if (static_cast<int>(stack_.size()) > max_depth_) return false;
+    stack_.push_back(Place(Json(type)));
+    return true;
+  }
+  bool Close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  const int max_depth_;
+  Json root_;
+  std::vector<Json*> stack_;
+  std::string key_;
+};
+
+std::optional<Json> ParseFast(std::string_view text, int max_depth) {
+  // A NUL byte reads as the end of the text to RapidJSON's stream.
+  if (text.empty() || std::memchr(text.data(), '\0', text.size())) return std::nullopt;
+  rapidjson::MemoryStream stream(text.data(), text.size());
+  rapidjson::Reader reader;
+  FastBuilder builder(max_depth);
+  constexpr unsigned kFlags =
+      rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+  if (reader.Parse<kFlags>(stream, builder).IsError()) return std::nullopt;
+  return std::move(builder.root());
+}
+
 }  // namespace
 
 std::optional<Json> ParseJson(std::string_view text, std::string* why, int max_depth) {
+  if (std::optional<Json> doc = ParseFast(text, max_depth)) return doc;
   // A value past the depth cap is dropped as it starts, so nothing of it is built; once one is
   // seen, everything after it is dropped too and the whole text is refused.
   bool too_deep = false;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <utility>
 
 #include "core/log.h"
 #include "core/matrix4x4.h"
@@ -18,6 +20,41 @@ namespace fs = std::filesystem;
 
 // Deep or cyclic hierarchies are refused rather than followed.
 constexpr int kMaxDepth = 32;
+
+// What made the parse on this thread depend on more than the file's own bytes: an external
+// buffer or picture looked for, or a warning logged. Such a model is never shared.
+thread_local int tls_outside_bytes = 0;
+
+// Models parsed by any cache of this process, so that a second engine (the next level of a
+// level check, the reckless run after the careful one, a benchmark's next round) does not parse
+// the same file again. An entry is reused only for exactly the same bytes, read in the same
+// mode, so what a cache returns never depends on whether another parsed the file first.
+class SharedModels {
+ public:
+  static SharedModels& Get() {
+    static SharedModels models;
+    return models;
+  }
+  std::optional<Model> Find(const fs::path& path, bool geometry,
+                            const std::vector<uint8_t>& bytes) {
+    const std::lock_guard lock(mutex_);
+    const auto it = entries_.find({path.string(), geometry});
+    if (it == entries_.end() || it->second.bytes != bytes) return std::nullopt;
+    return it->second.model;
+  }
+  void Keep(const fs::path& path, bool geometry, std::vector<uint8_t> bytes, const Model& model) {
+    const std::lock_guard lock(mutex_);
+    entries_[{path.string(), geometry}] = Entry{std::move(bytes), model};
+  }
+
+ private:
+  struct Entry {
+    std::vector<uint8_t> bytes;
+    Model model;  // meshes are shared, never changed once built
+  };
+  std::mutex mutex_;
+  std::map<std::pair<std::string, bool>, Entry> entries_;
+};
 
 bool Inside(const fs::path& path, const fs::path& base) {
   const fs::path p = path.lexically_normal(), b = base.lexically_normal();
@@ -209,10 +246,12 @@ Material MaterialOf(const tinygltf::Model& m, int index, const std::string& file
   if (tex >= 0 && static_cast<size_t>(tex) < m.textures.size()) {
     const int source = m.textures[static_cast<size_t>(tex)].source;
     if (source >= 0 && static_cast<size_t>(source) < m.images.size()) {
-      if (!m.images[static_cast<size_t>(source)].image.empty())
+      if (!m.images[static_cast<size_t>(source)].image.empty()) {
         out.texture = "model:" + file + "#" + std::to_string(source);
-      else
+      } else {
+        ++tls_outside_bytes;
         Log::Warning("Model " + file + ": texture of material '" + g.name + "' is missing");
+      }
     }
   }
   return out;
@@ -349,12 +388,14 @@ std::optional<Model> ModelCache::Parse(const std::vector<uint8_t>& bytes, const 
   tinygltf::FsCallbacks files{};
   fs::path base = base_dir;
   files.FileExists = [](const std::string& path, void* user) {
+    ++tls_outside_bytes;
     std::error_code ec;
     return Inside(path, *static_cast<fs::path*>(user)) && fs::is_regular_file(path, ec);
   };
   files.ExpandFilePath = [](const std::string& path, void*) { return path; };
   files.ReadWholeFile = [](std::vector<unsigned char>* out, std::string* err,
                            const std::string& path, void* user) {
+    ++tls_outside_bytes;
     std::string why;
     if (!Inside(path, *static_cast<fs::path*>(user))) why = "outside the model's folder";
     if (why.empty() && ReadCapped(path, out, &why)) return true;
@@ -402,8 +443,13 @@ const Model* ModelCache::Get(std::string_view file) {
   std::string why;
   if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos)
     why = "not a content name";
-  else if (ReadCapped(path, &bytes, &why))
+  else if (ReadCapped(path, &bytes, &why) &&
+           !(slot = SharedModels::Get().Find(path, geometry_, bytes))) {
+    tls_outside_bytes = 0;
     slot = Parse(bytes, name, path.parent_path(), &why, geometry_);
+    if (slot && tls_outside_bytes == 0)
+      SharedModels::Get().Keep(path, geometry_, std::move(bytes), *slot);
+  }
   if (!slot) Log::Warning("Model " + name + " cannot be loaded: " + why);
   return slot ? &*slot : nullptr;
 }

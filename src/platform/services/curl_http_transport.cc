@@ -1,11 +1,10 @@
 #include "platform/services/curl_http_transport.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <memory>
-#include <mutex>
 #include <string_view>
+
+#include "platform/services/curl_api.h"
 
 namespace rl {
 namespace {
@@ -77,21 +76,21 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 }
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { CurlApi::Get().easy_cleanup(easy); }
 };
 
 // Builds name=value&name=value with each part escaped by curl.
-bool EncodeForm(CURL* easy, const HttpForm& form, std::string* out) {
+bool EncodeForm(const CurlApi& curl, CURL* easy, const HttpForm& form, std::string* out) {
   for (const auto& [name, value] : form) {
-    char* n = curl_easy_escape(easy, name.data(), static_cast<int>(name.size()));
-    char* v = curl_easy_escape(easy, value.data(), static_cast<int>(value.size()));
+    char* n = curl.easy_escape(easy, name.data(), static_cast<int>(name.size()));
+    char* v = curl.easy_escape(easy, value.data(), static_cast<int>(value.size()));
     const bool ok = n && v;
     if (ok) {
       if (!out->empty()) out->push_back('&');
       out->append(n).append("=").append(v);
     }
-    curl_free(n);
-    curl_free(v);
+    curl.free(n);
+    curl.free(v);
     if (!ok) return false;
   }
   return true;
@@ -107,24 +106,28 @@ HttpResponse Failure(HttpResult result, std::string error) {
 }  // namespace
 
 CurlHttpTransport::CurlHttpTransport(HttpLimits limits)
-    : limits_(limits), user_agent_("Ridgeline/" RL_VERSION) {
-  static std::once_flag global_init;
-  std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  multi_ = curl_multi_init();
-}
+    : limits_(limits), user_agent_("Ridgeline/" RL_VERSION) {}
 
 CurlHttpTransport::~CurlHttpTransport() {
-  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (void* multi = multi_.load()) CurlApi::Get().multi_cleanup(static_cast<CURLM*>(multi));
 }
 
 void CurlHttpTransport::Interrupt() {
-  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  // Before the first request there is no transfer to wake, and nothing is loaded.
+  if (void* multi = multi_.load()) CurlApi::Get().multi_wakeup(static_cast<CURLM*>(multi));
 }
 
 HttpResponse CurlHttpTransport::Perform(const HttpRequest& request,
                                         const std::atomic<bool>& cancel) {
-  auto* multi = static_cast<CURLM*>(multi_);
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  const CurlApi& curl = CurlApi::Get();
+  if (!curl.error.empty()) return Failure(HttpResult::kNetworkError, curl.error);
+  // Only Perform makes the multi handle, and one request runs at a time.
+  auto* multi = static_cast<CURLM*>(multi_.load());
+  if (!multi) {
+    multi = curl.multi_init();
+    multi_.store(multi);
+  }
+  std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init());
   if (!multi || !easy) return Failure(HttpResult::kNetworkError, "libcurl could not start");
   CURL* e = easy.get();
 
@@ -134,36 +137,36 @@ HttpResponse CurlHttpTransport::Perform(const HttpRequest& request,
   char error_buffer[CURL_ERROR_SIZE] = {};
   std::string form;
 
-  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.max_redirects);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!limits_.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, limits_.ca_file.c_str());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // worker thread: no SIGALRM for DNS timeouts
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits_.low_speed_seconds);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.max_body_bytes));
-  curl_easy_setopt(e, CURLOPT_USERAGENT, user_agent_.c_str());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &ReadHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  curl.easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(e, CURLOPT_MAXREDIRS, limits_.max_redirects);
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!limits_.ca_file.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, limits_.ca_file.c_str());
+  curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // worker thread: no SIGALRM for DNS timeouts
+  curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms);
+  curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms);
+  curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits_.low_speed_seconds);
+  curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.max_body_bytes));
+  curl.easy_setopt(e, CURLOPT_USERAGENT, user_agent_.c_str());
+  curl.easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
+  curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
+  curl.easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &ReadHeader);
+  curl.easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
   if (request.method == HttpMethod::kPostForm) {
-    if (!EncodeForm(e, request.form, &form))
+    if (!EncodeForm(curl, e, request.form, &form))
       return Failure(HttpResult::kRefused, "form field could not be encoded");
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, form.c_str());
+    curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+    curl.easy_setopt(e, CURLOPT_POSTFIELDS, form.c_str());
   } else {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
   }
 
-  if (curl_multi_add_handle(multi, e) != CURLM_OK)
+  if (curl.multi_add_handle(multi, e) != CURLM_OK)
     return Failure(HttpResult::kNetworkError, "libcurl could not queue the request");
   CURLcode code = CURLE_OK;
   bool done = false;
@@ -174,21 +177,21 @@ HttpResponse CurlHttpTransport::Perform(const HttpRequest& request,
       break;
     }
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (curl.multi_perform(multi, &running) != CURLM_OK) {
       code = CURLE_FAILED_INIT;
       break;
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = curl.multi_info_read(multi, &queued)) {
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
         code = msg->data.result;
         done = true;
       }
     }
     // Woken early by data, by a timer of curl's, or by Interrupt().
-    if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    if (!done) curl.multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
-  curl_multi_remove_handle(multi, e);
+  curl.multi_remove_handle(multi, e);
 
   if (cancelled) return Failure(HttpResult::kCancelled, "cancelled");
   if (transfer.bad_length) {
@@ -200,11 +203,11 @@ HttpResponse CurlHttpTransport::Perform(const HttpRequest& request,
   }
   if (code != CURLE_OK) {
     return Failure(HttpResult::kNetworkError,
-                   error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(code));
+                   error_buffer[0] ? std::string(error_buffer) : curl.easy_strerror(code));
   }
   HttpResponse response;
   response.result = HttpResult::kSuccess;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &response.status);
+  curl.easy_getinfo(e, CURLINFO_RESPONSE_CODE, &response.status);
   response.body = std::move(transfer.body);
   return response;
 }

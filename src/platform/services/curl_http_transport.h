@@ -9,6 +9,7 @@
 // ends is unknown). Form fields are URL-encoded by libcurl. Interrupt() wakes a transfer
 // blocked on the network at once, so shutdown and Cancel never wait for a timeout.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -41,7 +42,9 @@ class CurlHttpTransport final : public HttpTransport {
 
  private:
   HttpLimits limits_;
-  void* multi_ = nullptr;  // CURLM*; kept opaque so game code never sees curl's headers
+  // CURLM*, made by the first request (which loads libcurl); kept opaque so game code never
+  // sees curl's headers. Interrupt() reads it from another thread.
+  std::atomic<void*> multi_ = nullptr;
   std::string user_agent_;
 };
 

@@ -1,13 +1,12 @@
 #include "platform/services/http_client.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <utility>
 
 #include "core/log.h"
 #include "platform/engine/config.h"
 #include "platform/engine/engine.h"
+#include "platform/services/curl_api.h"
 #include "platform/services/scripted_http_transport.h"
 
 namespace rl {
@@ -19,11 +18,11 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::string Part(CURLU* url, CURLUPart part) {
+std::string Part(const CurlApi& curl, CURLU* url, CURLUPart part) {
   char* text = nullptr;
-  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text) return "";
+  if (curl.url_get(url, part, &text, 0) != CURLUE_OK || !text) return "";
   std::string out(text);
-  curl_free(text);
+  curl.free(text);
   return out;
 }
 
@@ -35,22 +34,27 @@ struct CheckedUrl {
 
 CheckedUrl Check(const std::string& raw) {
   CheckedUrl out;
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, raw.c_str(), 0) != CURLUE_OK) {
+  const CurlApi& curl = CurlApi::Get();
+  if (!curl.error.empty()) {
+    out.log = "(" + curl.error + ")";
+    return out;
+  }
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl.url(), curl.url_cleanup);
+  if (!url || curl.url_set(url.get(), CURLUPART_URL, raw.c_str(), 0) != CURLUE_OK) {
     out.log = "(not a URL)";
     return out;
   }
-  const std::string scheme = Part(url.get(), CURLUPART_SCHEME);
-  const std::string host = Part(url.get(), CURLUPART_HOST);
-  const std::string port = Part(url.get(), CURLUPART_PORT);
+  const std::string scheme = Part(curl, url.get(), CURLUPART_SCHEME);
+  const std::string host = Part(curl, url.get(), CURLUPART_HOST);
+  const std::string port = Part(curl, url.get(), CURLUPART_PORT);
   if (scheme.empty()) {
     out.log = "(not a URL)";
     return out;
   }
-  out.log =
-      scheme + "://" + host + (port.empty() ? "" : ":" + port) + Part(url.get(), CURLUPART_PATH);
+  out.log = scheme + "://" + host + (port.empty() ? "" : ":" + port) +
+            Part(curl, url.get(), CURLUPART_PATH);
   out.ok = (scheme == "http" || scheme == "https") && !host.empty();
-  if (out.ok) out.url = Part(url.get(), CURLUPART_URL);
+  if (out.ok) out.url = Part(curl, url.get(), CURLUPART_URL);
   return out;
 }
 

@@ -173,6 +173,51 @@ TEST_F(ModelCacheTest, AMissingTextureLeavesItsMaterialPlainAndTheModelWhole) {
   EXPECT_EQ(cache.Image("model:models/car.gltf#99999999999999999999"), nullptr);
 }
 
+// Caches of later engines may reuse what an earlier one parsed, but only for the very same bytes
+// read in the same mode, and never a model whose reading said something in the log.
+TEST_F(ModelCacheTest, EveryCacheReadsTheFileAsItIsNowAndSaysWhatItSays) {
+  Put("models/wheel.glb", WheelGlb());
+  {
+    ModelCache first(dir_);
+    ASSERT_NE(first.FindNode("models/wheel.glb", "Wheel"), nullptr);
+  }
+  gltf::ModelBuilder other;
+  other.AddNode("Axle", -1, {0, 0, 0}, {Triangle({0, 0, 0}, other.AddMaterial({"Steel"}))});
+  Put("models/wheel.glb", other.Glb());
+  {
+    ModelCache second(dir_);
+    EXPECT_NE(second.FindNode("models/wheel.glb", "Axle"), nullptr);
+    EXPECT_EQ(second.FindNode("models/wheel.glb", "Wheel"), nullptr);
+  }
+  Put("models/wheel.glb", WheelGlb());
+  ModelCache drawn(dir_), headless(dir_, false);
+  const ModelNode* wheel = drawn.FindNode("models/wheel.glb", "Wheel");
+  const ModelNode* bare = headless.FindNode("models/wheel.glb", "Wheel");
+  ASSERT_NE(wheel, nullptr);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(wheel->mesh->submeshes[0].count, 6u);
+  EXPECT_TRUE(bare->mesh->vertices.empty());
+  ASSERT_EQ(bare->materials.size(), 2u);
+  EXPECT_EQ(bare->materials[1].texture, "model:models/wheel.glb#0");
+
+  PutText("models/car.gltf", R"({"asset": {"version": "2.0"},
+    "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAAAAAAAAgD8AAAAAAACAPwAAAAAAAAAA"}],
+    "bufferViews": [{"buffer": 0, "byteLength": 36}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "type": "VEC3", "count": 3}],
+    "images": [{"uri": "paint.png"}], "textures": [{"source": 0}],
+    "materials": [{"name": "Paint", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
+    "nodes": [{"name": "Body", "mesh": 0}]})");
+  for (int run = 0; run < 2; ++run) {
+    log_.sink().Clear();
+    ModelCache cache(dir_);
+    ASSERT_NE(cache.FindNode("models/car.gltf", "Body"), nullptr) << run;
+    EXPECT_TRUE(
+        log_.sink().Contains("Model models/car.gltf: texture of material 'Paint' is missing"))
+        << run;
+  }
+}
+
 TEST_F(ModelCacheTest, ATemplateMapsNodesOntoObjectsAndAMissingModelIsAPlaceholder) {
   Put("models/wheel.glb", WheelGlb());
   fs::create_directories(dir_ / "templates");
