@@ -348,6 +348,7 @@ BENCHMARK(BM_RenderChallengeLevel)
     ->Args({120, 2, 0})
     ->Args({180, 0, 1})
     ->Args({1, 0, 1})
+    ->Args({249, 0, 1})
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -24,6 +24,8 @@ namespace rl {
 namespace {
 
 constexpr int kTriesPerProp = 20;
+// The node of a prop's low-poly variant: its kind with this after it.
+constexpr const char* kLowSuffix = "_Low";
 
 float DistanceToPath(const std::vector<Vector2>& path, Vector2 p) {
   if (path.size() == 1) return (p - path[0]).magnitude();
@@ -236,13 +238,22 @@ void PropScatter::Build() {
   ModelCache& models = engine->models();
   const float cell = std::max(1.0f, cellSize);
   std::map<std::pair<int, int>, GameObject*> solids;
+  // The low tier stands each prop's low-poly variant in its place where the model has one.
+  const Model* file = models.Get(model);
+  const QualityTiers* quality = FindSystem<QualityTiers>();
+  const bool low_poly = quality && quality->level().low_poly_models && file;
   // By kind; empty: no such node. Shared with the merge, which reads them only.
   auto pieces = std::make_shared<std::map<std::string, std::vector<Piece>>>();
   std::vector<Stamp> stamps;
   for (const Placed& p : placed_) {
     auto known = pieces->find(p.kind);
     if (known == pieces->end()) {
-      const ModelNode* node = models.FindNode(model, p.kind);
+      const ModelNode* node = nullptr;
+      if (low_poly) {
+        const auto low = file->nodes.find(p.kind + kLowSuffix);
+        if (low != file->nodes.end()) node = &low->second;
+      }
+      if (!node) node = models.FindNode(model, p.kind);
       known = pieces->emplace(p.kind, node && node->mesh ? PiecesOf(*node) : std::vector<Piece>{})
                   .first;
     }
