@@ -3,12 +3,12 @@
 // at 60 Hz (low) to everything on (high).
 //
 //   tier    3D resolution        shadows  props (decorative)  particles  ground detail
-//   low     0.5, pixels doubled  off      35 %                off        coarser 5x sooner, the
+//   low     0.5, pixels doubled  off      35 %                1/4 pool   coarser 5x sooner, the
 //                                                                        horizon 1 level coarser,
 //                                                                        no grain, patches per
 //                                                                        vertex
-//   medium  1                    off      70 %                on         full
-//   high    1                    on       100 %               on         full
+//   medium  1                    off      70 %                full pool  full
+//   high    1                    on       100 %               full pool  full
 // The low tier also draws props and vehicles from their low-poly variants where the model file
 // has them (MeshRenderer, PropScatter); they are picked when an object is read or the props are
 // merged, so a tier changed in the middle of a scene shows from the next scene on.
@@ -37,7 +37,8 @@ struct QualityLevel {
   float resolution_scale;  // of the 3D pass's frame target, 0..1
   bool shadows;
   float prop_density;  // share of the decorative props placed
-  bool particles;
+  // Share of the particle pool the dust and spray may fill (0: none).
+  float particle_share;
   // Terrain level of detail: distances to the ground count this many times longer, so its
   // coarser levels start nearer (1: the full detail).
   float terrain_lod_distance;
