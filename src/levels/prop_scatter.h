@@ -14,7 +14,9 @@
 // and per material name (the model's nodes share theirs), each a child "Batch" object with its
 // MeshRenderer, so hundreds of props cost a few draw calls and the squares out of view are not
 // drawn. On the low quality tier a kind whose model also has a node "<kind>_Low" (its low-poly
-// variant) is drawn from that one; where the props stand and what collides stay the same. The
+// variant) is drawn from that one, and opaque materials that differ only in colour share one
+// batch per square with the colours in its vertices; where the props stand and what collides
+// stay the same. The
 // colliders stand from the first frame; the meshes are merged on a worker during it and their
 // batches appear in the next frame's Update. `explicitProps` adds props at given places: (x, z,
 // heading in degrees, scale) with the kind at the same position of `explicitKinds`.

@@ -161,7 +161,8 @@ TEST_F(PropScatterTest, TheLowTierDrawsTheSamePropsFromFewerTriangles) {
   const RenderStats low_stats = drawn(QualityTier::kLow, &low);
   ASSERT_GT(high_stats.triangles, 0);
   EXPECT_LT(low_stats.triangles, high_stats.triangles / 2);
-  EXPECT_LE(low_stats.draw_calls, high_stats.draw_calls);
+  // Bark, needles, stone, leaves and wood share one tinted batch per square on the low tier.
+  EXPECT_LT(low_stats.draw_calls * 2, high_stats.draw_calls);
   // The same props where they were, with the same colliders: only the picture is thinner.
   ASSERT_EQ(low->placed().size(), full->placed().size());
   for (size_t i = 0; i < full->placed().size(); ++i) {
