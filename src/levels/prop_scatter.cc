@@ -25,8 +25,6 @@ namespace rl {
 namespace {
 
 constexpr int kTriesPerProp = 20;
-// The node of a prop's low-poly variant: its kind with this after it.
-constexpr const char* kLowSuffix = "_Low";
 
 float DistanceToPath(const std::vector<Vector2>& path, Vector2 p) {
   if (path.size() == 1) return (p - path[0]).magnitude();
@@ -276,7 +274,7 @@ void PropScatter::Build() {
     if (known == pieces->end()) {
       const ModelNode* node = nullptr;
       if (low_poly) {
-        const auto low = file->nodes.find(p.kind + kLowSuffix);
+        const auto low = file->nodes.find(p.kind + MeshRenderer::kLowPolySuffix);
         if (low != file->nodes.end()) node = &low->second;
       }
       if (!node) node = models.FindNode(model, p.kind);

@@ -21,7 +21,7 @@ bool MeshRenderer::UseModel(ModelCache& models, bool take_materials, bool low_po
   if (model.empty()) return false;
   const ModelNode* found = nullptr;
   if (const Model* file = low_poly ? models.Get(model) : nullptr) {
-    const auto low = file->nodes.find(node + "_Low");
+    const auto low = file->nodes.find(node + kLowPolySuffix);
     if (low != file->nodes.end()) found = &low->second;
   }
   if (!found) found = models.FindNode(model, node);

@@ -53,6 +53,7 @@ class MeshRenderer : public Component {
   // order, fewer of them at most).
   std::string model;
   std::string node;
+  static constexpr const char* kLowPolySuffix = "_Low";
   // Marked static: the renderer may merge it with others of the same material once built.
   bool isStatic = false;
 
