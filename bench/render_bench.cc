@@ -15,11 +15,12 @@
 //      2 high, forced as the settings page forces it), with its props ("dressing" 1) or with
 //      the dressing switched off before it is placed (0), for what the props cost. The low
 //      tier's budget on two cores: median 16.7 ms, 99th percentile 33 ms.
-//  BM_RenderParticles  challenge level 1 at the medium tier (no shadow map: the vehicle's blob
-//      shadow shows). Frames take turns: one with the particle field topped up to a full pool of
-//      dust round the vehicle, the next with nothing in it (no blob either), so a busy machine
-//      slows both alike; reported are each kind's median and their ratio, and the draw calls
-//      and quads of the full frames.
+//  BM_RenderParticles  challenge level 1 at the medium tier and level 180 (snow) at the low tier
+//      (no shadow map on either: the vehicle's blob shadow shows). Frames take turns: one with
+//      the particle field topped up to as many puffs of dust round the vehicle as the tier
+//      allows, the next with nothing in it (no blob either), so a busy machine slows both alike;
+//      reported are each kind's median and their ratio, and the draw calls and quads of the full
+//      frames.
 //
 // `make bench-render` runs the render benchmarks under taskset on cores 0 and 1.
 
@@ -229,7 +230,7 @@ class ParticleLoad : public EngineSystem {
     }
     const GameObject* car = engine_.FindWithTag("Player");
     const Vector3 at = car ? car->transform().position() : Vector3{};
-    while (field->particles().size() < field->capacity()) {
+    while (field->particles().size() < field->limit()) {
       Particle p;
       p.position = at + Vector3{random_.Range(-4.0f, 4.0f), random_.Range(0.2f, 2.5f),
                                 random_.Range(-8.0f, 2.0f)};
@@ -348,15 +349,25 @@ BENCHMARK(BM_RenderChallengeLevel)
     ->Args({120, 2, 0})
     ->Args({180, 0, 1})
     ->Args({1, 0, 1})
+    ->Args({249, 0, 1})
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// What the dust and the blob shadow cost, at the tier that shows both.
+// What the dust and the blob shadow cost: on level 1 at the medium tier, and on the snow of
+// level 180 at the low tier with its small pool.
 void BM_RenderParticles(benchmark::State& state) {
-  RenderScene(state, "T1_01", true, QualityTier::kMedium, true);
+  char scene[16];
+  std::snprintf(scene, sizeof scene, "T1_%02d", static_cast<int>(state.range(0)));
+  RenderScene(state, scene, true, static_cast<QualityTier>(state.range(1)), true);
 }
-BENCHMARK(BM_RenderParticles)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderParticles)
+    ->ArgNames({"level", "tier"})
+    ->Args({1, 1})
+    ->Args({180, 0})
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rl

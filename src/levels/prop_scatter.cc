@@ -5,6 +5,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/log.h"
@@ -211,18 +212,42 @@ struct Stamp {
   Quaternion turn;
 };
 
-std::shared_ptr<PropScatter::Merged> Merge(const std::vector<Stamp>& stamps) {
+// What a material looks like apart from its main colour: opaque materials alike in this can
+// share one batch that carries their colours in its vertices.
+std::string LookBesidesColour(const Material& m) {
+  std::string key = "tinted|" + m.shader + "|" + m.texture;
+  for (const auto& [name, value] : m.floats()) key += "|" + name + "=" + std::to_string(value);
+  for (const auto& [name, c] : m.colors())
+    if (name != Material::kBaseColor)
+      key += "|" + name + "=" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+             std::to_string(c.b) + "," + std::to_string(c.a);
+  return key;
+}
+
+// With `tinted`, opaque pieces alike but for their colour go into one batch per square with
+// the colours in the vertices (white base colour), so a square costs one draw instead of one
+// per material; the picture is the same.
+std::shared_ptr<PropScatter::Merged> Merge(const std::vector<Stamp>& stamps, bool tinted) {
   auto merged = std::make_shared<PropScatter::Merged>();
   for (const Stamp& st : stamps)
     for (const Piece& piece : *st.pieces) {
-      PropScatter::Merged::Batch& batch = merged->cells[st.cell][piece.look.name];
-      if (batch.mesh->indices.empty()) batch.material = piece.look;
+      const bool tint = tinted && piece.look.color().a >= 1;
+      PropScatter::Merged::Batch& batch =
+          merged->cells[st.cell][tint ? LookBesidesColour(piece.look) : piece.look.name];
+      if (batch.mesh->indices.empty()) {
+        batch.material = piece.look;
+        if (tint) {
+          batch.material.name = "Tinted";
+          batch.material.set_color(Color::White());
+        }
+      }
       MeshData& out = *batch.mesh;
       const auto base = static_cast<uint32_t>(out.vertices.size());
       for (size_t v = 0; v < piece.positions.size(); ++v) {
         out.vertices.push_back(st.model.MultiplyPoint3x4(piece.positions[v]));
         out.normals.push_back(st.turn * piece.normals[v]);
       }
+      if (tint) out.colors.insert(out.colors.end(), piece.positions.size(), piece.look.color());
       out.uvs.insert(out.uvs.end(), piece.uvs.begin(), piece.uvs.end());
       for (const uint32_t i : piece.indices) out.indices.push_back(base + i);
     }
@@ -236,13 +261,23 @@ void PropScatter::Build() {
   ModelCache& models = engine->models();
   const float cell = std::max(1.0f, cellSize);
   std::map<std::pair<int, int>, GameObject*> solids;
+  // The low tier stands each prop's low-poly variant in its place where the model has one, and
+  // draws each square's opaque props in one call.
+  const Model* file = models.Get(model);
+  const QualityTiers* quality = FindSystem<QualityTiers>();
+  const bool low_poly = quality && quality->level().low_poly_models && file;
   // By kind; empty: no such node. Shared with the merge, which reads them only.
   auto pieces = std::make_shared<std::map<std::string, std::vector<Piece>>>();
   std::vector<Stamp> stamps;
   for (const Placed& p : placed_) {
     auto known = pieces->find(p.kind);
     if (known == pieces->end()) {
-      const ModelNode* node = models.FindNode(model, p.kind);
+      const ModelNode* node = nullptr;
+      if (low_poly) {
+        const auto low = file->nodes.find(p.kind + MeshRenderer::kLowPolySuffix);
+        if (low != file->nodes.end()) node = &low->second;
+      }
+      if (!node) node = models.FindNode(model, p.kind);
       known = pieces->emplace(p.kind, node && node->mesh ? PiecesOf(*node) : std::vector<Piece>{})
                   .first;
     }
@@ -277,8 +312,9 @@ void PropScatter::Build() {
   // frame does not carry the merge.
   if (stamps.empty()) return;
   merge_frame_ = Time::frameCount();
-  merging_ = std::async(std::launch::async,
-                        [pieces, stamps = std::move(stamps)] { return Merge(stamps); });
+  merging_ = std::async(std::launch::async, [pieces, stamps = std::move(stamps), low_poly] {
+    return Merge(stamps, low_poly);
+  });
 }
 
 void PropScatter::Adopt(const std::shared_ptr<Merged>& merged) {

@@ -13,9 +13,13 @@
 // Drawing: the props are merged, in world space, into one mesh per square of `cellSize` metres
 // and per material name (the model's nodes share theirs), each a child "Batch" object with its
 // MeshRenderer, so hundreds of props cost a few draw calls and the squares out of view are not
-// drawn. The colliders stand from the first frame; the meshes are merged on a worker during it
-// and their batches appear in the next frame's Update. `explicitProps` adds props at given places:
-// (x, z, heading in degrees, scale) with the kind at the same position of `explicitKinds`.
+// drawn. On the low quality tier a kind whose model also has a node "<kind>_Low" (its low-poly
+// variant) is drawn from that one, and opaque materials that differ only in colour share one
+// batch per square with the colours in its vertices; where the props stand and what collides
+// stay the same. The
+// colliders stand from the first frame; the meshes are merged on a worker during it and their
+// batches appear in the next frame's Update. `explicitProps` adds props at given places: (x, z,
+// heading in degrees, scale) with the kind at the same position of `explicitKinds`.
 //
 // With `solid`, the trunks of trees and cacti, rocks and logs get static box colliders (on one
 // child "Solid" object per square), so a vehicle stops at a tree instead of driving through it.

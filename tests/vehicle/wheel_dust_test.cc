@@ -184,19 +184,23 @@ TEST(WheelDustSpray, DeepMudThrowsClodsButASwampsBareGroundDustsLikeAnyOther) {
     EXPECT_EQ(WheelDust::SprayOf(c.surface), c.spray) << static_cast<int>(c.surface.ground);
 }
 
-TEST_F(WheelDustTest, ADisplayModelAndTheLowTierThrowNothing) {
+TEST_F(WheelDustTest, ADisplayModelThrowsNothingAndTheLowTierAFew) {
   Build(Slippery);
   car_->GetComponent<CarController>()->garageMode = true;
   input_.SetAxis("Vertical", 1);
   EXPECT_EQ(Thrown(), 0u);
+  size_t thrown[2] = {};
   for (const QualityTier tier : {QualityTier::kLow, QualityTier::kMedium}) {
     Build([tier](Engine& e) {
       Slippery(e);
       e.AddSystem(std::make_unique<QualityTiers>(tier, std::nullopt));
     });
     input_.SetAxis("Vertical", 1);
-    EXPECT_EQ(Thrown() > 0, tier != QualityTier::kLow) << NameOf(tier);
+    thrown[static_cast<int>(tier)] = Thrown(60);
+    EXPECT_GT(thrown[static_cast<int>(tier)], 0u) << NameOf(tier);
   }
+  EXPECT_LE(thrown[0], field_->capacity() / 4) << "the low tier's small pool";
+  EXPECT_LT(thrown[0], thrown[1]);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 namespace rl::model_gen {
 
 inline constexpr float kPi = 3.14159265f;
+// A node's low-poly variant is named after it with this added ("Coil_Low"): the low quality
+// tier shows it in the node's place.
+inline constexpr const char* kLowSuffix = "_Low";
 
 // Collects triangles for one material, turning each so its front faces the intended normal.
 class Part {

@@ -1,5 +1,6 @@
 #include "prop_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -56,8 +57,9 @@ void Blob(Part& part, Vector3 centre, Vector3 radii, int rings, int segments, fl
 }
 
 // A faceted cone or frustum round the Y axis from radius r0 at y0 to r1 at y1, closed below.
+// Without `cap` the bottom is left open (a tier's underside, or a trunk standing in the ground).
 void Cone(Part& part, Vector3 base, float r0, float y0, float r1, float y1, int segments,
-          int seed = 0, float lean = 0) {
+          int seed = 0, float lean = 0, bool cap = true) {
   std::vector<Vector3> lo, hi;
   for (int j = 0; j < segments; ++j) {
     const float az = 2 * kPi * static_cast<float>(j) / static_cast<float>(segments);
@@ -72,7 +74,7 @@ void Cone(Part& part, Vector3 base, float r0, float y0, float r1, float y1, int 
     const size_t k = (j + 1) % s;
     Facet(part, lo[j], lo[k], hi[k], inside);
     if (r1 > 0.001f) Facet(part, lo[j], hi[k], hi[j], inside);
-    Facet(part, bottom, lo[k], lo[j], inside + Vector3{0, 1, 0});
+    if (cap) Facet(part, bottom, lo[k], lo[j], inside + Vector3{0, 1, 0});
   }
 }
 
@@ -90,17 +92,20 @@ class Props {
   }
 
   gltf::ModelBuilder Build() {
-    Conifer("Conifer", false);
-    Conifer("SnowConifer", true);
-    Broadleaf();
-    DeadTree();
-    Bush("Bush", leaves_, 0.7f, 0.6f, 3);
-    Bush("DryBush", dry_, 0.55f, 0.45f, 4);
-    Rock("Rock", 0.75f, 11);
-    Rock("Boulder", 1.5f, 12);
-    Log();
-    Fence();
-    Cactus();
+    for (const bool low : {false, true}) {
+      low_ = low;
+      Conifer("Conifer", false);
+      Conifer("SnowConifer", true);
+      Broadleaf();
+      DeadTree();
+      Bush("Bush", leaves_, 0.7f, 0.6f, 3);
+      Bush("DryBush", dry_, 0.55f, 0.45f, 4);
+      Rock("Rock", 0.75f, 11);
+      Rock("Boulder", 1.5f, 12);
+      Log();
+      Fence();
+      Cactus();
+    }
     return std::move(b_);
   }
 
@@ -109,59 +114,70 @@ class Props {
   void Node(const char* name, const std::vector<Part>& parts) {
     std::vector<gltf::MeshPart> out;
     for (const Part& p : parts) out.push_back(p.part());
-    b_.AddNode(name, -1, {}, out);
+    b_.AddNode(low_ ? std::string(name) + kLowSuffix : std::string(name), -1, {}, out);
   }
+  // Corners round a prop: fewer on the low variant, never under `least`.
+  int Seg(int full, int least = 4) const { return low_ ? std::max(least, full * 2 / 3) : full; }
 
   void Conifer(const char* name, bool snowy) {
     Part trunk(bark_), crown(needles_), snow(snow_);
-    Cone(trunk, {}, 0.22f, 0, 0.1f, 2.2f, 6);
-    const float tiers[4][3] = {
+    Cone(trunk, {}, 0.22f, 0, 0.1f, 2.2f, Seg(6), 0, 0, !low_);
+    // The low variant: three tiers instead of four over the same height, and no undersides
+    // (from the chase camera they are hardly ever seen).
+    const float full[4][3] = {
         {1.6f, 2.3f, 5.0f}, {3.2f, 1.8f, 6.6f}, {4.8f, 1.3f, 8.0f}, {6.4f, 0.8f, 9.2f}};
-    for (int i = 0; i < 4; ++i) {
-      Cone(crown, {}, tiers[i][1], tiers[i][0], 0, tiers[i][2], 7, i);
+    // Each tier starts below the middle of the one under it, where that one's snow begins.
+    const float low[3][3] = {{1.6f, 2.3f, 5.4f}, {3.4f, 1.7f, 7.4f}, {5.3f, 1.1f, 9.2f}};
+    const int count = low_ ? 3 : 4;
+    for (int i = 0; i < count; ++i) {
+      const float* tier = low_ ? low[i] : full[i];
+      Cone(crown, {}, tier[1], tier[0], 0, tier[2], Seg(7, 5), i, 0, !low_);
       // Snow on the upper half of each tier, laid just outside it.
       if (snowy) {
-        const float y0 = 0.5f * (tiers[i][0] + tiers[i][2]);
-        Cone(snow, {}, tiers[i][1] * 0.52f, y0 + 0.02f, 0, tiers[i][2] + 0.05f, 7, i);
+        const float y0 = 0.5f * (tier[0] + tier[2]);
+        Cone(snow, {}, tier[1] * 0.52f, y0 + 0.02f, 0, tier[2] + 0.05f, Seg(7, 5), i, 0, !low_);
       }
     }
     Node(name, {trunk, crown, snow});
   }
   void Broadleaf() {
     Part trunk(bark_), crown(leaves_);
-    Cone(trunk, {}, 0.28f, 0, 0.16f, 3.6f, 6);
-    Tube(trunk, {0, 2.6f, 0}, {1.0f, 3.8f, 0.2f}, 0.1f, 5);
-    Blob(crown, {0, 4.6f, 0}, {2.4f, 2.0f, 2.3f}, 4, 8, 0.18f, 3);
-    Blob(crown, {1.3f, 4.0f, 0.6f}, {1.4f, 1.2f, 1.4f}, 3, 6, 0.15f, 4);
-    Blob(crown, {-0.9f, 5.6f, -0.5f}, {1.3f, 1.1f, 1.3f}, 3, 6, 0.15f, 5);
+    Cone(trunk, {}, 0.28f, 0, 0.16f, 3.6f, Seg(6), 0, 0, !low_);
+    if (!low_) Tube(trunk, {0, 2.6f, 0}, {1.0f, 3.8f, 0.2f}, 0.1f, 5);
+    Blob(crown, {0, 4.6f, 0}, {2.4f, 2.0f, 2.3f}, low_ ? 3 : 4, Seg(8), 0.18f, 3);
+    Blob(crown, {1.3f, 4.0f, 0.6f}, {1.4f, 1.2f, 1.4f}, 3, Seg(6), 0.15f, 4);
+    if (!low_) Blob(crown, {-0.9f, 5.6f, -0.5f}, {1.3f, 1.1f, 1.3f}, 3, 6, 0.15f, 5);
     Node("Broadleaf", {trunk, crown});
   }
   void DeadTree() {
     Part trunk(bark_);
-    Cone(trunk, {}, 0.3f, 0, 0.08f, 6.0f, 6, 2, 0.2f);
-    Tube(trunk, {0, 2.5f, 0}, {1.6f, 4.2f, 0.3f}, 0.09f, 5);
-    Tube(trunk, {0.05f, 3.5f, 0}, {-1.3f, 5.0f, -0.4f}, 0.07f, 5);
-    Tube(trunk, {0.1f, 4.6f, 0}, {0.6f, 5.8f, 1.0f}, 0.05f, 5);
+    Cone(trunk, {}, 0.3f, 0, 0.08f, 6.0f, Seg(6), 2, 0.2f, !low_);
+    const int branch = low_ ? 3 : 5;
+    Tube(trunk, {0, 2.5f, 0}, {1.6f, 4.2f, 0.3f}, 0.09f, branch);
+    Tube(trunk, {0.05f, 3.5f, 0}, {-1.3f, 5.0f, -0.4f}, 0.07f, branch);
+    if (!low_) Tube(trunk, {0.1f, 4.6f, 0}, {0.6f, 5.8f, 1.0f}, 0.05f, 5);
     Node("DeadTree", {trunk});
   }
   void Bush(const char* name, int material, float radius, float height, int seed) {
     Part leaves(material);
-    Blob(leaves, {0, height * 0.8f, 0}, {radius * 1.2f, height, radius}, 3, 7, 0.25f, seed);
-    Blob(leaves, {radius * 0.7f, height * 0.6f, radius * 0.3f},
-         {radius * 0.7f, height * 0.7f, radius * 0.7f}, 3, 5, 0.2f, seed + 1);
+    Blob(leaves, {0, height * 0.8f, 0}, {radius * 1.2f, height, radius}, 3, Seg(7, 5), 0.25f, seed);
+    if (!low_)
+      Blob(leaves, {radius * 0.7f, height * 0.6f, radius * 0.3f},
+           {radius * 0.7f, height * 0.7f, radius * 0.7f}, 3, 5, 0.2f, seed + 1);
     Node(name, {leaves});
   }
   void Rock(const char* name, float radius, int seed) {
     Part stone(stone_);
     // Sunk a fifth into the ground so it sits on a slope without showing its underside.
-    Blob(stone, {0, radius * 0.45f, 0}, {radius, radius * 0.7f, radius * 0.85f}, 4, 7, 0.22f, seed);
+    Blob(stone, {0, radius * 0.45f, 0}, {radius, radius * 0.7f, radius * 0.85f}, low_ ? 3 : 4,
+         Seg(7, 5), 0.22f, seed);
     Node(name, {stone});
   }
   void Log() {
     Part bark(bark_), ends(wood_);
-    Tube(bark, {-2.5f, 0.3f, 0}, {2.5f, 0.3f, 0}, 0.3f, 8);
-    Tube(ends, {-2.52f, 0.3f, 0}, {-2.49f, 0.3f, 0}, 0.26f, 8);
-    Tube(ends, {2.49f, 0.3f, 0}, {2.52f, 0.3f, 0}, 0.26f, 8);
+    Tube(bark, {-2.5f, 0.3f, 0}, {2.5f, 0.3f, 0}, 0.3f, Seg(8, 5));
+    Tube(ends, {-2.52f, 0.3f, 0}, {-2.49f, 0.3f, 0}, 0.26f, Seg(8, 5));
+    Tube(ends, {2.49f, 0.3f, 0}, {2.52f, 0.3f, 0}, 0.26f, Seg(8, 5));
     Node("Log", {bark, ends});
   }
   void Fence() {
@@ -174,18 +190,19 @@ class Props {
   }
   void Cactus() {
     Part skin(cactus_);
-    Cone(skin, {}, 0.28f, 0, 0.22f, 3.0f, 8);
-    Blob(skin, {0, 3.0f, 0}, {0.22f, 0.15f, 0.22f}, 2, 8, 0, 1);
+    Cone(skin, {}, 0.28f, 0, 0.22f, 3.0f, Seg(8, 5), 0, 0, !low_);
+    Blob(skin, {0, 3.0f, 0}, {0.22f, 0.15f, 0.22f}, 2, Seg(8, 5), 0, 1);
     for (const float side : {-1.0f, 1.0f}) {
       const float y = side > 0 ? 1.2f : 1.7f;
-      Tube(skin, {0, y, 0}, {side * 0.75f, y, 0}, 0.15f, 6);
-      Tube(skin, {side * 0.75f, y - 0.1f, 0}, {side * 0.75f, y + 0.9f, 0}, 0.15f, 6);
+      Tube(skin, {0, y, 0}, {side * 0.75f, y, 0}, 0.15f, Seg(6));
+      Tube(skin, {side * 0.75f, y - 0.1f, 0}, {side * 0.75f, y + 0.9f, 0}, 0.15f, Seg(6));
     }
     Node("Cactus", {skin});
   }
 
   gltf::ModelBuilder b_;
   int bark_, needles_, leaves_, stone_, wood_, snow_, cactus_, dry_;
+  bool low_ = false;  // building the low-poly variants
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 //   "Log"          5 m along X, lying    "Fence"        a 4 m post-and-rail section along X
 //   "Cactus"       a 3 m column with two arms
 // Nodes share their materials by name ("Bark", "Needles", "Leaves", "Stone", ...), so a batch of
-// mixed props draws once per material.
+// mixed props draws once per material. Each prop also comes as "<name>_Low", the same shape from
+// fewer corners and tiers with the unseen undersides left open (about a third of the triangles),
+// which the low quality tier stands in its place.
 
 #include <string>
 

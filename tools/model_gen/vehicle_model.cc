@@ -434,7 +434,9 @@ void AddBody(gltf::ModelBuilder& b, const VehicleDescription& d, const Materials
 }
 
 // A wheel of radius 1 about X: a lugged tyre and a dished rim with nuts; `side` -1 faces -X.
-std::vector<MeshPart> WheelParts(const VehicleDescription& d, const Materials& m, float side) {
+// `low`: the low-poly variant, half the corners round, half the tread blocks, no nuts.
+std::vector<MeshPart> WheelParts(const VehicleDescription& d, const Materials& m, float side,
+                                 bool low = false) {
   const float w = 0.5f * d.tyre_width / d.wheel_radius;
   Part tyre(m.rubber), rim(m.rim), nuts(m.chrome);
   const float s = side;
@@ -443,12 +445,18 @@ std::vector<MeshPart> WheelParts(const VehicleDescription& d, const Materials& m
   std::vector<Vector2> profile = {{-w, 0.6f},        {-w, 0.78f},      {-w * 0.92f, 0.86f},
                                   {-w * 0.8f, 0.9f}, {w * 0.8f, 0.9f}, {w * 0.92f, 0.86f},
                                   {w, 0.78f},        {w, 0.6f}};
-  Revolve(tyre, profile, 32);
-  for (int k = 0; k < d.lugs * 2; ++k) {
-    const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(d.lugs * 2);
+  if (low)
+    profile = {{-w, 0.6f},        {-w, 0.84f}, {-w * 0.86f, 0.9f},
+               {w * 0.86f, 0.9f}, {w, 0.84f},  {w, 0.6f}};
+  Revolve(tyre, profile, low ? 16 : 32);
+  // The low variant's blocks run the tread's full width, so it still reads as lugged.
+  const int blocks = low ? d.lugs : d.lugs * 2;
+  for (int k = 0; k < blocks; ++k) {
+    const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(blocks);
     const bool outer = k % 2 == 0;
-    const float x0 = outer ? -w * 0.98f : -w * 0.05f, x1 = outer ? w * 0.05f : w * 0.98f;
-    const float half = kPi / static_cast<float>(d.lugs * 2) * 0.62f;
+    float x0 = outer ? -w * 0.98f : -w * 0.05f, x1 = outer ? w * 0.05f : w * 0.98f;
+    if (low) x0 = -w * 0.98f, x1 = w * 0.98f;
+    const float half = kPi / static_cast<float>(blocks) * 0.62f;
     TurnedBox(tyre, {x0, 0.88f, -half}, {x1, 1.0f, half}, a);
   }
   // Rim: barrel inside the tyre, a dish to the outer face, a hub.
@@ -458,7 +466,8 @@ std::vector<MeshPart> WheelParts(const VehicleDescription& d, const Materials& m
   if (s < 0)
     for (Vector2& p : dish) p.x = -p.x;
   if (s < 0) std::reverse(dish.begin(), dish.end());
-  Revolve(rim, dish, 24);
+  Revolve(rim, dish, low ? 12 : 24);
+  if (low) return {tyre.part(), rim.part()};
   for (int k = 0; k < 6; ++k) {
     const float a = 2 * kPi * static_cast<float>(k) / 6.0f;
     const Vector3 c{s * w * 0.6f, 0.2f * std::cos(a), 0.2f * std::sin(a)};
@@ -467,29 +476,38 @@ std::vector<MeshPart> WheelParts(const VehicleDescription& d, const Materials& m
   return {tyre.part(), rim.part(), nuts.part()};
 }
 
-void AddRig(gltf::ModelBuilder& b, const Materials& m) {
+// A helix of wire in the unit cylinder (1 across, 2 tall); `steps` per turn, `corners` round
+// the wire.
+Part Coil(const Materials& m, int steps, int corners) {
   Part coil(m.steel);
-  // A helix of wire in the unit cylinder (1 across, 2 tall).
-  constexpr int kTurns = 6, kSteps = 6 * 16, kRing = 6;
+  constexpr int kTurns = 6;
+  const int total = kTurns * steps;
   std::vector<std::vector<uint32_t>> rings;
-  for (int i = 0; i <= kSteps; ++i) {
-    const float t = static_cast<float>(i) / kSteps;
+  for (int i = 0; i <= total; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(total);
     const float a = 2 * kPi * kTurns * t;
     const Vector3 centre{0.4f * std::cos(a), -0.95f + 1.9f * t, 0.4f * std::sin(a)};
     const Vector3 out{std::cos(a), 0, std::sin(a)};
     std::vector<uint32_t> ring;
-    for (int k = 0; k < kRing; ++k) {
-      const float b2 = 2 * kPi * static_cast<float>(k) / kRing;
+    for (int k = 0; k < corners; ++k) {
+      const float b2 = 2 * kPi * static_cast<float>(k) / static_cast<float>(corners);
       const Vector3 n = out * std::cos(b2) + Vector3{0, 1, 0} * std::sin(b2);
       ring.push_back(coil.V(centre + n * 0.08f, n));
     }
     rings.push_back(ring);
   }
+  const auto around = static_cast<size_t>(corners);
   for (size_t i = 0; i + 1 < rings.size(); ++i)
-    for (size_t k = 0; k < kRing; ++k)
-      coil.Quad(rings[i][k], rings[i][(k + 1) % kRing], rings[i + 1][(k + 1) % kRing],
-                rings[i + 1][k]);
-  b.AddNode("Coil", -1, {}, {coil.part()});
+    for (size_t k = 0; k < around; ++k) {
+      const size_t next = (k + 1) % around;
+      coil.Quad(rings[i][k], rings[i][next], rings[i + 1][next], rings[i + 1][k]);
+    }
+  return coil;
+}
+
+void AddRig(gltf::ModelBuilder& b, const Materials& m) {
+  b.AddNode("Coil", -1, {}, {Coil(m, 16, 6).part()});
+  b.AddNode(std::string("Coil") + kLowSuffix, -1, {}, {Coil(m, 8, 3).part()});
 
   Part tube(m.steel);
   Tube(tube, {-0.5f, 0, 0}, {0.5f, 0, 0}, 0.5f, 12);
@@ -524,6 +542,8 @@ gltf::ModelBuilder BuildVehicle(const VehicleDescription& d) {
   AddBody(b, d, m, right);
   b.AddNode("Wheel_L", -1, {}, left);
   b.AddNode("Wheel_R", -1, {}, right);
+  b.AddNode(std::string("Wheel_L") + kLowSuffix, -1, {}, WheelParts(d, m, -1, true));
+  b.AddNode(std::string("Wheel_R") + kLowSuffix, -1, {}, WheelParts(d, m, 1, true));
   AddRig(b, m);
   return b;
 }

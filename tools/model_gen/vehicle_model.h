@@ -11,6 +11,8 @@
 //   "Coil"        a coil spring filling a 1 m wide, 2 m tall cylinder (the primitive's space)
 //   "AxleTube"    a tube along X filling the unit box; "Shaft" a drive shaft along Z in the unit
 //                 box; "DiffHousing" a differential filling the unit sphere; "Gearbox" the unit box
+//   "Wheel_L_Low", "Wheel_R_Low", "Coil_Low"  low-poly variants for the low quality tier (a
+//                 quarter of the triangles; the wheels without nuts)
 
 #include <string>
 #include <vector>

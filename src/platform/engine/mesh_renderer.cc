@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/model_cache.h"
+#include "platform/engine/quality_tiers.h"
 
 namespace rl {
 
@@ -16,8 +17,14 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
       .AfterRead(&MeshRenderer::AfterRead);
 }
 
-bool MeshRenderer::UseModel(ModelCache& models, bool take_materials) {
-  const ModelNode* found = model.empty() ? nullptr : models.FindNode(model, node);
+bool MeshRenderer::UseModel(ModelCache& models, bool take_materials, bool low_poly) {
+  if (model.empty()) return false;
+  const ModelNode* found = nullptr;
+  if (const Model* file = low_poly ? models.Get(model) : nullptr) {
+    const auto low = file->nodes.find(node + kLowPolySuffix);
+    if (low != file->nodes.end()) found = &low->second;
+  }
+  if (!found) found = models.FindNode(model, node);
   if (!found) return false;
   primitive = PrimitiveMesh::kNone;
   mesh = found->mesh;
@@ -28,7 +35,9 @@ bool MeshRenderer::UseModel(ModelCache& models, bool take_materials) {
 void MeshRenderer::AfterRead(const Json& entry, Engine& engine) {
   if (model.empty()) return;
   const bool own_materials = entry.contains("materials");
-  if (UseModel(engine.models(), !own_materials) || own_materials) return;
+  const QualityTiers* quality = engine.GetSystem<QualityTiers>();
+  const bool low_poly = quality && quality->level().low_poly_models;
+  if (UseModel(engine.models(), !own_materials, low_poly) || own_materials) return;
   // A visible stand-in for the missing model rather than a plain white one.
   material().set_color(Color{0.8f, 0.1f, 0.7f, 1});
 }

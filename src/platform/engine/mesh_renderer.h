@@ -48,14 +48,18 @@ class MeshRenderer : public Component {
   // A model file under the content folder and the node of it this object shows. Resolved as the
   // renderer is read from a scene or template: the node's mesh, and its materials unless the
   // entry lists its own. A file or node that cannot be had leaves the primitive (a box by
-  // default) as a placeholder.
+  // default) as a placeholder. On the low quality tier a node "<node>_Low" of the same file, when
+  // there is one, stands in for the node (its low-poly variant, the same materials in the same
+  // order, fewer of them at most).
   std::string model;
   std::string node;
+  static constexpr const char* kLowPolySuffix = "_Low";
   // Marked static: the renderer may merge it with others of the same material once built.
   bool isStatic = false;
 
-  // Takes the node's mesh (and its materials when take_materials); false when there is none.
-  bool UseModel(ModelCache& models, bool take_materials);
+  // Takes the node's mesh (and its materials when take_materials), or with `low_poly` its
+  // low-poly variant's where the file has one; false when there is none.
+  bool UseModel(ModelCache& models, bool take_materials, bool low_poly = false);
   void AfterRead(const Json& entry, Engine& engine);
 
   // The first material; a renderer whose file gave none gets a plain white one.

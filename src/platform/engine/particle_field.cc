@@ -28,18 +28,21 @@ ParticleField& ParticleField::Install(Engine& engine) {
   return *engine.AddSystem(std::make_unique<ParticleField>(engine));
 }
 
-bool ParticleField::enabled() const {
+size_t ParticleField::limit() const {
   const QualityTiers* quality = engine_.GetSystem<QualityTiers>();
-  return !quality || quality->level().particles;
+  if (!quality) return capacity_;
+  const float share = std::clamp(quality->level().particle_share, 0.0f, 1.0f);
+  return static_cast<size_t>(std::lround(static_cast<float>(capacity_) * share));
 }
 
 bool ParticleField::Emit(const Particle& p) {
-  if (!enabled()) return false;
-  if (particles_.size() < capacity_) {
+  const size_t most = limit();
+  if (most == 0) return false;
+  if (particles_.size() < most) {
     particles_.push_back(p);
     return true;
   }
-  cursor_ = (cursor_ + 1) % capacity_;
+  cursor_ = (cursor_ + 1) % most;
   particles_[cursor_] = p;
   return true;
 }
@@ -77,10 +80,10 @@ void ParticleField::Advance(float dt) {
 }
 
 void ParticleField::AfterLateUpdate() {
-  if (!enabled()) {
-    particles_.clear();
-    return;
-  }
+  // A tier stepped down mid-scene gives up the puffs past its share.
+  if (particles_.size() > limit()) particles_.resize(limit());
+  if (cursor_ >= particles_.size()) cursor_ = 0;
+  if (particles_.empty()) return;
   Advance(engine_.time().delta);
 }
 

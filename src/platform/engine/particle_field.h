@@ -7,12 +7,12 @@
 // nullptr and nothing is spent. Purely visual: the simulation never reads it and it adds
 // nothing to the state hash.
 //
-// The pool never grows past `capacity`: an emission into a full pool replaces a live puff (a
-// rotating cursor picks which). While the engine's QualityTiers level has particles off,
-// emissions are refused and the pool is emptied. Blobs last one frame: placed in Update or
-// LateUpdate, gone when the next frame starts; the renderer shows them only in pictures drawn
-// without a shadow map, so they never double a real shadow. Main thread only; nothing
-// allocates after construction.
+// The pool never grows past `capacity`, nor past the engine's QualityTiers level's share of it
+// (a quarter on the low tier): an emission into a full pool replaces a live puff (a rotating
+// cursor picks which). While that share is 0, emissions are refused and the pool is emptied. Blobs
+// last one frame: placed in Update or LateUpdate, gone when the next frame starts; the renderer
+// shows them only in pictures drawn without a shadow map, so they never double a real shadow. Main
+// thread only; nothing allocates after construction.
 
 #include <cstddef>
 #include <vector>
@@ -61,12 +61,14 @@ class ParticleField : public EngineSystem {
   // The engine's field, added when it has none.
   static ParticleField& Install(Engine& engine);
 
-  // False (and nothing added) while the quality tier has particles off.
+  // False (and nothing added) while the quality tier allows no particles.
   bool Emit(const Particle& p);
   // False when kMaxBlobs are already placed this frame.
   bool PlaceBlob(const ShadowBlob& blob);
   // Whether the quality tier lets puffs be emitted now.
-  bool enabled() const;
+  bool enabled() const { return limit() > 0; }
+  // How many puffs the quality tier lets live at once: `capacity` times its share.
+  size_t limit() const;
 
   const std::vector<Particle>& particles() const { return particles_; }
   const std::vector<ShadowBlob>& blobs() const { return blobs_; }

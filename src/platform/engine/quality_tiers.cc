@@ -11,9 +11,9 @@ namespace rl {
 namespace {
 
 constexpr QualityLevel kLevels[] = {
-    {0.5f, false, 0.35f, false, 3.0f, false, true, false},  // low
-    {1.0f, false, 0.7f, true, 1.0f, true, false, true},     // medium
-    {1.0f, true, 1.0f, true, 1.0f, true, false, true},      // high
+    {0.5f, false, 0.35f, 0.25f, 5.0f, 1, false, true, false, true},  // low
+    {1.0f, false, 0.7f, 1.0f, 1.0f, 0, true, false, true, false},    // medium
+    {1.0f, true, 1.0f, 1.0f, 1.0f, 0, true, false, true, false},     // high
 };
 
 }  // namespace

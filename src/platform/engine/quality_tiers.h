@@ -3,10 +3,15 @@
 // at 60 Hz (low) to everything on (high).
 //
 //   tier    3D resolution        shadows  props (decorative)  particles  ground detail
-//   low     0.5, pixels doubled  off      35 %                off        coarser 3x sooner, no
-//                                                                        grain, patches per vertex
-//   medium  1                    off      70 %                on         full
-//   high    1                    on       100 %               on         full
+//   low     0.5, pixels doubled  off      35 %                1/4 pool   coarser 5x sooner, the
+//                                                                        horizon 1 level coarser,
+//                                                                        no grain, patches per
+//                                                                        vertex
+//   medium  1                    off      70 %                full pool  full
+//   high    1                    on       100 %               full pool  full
+// The low tier also draws props and vehicles from their low-poly variants where the model file
+// has them (MeshRenderer, PropScatter); they are picked when an object is read or the props are
+// merged, so a tier changed in the middle of a scene shows from the next scene on.
 //
 // A tier is forced (config.json "quality", or the settings page) or chosen automatically: the
 // renderer reports each frame's drawing time, and while the median of a 60-frame window takes
@@ -32,15 +37,21 @@ struct QualityLevel {
   float resolution_scale;  // of the 3D pass's frame target, 0..1
   bool shadows;
   float prop_density;  // share of the decorative props placed
-  bool particles;
+  // Share of the particle pool the dust and spray may fill (0: none).
+  float particle_share;
   // Terrain level of detail: distances to the ground count this many times longer, so its
   // coarser levels start nearer (1: the full detail).
   float terrain_lod_distance;
+  // Levels of detail coarser for far land (the horizon beyond the play area, whose samples lie
+  // 8 m or more apart).
+  int far_land_lod_bias;
   bool ground_grain;   // the ground's detail texture (its noise shading stays)
   bool coarse_ground;  // the ground's broad patches from its vertices, fine grain per pixel
   // A 3D pass drawn smaller is scaled up filtered; without, each pixel is repeated (on a
   // software rasteriser the filtered copy of a whole window costs milliseconds).
   bool smooth_upscale;
+  // Models drawn from their low-poly variants ("<node>_Low") where the file has them.
+  bool low_poly_models;
 };
 
 // "low", "medium", "high"; nullopt for anything else ("auto" included).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/backend/sdl/draw_item.h"
 #include "platform/backend/sdl/font_atlas.h"
 #include "platform/backend/sdl/gpu_mesh.h"
 #include "platform/backend/sdl/primitive_meshes.h"
@@ -148,6 +149,29 @@ TEST(TerrainMeshTest, FarChunksUseCoarserLevels) {
   EXPECT_EQ(chunk.LodFor(128), 2);
   EXPECT_EQ(chunk.LodFor(300), 3);
   EXPECT_EQ(chunk.LodFor(1e9f), 3);
+}
+
+TEST(TerrainMeshTest, TheLowTiersBiasCoarsensOnlyFarLandAndStopsAtTheCoarsest) {
+  // A play area's chunk (2 m cells) and a horizon's (25 m cells), both round the viewer.
+  const TerrainMesh near_land = TerrainMesh::Build(65, 65, {2, 2}, std::vector<float>(65 * 65));
+  const TerrainMesh far_land = TerrainMesh::Build(65, 65, {25, 25}, std::vector<float>(65 * 65));
+  ASSERT_EQ(near_land.chunks.size(), 1u);
+  ASSERT_EQ(far_land.chunks.size(), 1u);
+  EXPECT_EQ(far_land.chunks[0].cell, 25.0f);
+  const auto lod = [](const TerrainChunk& chunk, Vector3 eye, int bias) {
+    DrawItem item;
+    item.chunk = &chunk;
+    item.world_bounds = chunk.bounds;
+    item.SelectLod(eye, 1, bias);
+    EXPECT_EQ(item.first, chunk.lods[static_cast<size_t>(item.lod)].first);
+    EXPECT_EQ(item.count, chunk.lods[static_cast<size_t>(item.lod)].count);
+    return item.lod;
+  };
+  const Vector3 inside = near_land.chunks[0].bounds.centre;
+  EXPECT_EQ(lod(near_land.chunks[0], inside, 1), 0) << "the ground driven on keeps its detail";
+  EXPECT_EQ(lod(far_land.chunks[0], inside, 0), 0);
+  EXPECT_EQ(lod(far_land.chunks[0], inside, 1), 1);
+  EXPECT_EQ(lod(far_land.chunks[0], inside + Vector3{1e6f, 0, 0}, 1), TerrainChunk::kLods - 1);
 }
 
 TEST(FontAtlasTest, Utf8DecodesTurkishLettersAndReplacesBrokenBytes) {

@@ -79,10 +79,12 @@ TEST_F(ParticleRenderTest, BlobsShowOnlyWithoutAShadowMapAndPuffsJoinTheirDrawCa
   EXPECT_GT(puff.r, puff.g + 80) << puff;
   EXPECT_GT(puff.r, puff.b + 80) << puff;
 
-  // The low tier has no puffs; the blob stays.
+  // The low tier keeps a quarter of the pool (here 128 of the 300); the blob stays.
   engine_->AddSystem(std::make_unique<QualityTiers>(QualityTier::kLow, std::nullopt));
   DrawWithBlob(spot);
-  EXPECT_EQ(renderer().stats().particle_quads, 1);
+  EXPECT_EQ(renderer().stats().particle_quads, static_cast<int>(field_->limit()) + 1);
+  EXPECT_LT(field_->limit(), 300u);
+  EXPECT_EQ(renderer().stats().draw_calls, plain_calls + 1);
 }
 
 }  // namespace

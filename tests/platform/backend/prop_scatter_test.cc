@@ -137,5 +137,47 @@ TEST_F(PropScatterTest, ALowerQualityTierThinsOnlyThePropsNothingHits) {
     EXPECT_EQ(decor->placed()[i].position, full->placed()[i].position) << "the first ones stay";
 }
 
+TEST_F(PropScatterTest, TheLowTierDrawsTheSamePropsFromFewerTriangles) {
+  engine_->AddSystem(std::make_unique<QualityTiers>(QualityTier::kHigh, std::nullopt));
+  Ground();
+  Camera* cam = MakeCamera({0, 60, -160});
+  cam->farClipPlane = 800;
+  cam->transform().LookAt({0, 0, 0});
+  Draw();
+  const RenderStats bare = renderer().stats();
+  // Each set on its own tier, drawn alone: the tier is read when the props are merged.
+  const auto drawn = [&](QualityTier tier, PropScatter** out) {
+    engine_->GetSystem<QualityTiers>()->Force(tier);
+    PropScatter* s = Scatter(300);
+    Draw();
+    Draw();
+    *out = s;
+    const RenderStats stats = renderer().stats();
+    s->gameObject()->SetActive(false);
+    return RenderStats{stats.draw_calls - bare.draw_calls, stats.triangles - bare.triangles};
+  };
+  PropScatter *full = nullptr, *low = nullptr;
+  const RenderStats high_stats = drawn(QualityTier::kHigh, &full);
+  const RenderStats low_stats = drawn(QualityTier::kLow, &low);
+  ASSERT_GT(high_stats.triangles, 0);
+  EXPECT_LT(low_stats.triangles, high_stats.triangles / 2);
+  // Bark, needles, stone, leaves and wood share one tinted batch per square on the low tier.
+  EXPECT_LT(low_stats.draw_calls * 2, high_stats.draw_calls);
+  // The same props where they were, with the same colliders: only the picture is thinner.
+  ASSERT_EQ(low->placed().size(), full->placed().size());
+  for (size_t i = 0; i < full->placed().size(); ++i) {
+    EXPECT_EQ(low->placed()[i].kind, full->placed()[i].kind);
+    EXPECT_EQ(low->placed()[i].position, full->placed()[i].position);
+  }
+  const auto boxes = [&](const PropScatter* s) {
+    size_t n = 0;
+    for (const auto& o : engine_->objects())
+      if (o->transform().parent() == &s->transform()) n += o->GetComponents<BoxCollider>().size();
+    return n;
+  };
+  EXPECT_GT(boxes(full), 0u);
+  EXPECT_EQ(boxes(low), boxes(full));
+}
+
 }  // namespace
 }  // namespace rl::testing

@@ -104,6 +104,40 @@ TEST(VehicleModels, EveryTemplateNodeIsInItsFileAndTheBodyFitsItsWheels) {
   }
 }
 
+TEST(VehicleModels, TheLowTiersVariantsAreTheSameWheelsAndCoilsFromFewerTriangles) {
+  ModelCache models(RL_BUILD_CONTENT_DIR);
+  for (const char* name : kLineUp) {
+    SCOPED_TRACE(name);
+    const std::string file = std::string("models/") + name + ".glb";
+    for (const std::string node : {"Wheel_L", "Wheel_R", "Coil"}) {
+      SCOPED_TRACE(node);
+      const ModelNode* full = models.FindNode(file, node);
+      const ModelNode* low = models.FindNode(file, node + "_Low");
+      ASSERT_TRUE(full && low);
+      EXPECT_LT(low->mesh->indices.size() * 2, full->mesh->indices.size());
+      // The same materials in the same order (fewer at most), so a template's own materials
+      // still land on the right parts.
+      ASSERT_LE(low->materials.size(), full->materials.size());
+      for (size_t i = 0; i < low->materials.size(); ++i)
+        EXPECT_EQ(low->materials[i].name, full->materials[i].name);
+      // The same size: the visual's scale still makes it the wheel's radius.
+      const Extent a = ExtentOf(*full->mesh), b = ExtentOf(*low->mesh);
+      EXPECT_NEAR(b.hi.y, a.hi.y, 0.02f);
+      EXPECT_NEAR(b.lo.z, a.lo.z, 0.05f);
+      EXPECT_NEAR(b.hi.x - b.lo.x, a.hi.x - a.lo.x, 0.02f);
+    }
+    // Asked for the low-poly body, the renderer keeps the only body there is.
+    MeshRenderer r;
+    r.model = file;
+    r.node = "Wheel_L";
+    ASSERT_TRUE(r.UseModel(models, true, true));
+    EXPECT_EQ(r.mesh, models.FindNode(file, "Wheel_L_Low")->mesh);
+    r.node = "Body";
+    ASSERT_TRUE(r.UseModel(models, true, true));
+    EXPECT_EQ(r.mesh, models.FindNode(file, "Body")->mesh);
+  }
+}
+
 class VehicleModelImageTest : public OffscreenFixture {
  protected:
   std::string ContentDir() const override { return RL_BUILD_CONTENT_DIR; }

@@ -1,5 +1,5 @@
 // The puff pool on a real engine: a full pool takes new puffs without growing, puffs fall, slow
-// and retire on game time, blobs last one frame, and the quality tier can switch it all off.
+// and retire on game time, blobs last one frame, and the quality tier caps the puffs.
 
 #include "platform/engine/particle_field.h"
 
@@ -84,21 +84,36 @@ TEST(ParticleField, BlobsLastOneFrameAndAreCapped) {
   EXPECT_TRUE(field.blobs().empty());
 }
 
-TEST(ParticleField, TheQualityTierSwitchesPuffsOffButNotBlobs) {
+TEST(ParticleField, TheLowTierKeepsAQuarterOfThePoolAndStepsDownMidScene) {
   Engine engine;
   ParticleField& field = ParticleField::Install(engine);
   QualityTiers* quality =
       engine.AddSystem(std::make_unique<QualityTiers>(QualityTier::kMedium, std::nullopt));
-  EXPECT_TRUE(field.enabled());
-  EXPECT_TRUE(field.Emit(Puff()));
-  quality->Force(QualityTier::kLow);
-  EXPECT_FALSE(field.enabled());
-  EXPECT_FALSE(field.Emit(Puff()));
+  const size_t full = field.capacity();
+  EXPECT_EQ(field.limit(), full);
+  for (size_t i = 0; i < full; ++i) ASSERT_TRUE(field.Emit(Puff(10)));
   EXPECT_TRUE(field.PlaceBlob({}));
+  // Stepped down with a full pool: the puffs past the low tier's share go at the frame's end.
+  quality->Force(QualityTier::kLow);
+  EXPECT_EQ(field.limit(), full / 4);
+  EXPECT_TRUE(field.enabled());
   engine.Frame(0.02f);
-  EXPECT_TRUE(field.particles().empty()) << "the puffs already out go too";
+  EXPECT_EQ(field.particles().size(), full / 4);
+  // A full low pool keeps taking the newest puffs without growing.
+  for (int i = 0; i < 100; ++i) {
+    Particle p = Puff(10);
+    p.position = {static_cast<float>(i), 0, 0};
+    ASSERT_TRUE(field.Emit(p));
+    ASSERT_EQ(field.particles().size(), full / 4);
+  }
+  bool newest = false;
+  for (const Particle& p : field.particles()) newest = newest || p.position.x == 99;
+  EXPECT_TRUE(newest);
+  EXPECT_TRUE(field.PlaceBlob({})) << "blobs are not puffs";
   quality->Force(QualityTier::kHigh);
+  EXPECT_EQ(field.limit(), full);
   EXPECT_TRUE(field.Emit(Puff()));
+  EXPECT_EQ(field.particles().size(), full / 4 + 1);
 }
 
 }  // namespace

@@ -35,8 +35,16 @@ TEST(QualityTiers, EachRungGivesUpSomething) {
   EXPECT_LT(low.resolution_scale, 1.0f);
   EXPECT_LT(medium.prop_density, high.prop_density);
   EXPECT_LT(low.prop_density, medium.prop_density);
-  EXPECT_TRUE(medium.particles);
-  EXPECT_FALSE(low.particles);
+  EXPECT_EQ(medium.particle_share, 1.0f);
+  EXPECT_GT(low.particle_share, 0.0f) << "a few";
+  EXPECT_LT(low.particle_share, medium.particle_share);
+  // Only the low tier swaps in low-poly models and coarser far land: medium looks as high.
+  EXPECT_TRUE(low.low_poly_models);
+  EXPECT_FALSE(medium.low_poly_models);
+  EXPECT_FALSE(high.low_poly_models);
+  EXPECT_GT(low.far_land_lod_bias, 0);
+  EXPECT_EQ(medium.far_land_lod_bias, 0);
+  EXPECT_EQ(high.far_land_lod_bias, 0);
 }
 
 TEST(QualityTiers, SlowFramesStepDownOneRungPerWindowAndStopAtLow) {

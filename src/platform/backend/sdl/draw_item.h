@@ -28,14 +28,21 @@ struct DrawItem {
   const TerrainChunk* chunk = nullptr;
   int lod = 0;
 
-  // `distance_scale` above 1 makes the ground coarser sooner (the low quality tier's saving).
-  void SelectLod(Vector3 eye, float distance_scale = 1) {
+  // Land whose samples lie at least this far apart (the horizon's, beyond the play area) is
+  // only ever seen from afar.
+  static constexpr float kFarLandCell = 8;
+
+  // `distance_scale` above 1 makes the ground coarser sooner, and `far_land_bias` draws far
+  // land that many levels coarser (the low quality tier's savings).
+  void SelectLod(Vector3 eye, float distance_scale = 1, int far_land_bias = 0) {
     if (!chunk) return;
     const float local_per_world =
         world_bounds.radius > 0 ? chunk->bounds.radius / world_bounds.radius : 1.0f;
     const float distance =
         std::max(0.0f, (world_bounds.centre - eye).magnitude() - world_bounds.radius);
     lod = chunk->LodFor(distance * local_per_world * distance_scale);
+    if (far_land_bias > 0 && local_per_world > 0 && chunk->cell / local_per_world >= kFarLandCell)
+      lod = std::min(lod + far_land_bias, TerrainChunk::kLods - 1);
     const TerrainChunk::Range& r = chunk->lods[static_cast<size_t>(lod)];
     first = r.first;
     count = r.count;

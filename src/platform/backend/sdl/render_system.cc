@@ -273,6 +273,7 @@ void RenderSystem::Render() {
   ui_camera_ = nullptr;
   shadows_allowed_ = !level || level->shadows;
   terrain_lod_distance_ = level ? level->terrain_lod_distance : 1.0f;
+  far_land_lod_bias_ = level ? level->far_land_lod_bias : 0;
   ground_grain_ = !level || level->ground_grain;
   coarse_ground_ = level && level->coarse_ground;
   smooth_upscale_ = !level || level->smooth_upscale;
@@ -375,7 +376,7 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
   std::vector<const DrawItem*> opaque, transparent, casters;
   const Vector3 eye = camera.transform().position();
   for (DrawItem& item : items_) {
-    item.SelectLod(eye, terrain_lod_distance_);
+    item.SelectLod(eye, terrain_lod_distance_, far_land_lod_bias_);
     if (!camera.SeesLayer(item.layer)) continue;
     if (item.cast_shadows && !overlay) casters.push_back(&item);
     if (!frustum.Sees(item.world_bounds)) continue;

@@ -199,6 +199,7 @@ class RenderSystem : public EngineSystem {
   bool software_ = false;
   bool shadows_allowed_ = true;     // by the quality tier, this frame
   float terrain_lod_distance_ = 1;  // by the quality tier, this frame
+  int far_land_lod_bias_ = 0;       // by the quality tier, this frame
   bool ground_grain_ = true;        // by the quality tier, this frame
   bool coarse_ground_ = false;      // by the quality tier, this frame
   bool smooth_upscale_ = true;      // by the quality tier, this frame

@@ -178,6 +178,7 @@ TerrainMesh TerrainMesh::Build(int rx, int rz, Vector2 cell, const std::vector<f
       const Vector3 c{static_cast<float>(x_end) * cell.x, hi, static_cast<float>(z_end) * cell.y};
       chunk.bounds = {(a + c) * 0.5f, (c - a).magnitude() * 0.5f};
       chunk.size = std::max(c.x - a.x, c.z - a.z);
+      chunk.cell = std::max(cell.x, cell.y);
       out.chunks.push_back(chunk);
     }
   }

@@ -29,6 +29,7 @@ struct TerrainChunk {
   std::array<Range, kLods> lods;  // 0 is full detail
   Bounds bounds;                  // local space
   float size = 0;                 // side length in metres, for picking a level by distance
+  float cell = 0;                 // metres between neighbouring samples (the wider way)
 
   // The level for a viewer `distance` metres from the chunk's bounds: full detail within one
   // chunk size, then one level coarser each time the distance doubles.
