@@ -56,7 +56,8 @@ void CameraClearance::PutBack() {
 
 void CameraClearance::OnDisable() {
   PutBack();
-  pulled_in_ = -1;
+  reach_ = -1;
+  pulled_in_ = false;
 }
 
 void CameraClearance::LateUpdate() {
@@ -65,7 +66,8 @@ void CameraClearance::LateUpdate() {
   if (engine && !engine->settings().model_geometry) return;
   GameObject* t = Target();
   if (!t) {
-    pulled_in_ = -1;
+    reach_ = -1;
+    pulled_in_ = false;
     return;
   }
   Transform& cam = transform();
@@ -78,22 +80,18 @@ void CameraClearance::LateUpdate() {
   const float floor = std::min(minDistance, wanted_);
   const float allowed = std::clamp(hit - radius, floor, wanted_);
   const float deepest = std::max(floor, hit - nearMargin);  // never inside what was hit
-  // Kept as how far in from the rig's distance, so the rig pulling back with speed or closing in
-  // moves the view as it would without an obstacle.
-  const float need = wanted_ - allowed;
   const float dt = Time::deltaTime();
-  if (pulled_in_ < 0) pulled_in_ = need;  // the first frame starts where it may stand
-  if (need > pulled_in_ - kSettled) {     // blocked, or held where the obstacle allows
+  if (reach_ < 0 || !pulled_in_) reach_ = wanted_;  // nothing in the way: wherever the rig goes
+  if (allowed < reach_ + kSettled) {                // blocked, or held where the obstacle allows
     clear_for_ = 0;
-    pulled_in_ += (need - pulled_in_) * mathf::Clamp01(pullInRate * dt);
+    reach_ += (allowed - reach_) * mathf::Clamp01(pullInRate * dt);
   } else {
     clear_for_ += dt;
-    if (clear_for_ >= holdTime)
-      pulled_in_ += (need - pulled_in_) * mathf::Clamp01(easeOutRate * dt);
+    if (clear_for_ >= holdTime) reach_ += (allowed - reach_) * mathf::Clamp01(easeOutRate * dt);
   }
-  pulled_in_ = std::clamp(pulled_in_, wanted_ - deepest, wanted_ - floor);
-  reach_ = wanted_ - pulled_in_;
-  if (pulled_in_ <= 1e-4f) return;
+  reach_ = std::clamp(std::min(reach_, deepest), floor, wanted_);
+  pulled_in_ = reach_ < wanted_ - 1e-4f;
+  if (!pulled_in_) return;
   rest_local_ = cam.localPosition();
   cam.set_position(pivot + dir * reach_);
   placed_local_ = cam.localPosition();

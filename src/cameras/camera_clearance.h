@@ -6,14 +6,13 @@
 // parallel rays, the middle one and four `radius` off it along the camera's right and up, and
 // reaches `radius` past the camera, so an obstacle just behind it counts too.
 //
-// The camera then stands `pulled in` short of the rig's own distance along that line, where
-//   allowed    = clamp(first hit - radius, minDistance, the rig's own distance)
-//   pulled in  eases toward (rig's distance - allowed) at pullInRate (1/s) when that is more,
-//              and never leaves the camera deeper than first hit - nearMargin, so it is never
-//              inside an obstacle; eases back at easeOutRate only after the view has been free
-//              to stand farther out for holdTime seconds, so a trunk flicking through the line
-//              does not make the view pump. Kept relative to the rig's distance, so a rig
-//              pulling back with speed moves the view as it would with nothing in the way.
+// The camera then stands `reach` from the pivot along that line, where
+//   allowed  = clamp(first hit - radius, minDistance, the rig's own distance)
+//   reach    is the rig's own distance while nothing is in the way; eases toward allowed at
+//            pullInRate (1/s) when that is nearer, never deeper than first hit - nearMargin, so
+//            it is never inside an obstacle; eases back out at easeOutRate only after the view
+//            has been free to stand farther out for holdTime seconds, so a trunk flicking
+//            through the line or a hit that wavers as the vehicle moves does not pump the view.
 // Only the camera object's own position moves, never the rig, so the rigs' smoothing reads its
 // own state; what this behaviour moved is put back before the next frame's cast (and when it is
 // disabled) unless something else (a shake) has placed the camera since.
@@ -68,7 +67,7 @@ class CameraClearance : public Behaviour {
   float FirstHit(const Vector3& pivot, const Vector3& dir, float length) const;
   void PutBack();
 
-  float pulled_in_ = -1;  // m short of the rig's distance; negative until the first cast
+  bool pulled_in_ = false;  // the camera stands short of where the rig put it
   float reach_ = -1;
   float wanted_ = 0;
   float clear_for_ = 0;   // s the view could have stood farther out

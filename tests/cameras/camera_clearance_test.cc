@@ -58,8 +58,9 @@ TEST_F(CameraClearanceTest, AClearViewStaysWhereTheRigPutsIt) {
 TEST_F(CameraClearanceTest, ATrunkBetweenPullsTheViewInFrontOfItThenLetsItOutSmoothly) {
   GameObject* trunk = Trunk(-4);
   Step();
-  // At once in front of the trunk's near face (z = -3.5), never inside it.
-  EXPECT_GT(camera_->transform().position().z, -3.5f + clearance_->nearMargin - 1e-3f);
+  // At once in front of the trunk's near face (z = -3.5), never inside it (the margin is along
+  // the slightly sloping line from the pivot).
+  EXPECT_GT(camera_->transform().position().z, -3.5f + 0.9f * clearance_->nearMargin);
   Step(50);
   const float in = Reach();
   EXPECT_LT(camera_->transform().position().z, -3.0f) << "it keeps what room it has";
