@@ -157,7 +157,8 @@ class RenderSystem : public EngineSystem {
   // the output, so a picture taken between frames holds what the window shows.
   void ComposeShownFrame();
   // The finished picture: the full-size target when the 3D pass was drawn smaller and no
-  // window shows it (in a window, the scene alone, the UI being drawn straight into the window).
+  // window shows it (in a window, the scene alone, the UI being drawn straight into the window,
+  // until ComposeShownFrame puts the two together for a screenshot).
   const FrameTarget& Output() const { return composed_ ? full_target_ : target_; }
   bool RenderShadows(const Camera& camera, const std::vector<const DrawItem*>& casters);
   void DrawSky(const Matrix4x4& view_projection);
