@@ -5,6 +5,7 @@
 #include "cameras/auto_cam.h"
 #include "cameras/cam_select_button.h"
 #include "cameras/cam_selecter.h"
+#include "cameras/camera_clearance.h"
 #include "cameras/camera_race_follow.h"
 #include "cameras/gyro_camera.h"
 #include "cameras/my_follow_cam.h"
@@ -268,6 +269,7 @@ void RegisterComponents() {
   r.Register<CamSelectButton>();
   r.Register<CamSelecter>();
   r.Register<CameraRaceFollow>();
+  r.Register<CameraClearance>();
   r.Register<myFollowCam>();
   r.Register<AutoCam>();
   r.Register<gyroCamera>();

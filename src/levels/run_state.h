@@ -7,6 +7,7 @@
 // Game code reads and writes it through the class-level fields that name it where it is used:
 //   SceneLoader::_levelNo, active_car, openlevel, gomain, openlevelname, scenename
 //   GameDB::instance, created, MissionMode, SFX_EN
+//   GUIRateUsPopup::startCounted
 // Main thread only.
 
 #include <string>
@@ -33,9 +34,10 @@ class RunState : public EngineSystem {
   bool open_level_name = false;  // open scene_name
   std::string scene_name;
 
-  Handle<GameDB> database;     // the GameDB created last
-  bool database_kept = false;  // a database object has been made to survive scene loads
-  bool sound_effects = true;   // the sound-effect setting as GameDB last read or wrote it
+  Handle<GameDB> database;            // the GameDB created last
+  bool database_kept = false;         // a database object has been made to survive scene loads
+  bool sound_effects = true;          // the sound-effect setting as GameDB last read or wrote it
+  bool rating_start_counted = false;  // this run's start has advanced the rating popup's count
 };
 
 }  // namespace rl

@@ -1,5 +1,9 @@
 #include "levels/world_bounds.h"
 
+#include <cmath>
+#include <memory>
+#include <utility>
+
 #include "core/log.h"
 #include "levels/world_look.h"
 #include "platform/engine/engine.h"
@@ -21,6 +25,44 @@ Color WallColor() {
   if (!look) return kStone;
   const Color ground = WorldLook::PaletteOf(look->biome, look->timeOfDay).grass;
   return {ground.r * 0.9f, ground.g * 0.9f, ground.b * 0.9f, 1};
+}
+
+// How far up the walls' sides face, as the light sees them: a vertical face turned from the sun
+// takes no sunlight at all and, against sunlit ground, reads from across the course as a dark
+// line drawn along the horizon. Lit as if sloped like a bank (sin of 60 degrees up), both sides
+// shade as the ground beside them does.
+constexpr float kBankUp = 0.866f;
+
+// A box of these full sizes, centred on its object, every face with its own corners: the top
+// faces up, the sides and ends out and kBankUp up.
+std::shared_ptr<MeshData> BankMesh(Vector3 size) {
+  auto mesh = std::make_shared<MeshData>();
+  const Vector3 h = size * 0.5f;
+  const float out = std::sqrt(1 - kBankUp * kBankUp);
+  struct Face {
+    Vector3 axis, u, v;  // outward axis, and the two axes across the face
+  };
+  const Face faces[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+                        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const auto scaled = [&h](Vector3 a) { return Vector3{a.x * h.x, a.y * h.y, a.z * h.z}; };
+  for (const Face& f : faces) {
+    const Vector3 normal =
+        f.axis.y != 0 ? f.axis : (f.axis * out + Vector3::Up() * kBankUp).normalized();
+    const Vector3 c = scaled(f.axis), u = scaled(f.u), v = scaled(f.v);
+    Vector3 corners[] = {c - u - v, c - u + v, c + u + v, c + u - v};
+    // Front faces wind so that Cross(b - a, c - a) points out.
+    if (Vector3::Dot(Vector3::Cross(corners[1] - corners[0], corners[2] - corners[0]), f.axis) < 0)
+      std::swap(corners[1], corners[3]);
+    const auto first = static_cast<uint32_t>(mesh->vertices.size());
+    for (const Vector3& corner : corners) {
+      mesh->vertices.push_back(corner);
+      mesh->normals.push_back(normal);
+      mesh->uvs.push_back({0, 0});
+    }
+    for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh->indices.push_back(first + i);
+  }
+  return mesh;
 }
 
 }  // namespace
@@ -56,15 +98,17 @@ void WorldBounds::BuildWall(const char* name, Vector3 centre, float length_x, fl
   // The object is the drawn stone; the collider reaches higher, in the object's unit frame.
   const float drawn = wallHeight + kSunk;
   wall->transform().set_position({centre.x, groundHeight - kSunk + drawn * 0.5f, centre.z});
-  wall->transform().set_localScale({length_x, drawn, length_z});
   auto* renderer = wall->AddComponent<MeshRenderer>();
-  renderer->primitive = PrimitiveMesh::kBox;
+  renderer->primitive = PrimitiveMesh::kNone;
+  renderer->mesh = BankMesh({length_x, drawn, length_z});
   renderer->isStatic = true;
+  // A bank casts no shadow of its own: its lit-as-sloped sides must not stand in one.
+  renderer->castShadows = false;
   renderer->material().set_color(WallColor());
   auto* collider = wall->AddComponent<BoxCollider>();
-  const float tall = (colliderHeight + kSunk) / drawn;  // in units of the drawn height
-  collider->size = {1, tall, 1};
-  collider->center = {0, (tall - 1) * 0.5f, 0};
+  const float tall = colliderHeight + kSunk;
+  collider->size = {length_x, tall, length_z};
+  collider->center = {0, (tall - drawn) * 0.5f, 0};
 }
 
 }  // namespace rl

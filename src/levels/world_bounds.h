@@ -5,7 +5,8 @@
 //                "WallNorth", "WallEast", "WallSouth", "WallWest": static boxes, wallHeight
 //                tall to the eye and colliderHeight tall to a vehicle, sunk 1 m into the
 //                ground at groundHeight), so nothing on wheels leaves the area. With a
-//                WorldLook in the scene the walls take its ground's colour.
+//                WorldLook in the scene the walls take its ground's colour and are lit as
+//                banks of it (their sides shade as if sloped, and they cast no shadow).
 //   killHeight   world y of the kill plane: a vehicle whose body falls below it has left the
 //                world (through a gap, a glitch or a fall) and should be put back on the
 //                course; whoever does that reads it here (Escaped).

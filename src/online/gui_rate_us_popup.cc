@@ -7,6 +7,8 @@
 namespace rl {
 
 void GUIRateUsPopup::Start() {
+  if (startCounted) return;  // back in the garage within the same run
+  startCounted = true;
   const int oc = PreferenceKeys::OC.Get();
   if (IsPopupCount(oc)) {
     if (GameObject* p = RtUspanel.get()) p->SetActive(true);

@@ -411,7 +411,8 @@ class RatingTest : public testing::GameDBFixture {
 };
 
 TEST_F(RatingTest, ThePopupComesAtItsCountsAndEachAnswerCounts) {
-  // Each garage start counts; the popup shows when the count reads 3, 10, 20 or 30.
+  // Each start of the game counts once; the popup shows when the count reads 3, 10, 20 or 30.
+  // Coming back to the garage from a level within the same run neither counts nor shows it.
   std::vector<int> shown_at;
   for (int start = 1; start <= 40; ++start) {
     Restart();
@@ -424,6 +425,10 @@ TEST_F(RatingTest, ThePopupComesAtItsCountsAndEachAnswerCounts) {
       EXPECT_EQ(PreferenceKeys::OC.Get(), oc + 1);
       EXPECT_TRUE(engine_->application().opened_urls.empty()) << "no store page on the desktop";
     }
+    const int oc = PreferenceKeys::OC.Get();
+    for (int visit = 0; visit < 3; ++visit)
+      EXPECT_FALSE(Popup()->RtUspanel->activeSelf()) << "start " << start << ", visit " << visit;
+    EXPECT_EQ(PreferenceKeys::OC.Get(), oc) << "start " << start;
   }
   EXPECT_EQ(shown_at, (std::vector<int>{4, 11, 21, 31}));
 

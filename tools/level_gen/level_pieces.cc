@@ -506,7 +506,9 @@ Json WorldCamera(const std::string& name, Json position, Json rotation) {
                     // the horizon-tilt preference rolls the view
                     {{"type", "gyroCamera"}},
                     // a hard knock shakes the view for about a second
-                    {{"type", "CameraShake"}, {"shakeAmount", 0.15}, {"decreaseFactor", 10}}})}};
+                    {{"type", "CameraShake"}, {"shakeAmount", 0.15}, {"decreaseFactor", 10}},
+                    // trees, rocks and hills between the vehicle and the view push it in
+                    {{"type", "CameraClearance"}}})}};
   if (!position.is_null()) camera["position"] = std::move(position);
   if (!rotation.is_null()) camera["rotation"] = std::move(rotation);
   return camera;

@@ -1,8 +1,8 @@
 // Writes the HUD's generated pictures into a content/sprites folder: the steering wheel, the
-// gas and brake pedals released and pressed, the gear button in drive and reverse, and the
-// game's icon (the window's, and the desktop's after an install). Each is
-// drawn from shapes given as signed distances, sampled 4 x 4 times per pixel for smooth edges,
-// and written as RGBA PNG (transparent outside the shape).
+// gas and brake pedals released and pressed, the gear button in drive and reverse, the soft
+// shadow under the garage's display model, and the game's icon (the window's, and the desktop's
+// after an install). Each is drawn from shapes given as signed distances, sampled 4 x 4 times per
+// pixel for smooth edges, and written as RGBA PNG (transparent outside the shape).
 //
 //   rl_sprite_gen OUTPUT_FOLDER
 
@@ -27,6 +27,8 @@ struct Rgba {
 struct Layer {
   std::function<float(float, float)> distance;
   Rgba color;
+  // Picture units over which the layer fades in from its edge (0: a crisp edge).
+  float softness = 0;
 };
 
 float Length(float x, float y) {
@@ -75,8 +77,13 @@ bool Write(const std::filesystem::path& file, int size, const std::vector<Layer>
                                   static_cast<float>(size) * 2;
           Rgba c;  // layers painted over each other, premultiplied
           for (const Layer& layer : layers) {
-            if (layer.distance(x, y) > 0) continue;
-            const float a = layer.color.a;
+            const float d = layer.distance(x, y);
+            if (d > 0) continue;
+            float a = layer.color.a;
+            if (layer.softness > 0) {
+              const float t = std::min(-d / layer.softness, 1.0f);
+              a *= t * t * (3 - 2 * t);
+            }
             c.r = layer.color.r * a + c.r * (1 - a);
             c.g = layer.color.g * a + c.g * (1 - a);
             c.b = layer.color.b * a + c.b * (1 - a);
@@ -243,6 +250,14 @@ std::vector<Layer> Icon() {
   };
 }
 
+// The soft shadow a display model casts on the garage's stand: dark in the middle, fading out
+// over most of the way to the picture's edges (stretched over the vehicle's footprint).
+std::vector<Layer> StandShadow() {
+  return {{[](float x, float y) { return RoundBox(x, y, 0.98f, 0.98f, 0.5f, 0.5f, 0.5f, 0.5f); },
+           {0.02f, 0.02f, 0.03f, 1},
+           0.75f}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,6 +282,7 @@ int main(int argc, char** argv) {
       {"gear_d", 128, Gear(false)},
       {"gear_r", 128, Gear(true)},
       {"icon", 256, Icon()},
+      {"stand_shadow", 64, StandShadow()},
   };
   for (const Picture& p : pictures) {
     // Written beside the target and renamed, so a reader never sees half a picture.

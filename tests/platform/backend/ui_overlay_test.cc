@@ -1,3 +1,4 @@
+#include <stb_image.h>
 #include <stb_image_write.h>
 #include <unistd.h>
 
@@ -5,6 +6,7 @@
 
 #include "offscreen_fixture.h"
 #include "platform/engine/layers.h"
+#include "platform/engine/quality_tiers.h"
 #include "platform/ui/ui_camera.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_panel.h"
@@ -121,6 +123,49 @@ TEST_F(UiOverlayTest, LabelsDrawTheirTextOnTheSideTheirAlignmentSays) {
   EXPECT_LT(centroid(UITextAlignment::kLeft), 0.25);
   EXPECT_NEAR(centroid(UITextAlignment::kCenter), 0.5, 0.06);
   EXPECT_GT(centroid(UITextAlignment::kRight), 0.75);
+}
+
+// The same scene in a player's window: each frame is shown in the window's surface.
+class UiWindowTest : public UiOverlayTest {
+ protected:
+  RenderSettings Settings() const override {
+    RenderSettings s = UiOverlayTest::Settings();
+    s.present_offscreen = true;
+    return s;
+  }
+};
+
+TEST_F(UiWindowTest, AScreenshotOfASmallerScenePassHoldsTheInterfaceAtFullSize) {
+  // The low tier draws the scene at half size into the window and the UI straight over it; the
+  // picture taken between frames (the screenshot key's moment) must still be what was shown.
+  engine_->AddSystem(std::make_unique<QualityTiers>(QualityTier::kLow, std::nullopt));
+  MakeBox("scenery", {0, 0, 5}, Color::Green())->transform().set_localScale({10, 10, 1});
+  Widget<UISprite>("panel", {0, 0}, {400, 200}, Color::Red());
+  Draw();
+  ASSERT_EQ(renderer().scene_width(), kWidth / 2);
+  const fs::path file =
+      fs::temp_directory_path() / ("rl_window_" + std::to_string(getpid()) + ".png");
+  std::string error;
+  ASSERT_TRUE(renderer().SaveScreenshot(file.string(), &error)) << error;
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr) << stbi_failure_reason();
+  const auto at = [&](float x, float y) {
+    const int px = static_cast<int>(kWidth / 2 + x / 4), py = static_cast<int>(kHeight / 2 - y / 4);
+    const stbi_uc* p = data + (py * w + px) * 3;
+    return Rgb{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  if (w == kWidth && h == kHeight) {
+    EXPECT_TRUE(at(0, 0).Near(kRed, 2)) << "the interface: " << at(0, 0);
+    EXPECT_TRUE(at(300, 0).Near({0, 255, 0}, 2)) << "the scene around it: " << at(300, 0);
+  }
+  stbi_image_free(data);
+  fs::remove(file);
+  // The next frame is drawn and shown as before.
+  Draw();
+  EXPECT_EQ(renderer().width(), kWidth / 2) << "in a window the scene pass is the output again";
 }
 
 class UiSpriteFileTest : public UiOverlayTest {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/world_bounds.h"
 #include "levels/world_look.h"
 #include "offscreen_fixture.h"
 #include "platform/physics/terrain_collider.h"
@@ -82,6 +83,26 @@ TEST_F(WorldLookTest, EveryBiomeGroundAndSkyLookDifferent) {
     if (i != 3) {
       EXPECT_LT(bright(ground[3]), bright(ground[i])) << biomes[i];
     }
+  }
+}
+
+TEST_F(WorldLookTest, ThePlayAreasWallsShadeLikeTheGroundBesideThemOnEitherSide) {
+  Look("forest", "day");
+  GameObject* o = engine_->CreateGameObject(WorldBounds::kObjectName);
+  o->SetActive(false);
+  o->AddComponent<WorldBounds>()->playArea = {-30, -30, 30, 30};
+  o->SetActive(true);
+  // The east and west walls' inner faces, one of them turned from the sun: from across the
+  // course neither may read as a dark line drawn along the ground.
+  for (const float side : {1.0f, -1.0f}) {
+    SCOPED_TRACE(side);
+    cam_->transform().set_position({0, 1.5f, 0});
+    cam_->transform().LookAt({side * 29, 0.8f, 0});
+    Draw();
+    const Rgb wall = AtWorld(*cam_, {side * 29.35f, 0.6f, 0});
+    const Rgb ground = AtWorld(*cam_, {side * 20, 0, 0});
+    EXPECT_GT(wall.r + wall.g + wall.b, 0.7f * static_cast<float>(ground.r + ground.g + ground.b))
+        << "wall " << wall << ", ground " << ground;
   }
 }
 

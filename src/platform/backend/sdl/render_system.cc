@@ -209,7 +209,8 @@ void RenderSystem::BeforeSceneUnload() {
   batcher_.Clear();
 }
 
-bool RenderSystem::SaveScreenshot(const std::string& path, std::string* error) const {
+bool RenderSystem::SaveScreenshot(const std::string& path, std::string* error) {
+  ComposeShownFrame();
   const FrameTarget& out = Output();
   if (out.width() == 0) {
     *error = "nothing has been drawn yet";
@@ -310,10 +311,11 @@ void RenderSystem::Render() {
 
   target_.Resolve();
   // An offscreen window's surface is never seen: the frame target is the picture.
-  const bool present = window_ && !window_->offscreen();
+  const bool present = window_ && (!window_->offscreen() || settings_.present_offscreen);
   // A scene drawn smaller is scaled up once: into the window when there is one to show it in,
   // else into the full-size target that is then the picture; the UI goes over it at full size.
   composed_ = ui_full_size_ && !present;
+  ui_in_window_ = ui_full_size_ && present && ui_camera_;
   if (composed_) {
     full_target_.FillFrom(target_, smooth_upscale_);
     full_target_.BindForDrawing();
@@ -342,6 +344,19 @@ void RenderSystem::Render() {
         1000.0 / fps);
   }
   textures_.EndFrame();
+}
+
+void RenderSystem::ComposeShownFrame() {
+  if (!ui_in_window_ || composed_) return;
+  const UISystem* ui = engine_.GetSystem<UISystem>();
+  if (!ui) return;
+  // Last frame's UI camera may be gone by now; the list names the live one.
+  const UIDrawList list = ui->BuildDrawList();
+  ui_camera_ = list.camera;
+  full_target_.FillFrom(target_, smooth_upscale_);
+  full_target_.BindForDrawing();
+  DrawFullSizeUi(list, full_target_.width(), full_target_.height());
+  composed_ = true;
 }
 
 void RenderSystem::DrawFullSizeUi(const UIDrawList& ui, int width, int height) {

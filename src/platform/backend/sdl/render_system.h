@@ -73,6 +73,9 @@ struct RenderSettings {
   // engine's QualityTiers (when there is one) scales the frame target and can turn the shadows
   // off.
   bool measure_quality = false;
+  // Shows each frame in the window's surface even when the window is offscreen, as a window on
+  // a display does: for tests of what a player's window shows.
+  bool present_offscreen = false;
 };
 
 class RenderSystem : public EngineSystem {
@@ -91,8 +94,9 @@ class RenderSystem : public EngineSystem {
 
   // The last frame drawn, RGBA8 rows top first, width() x height() pixels.
   std::vector<uint8_t> ReadPixels() const { return Output().ReadPixels(); }
-  // The last frame as a PNG; false with *error (nothing drawn yet, or the file not written).
-  bool SaveScreenshot(const std::string& path, std::string* error) const;
+  // The last frame as a PNG, as the player saw it (the UI included); false with *error (nothing
+  // drawn yet, or the file not written).
+  bool SaveScreenshot(const std::string& path, std::string* error);
   int width() const { return Output().width(); }
   int height() const { return Output().height(); }
   // The 3D pass's own size: smaller than the picture by the quality tier's resolution scale.
@@ -148,8 +152,13 @@ class RenderSystem : public EngineSystem {
   static Viewport ViewportOf(const Camera& camera, int width, int height);
   // The UI camera's list over the bound framebuffer of this size.
   void DrawFullSizeUi(const UIDrawList& ui, int width, int height);
+  // When the last frame went to the window with the UI drawn straight into it, puts the same
+  // picture together in full_target_ (the scene scaled up, the UI as it stands now) and makes it
+  // the output, so a picture taken between frames holds what the window shows.
+  void ComposeShownFrame();
   // The finished picture: the full-size target when the 3D pass was drawn smaller and no
-  // window shows it (in a window, the scene alone, the UI being drawn straight into the window).
+  // window shows it (in a window, the scene alone, the UI being drawn straight into the window,
+  // until ComposeShownFrame puts the two together for a screenshot).
   const FrameTarget& Output() const { return composed_ ? full_target_ : target_; }
   bool RenderShadows(const Camera& camera, const std::vector<const DrawItem*>& casters);
   void DrawSky(const Matrix4x4& view_projection);
@@ -174,6 +183,7 @@ class RenderSystem : public EngineSystem {
   FrameTarget full_target_{0};
   bool ui_full_size_ = false;          // this frame
   bool composed_ = false;              // this frame: full_target_ holds the picture
+  bool ui_in_window_ = false;          // this frame: the UI went straight into the window
   const Camera* ui_camera_ = nullptr;  // the UI's camera, when its list waits for full_target_
   ShadowMap shadow_map_;
   MeshCache meshes_;

@@ -1,0 +1,101 @@
+#include "cameras/camera_clearance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/mathf.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/layers.h"
+#include "platform/engine/time.h"
+#include "platform/physics/physics.h"
+
+namespace rl {
+namespace {
+
+constexpr float kSettled = 1e-3f;  // m: an allowed distance this close to reach_ is not clear
+
+}  // namespace
+
+GameObject* CameraClearance::Target() {
+  GameObject* t = target.get();
+  if (t && t->activeInHierarchy()) return t;
+  return GameObject::FindWithTag("Player");
+}
+
+float CameraClearance::FirstHit(const Vector3& pivot, const Vector3& dir, float length) const {
+  const uint32_t mask = Physics::kDefaultRaycastLayers & ~LayerMask::GetMask({"Vehicle", "UI"});
+  const Transform& cam = transform();
+  const Vector3 offsets[] = {Vector3{}, cam.right() * radius, cam.right() * -radius,
+                             cam.up() * radius, cam.up() * -radius};
+  float nearest = mathf::kInfinity;
+  for (const Vector3& offset : offsets) {
+    RaycastHit hit;
+    if (!Physics::Raycast(pivot + offset, dir, &hit, length, mask,
+                          QueryTriggerInteraction::kIgnore))
+      continue;
+    if (!hit.rigidbody) {
+      nearest = std::min(nearest, hit.distance);
+      continue;
+    }
+    // A loose body (cargo, a gate's leaf) in front: look past it for static ground.
+    for (const RaycastHit& h :
+         Physics::RaycastAll(pivot + offset, dir, length, mask, QueryTriggerInteraction::kIgnore))
+      if (!h.rigidbody) {
+        nearest = std::min(nearest, h.distance);
+        break;
+      }
+  }
+  return nearest;
+}
+
+void CameraClearance::PutBack() {
+  Transform& cam = transform();
+  if (placed_ && cam.localPosition() == placed_local_) cam.set_localPosition(rest_local_);
+  placed_ = false;
+}
+
+void CameraClearance::OnDisable() {
+  PutBack();
+  reach_ = -1;
+  pulled_in_ = false;
+}
+
+void CameraClearance::LateUpdate() {
+  PutBack();
+  const Engine* engine = Engine::Current();
+  if (engine && !engine->settings().model_geometry) return;
+  GameObject* t = Target();
+  if (!t) {
+    reach_ = -1;
+    pulled_in_ = false;
+    return;
+  }
+  Transform& cam = transform();
+  const Vector3 pivot = t->transform().position() + Vector3::Up() * pivotHeight;
+  const Vector3 to_camera = cam.position() - pivot;
+  wanted_ = to_camera.magnitude();
+  if (wanted_ < 1e-3f) return;
+  const Vector3 dir = to_camera / wanted_;
+  const float hit = FirstHit(pivot, dir, wanted_ + radius);
+  const float floor = std::min(minDistance, wanted_);
+  const float allowed = std::clamp(hit - radius, floor, wanted_);
+  const float deepest = std::max(floor, hit - nearMargin);  // never inside what was hit
+  const float dt = Time::deltaTime();
+  if (reach_ < 0 || !pulled_in_) reach_ = wanted_;  // nothing in the way: wherever the rig goes
+  if (allowed < reach_ + kSettled) {                // blocked, or held where the obstacle allows
+    clear_for_ = 0;
+    reach_ += (allowed - reach_) * mathf::Clamp01(pullInRate * dt);
+  } else {
+    clear_for_ += dt;
+    if (clear_for_ >= holdTime) reach_ += (allowed - reach_) * mathf::Clamp01(easeOutRate * dt);
+  }
+  reach_ = std::clamp(std::min(reach_, deepest), floor, wanted_);
+  pulled_in_ = reach_ < wanted_ - 1e-4f;
+  if (!pulled_in_) return;
+  rest_local_ = cam.localPosition();
+  cam.set_position(pivot + dir * reach_);
+  placed_local_ = cam.localPosition();
+  placed_ = true;
+}
+
+}  // namespace rl
