@@ -146,7 +146,8 @@ TEST(LevelRecipes, ObstaclesGrowInNumberAndSeverityAndTheWorldChangesWithTheRang
         EXPECT_TRUE(ramp.x + r.rampRise + r.rampTop + r.rampFall < o.at || ramp.x > o.at + o.span)
             << "a ramp on an obstacle";
     }
-    count.push_back(static_cast<float>(r.obstacles.size()));
+    // The climbs count as pieces too.
+    count.push_back(static_cast<float>(r.obstacles.size() + r.ramps.size()));
     severity.push_back(sum / static_cast<float>(r.obstacles.size()));
     EXPECT_LE(levels::SteepestGrade(r), 0.41f);
   }

@@ -8,10 +8,12 @@
 // folder (by default this build's, where rl_level_gen wrote them), so the check covers the very
 // files the game ships.
 //
-// The summary gives, per fifty levels, the average obstacles and reckless damage; a full run
-// (all 250) also fails unless both rise from each fifty to the next, so the difficulty curve is
-// measured, not assumed. It also prints the 25-level moving average of reckless damage and how
-// many of its steps fall.
+// The summary gives, per fifty levels, the average obstacles and reckless damage, and their
+// 25-level moving averages. A full run (all 250) also fails unless both rise from each fifty to
+// the next, the moving average of obstacles never falls from one level to the next, and the
+// moving average of reckless damage at every level stands above the one 75 levels before;
+// so the difficulty curve is measured, not assumed. How often the damage average falls from one
+// level to the next is printed, not held (one knock more or less moves it).
 //
 // usage: rl_level_check [--content DIR] [--levels A-B | --maps | --missions] [--jobs N]
 //                       [--frame S] [--car C]
@@ -132,6 +134,67 @@ std::string ObstacleList(const rl::levels::LevelRecipe& r) {
   return list;
 }
 
+// Where along the recipe's path (m from its first point) the ground point p lies: on the nearest
+// segment.
+float AlongPath(const rl::levels::LevelRecipe& r, rl::Vector2 p) {
+  float best = 1e30f, along = 0, s = 0;
+  for (size_t i = 1; i < r.path.size(); ++i) {
+    const rl::Vector2 a = r.path[i - 1], b = r.path[i];
+    const rl::Vector2 ab = b - a;
+    const float len = ab.magnitude();
+    const float u =
+        len > 0 ? std::clamp(rl::Vector2::Dot(p - a, ab) / (len * len), 0.0f, 1.0f) : 0.0f;
+    const float d = rl::Vector2::Distance(p, a + ab * u);
+    if (d < best) {
+      best = d;
+      along = s + u * len;
+    }
+    s += len;
+  }
+  return along;
+}
+
+// What each piece cost the reckless run, in driving order: "fence 14.2:38" is a fence entered at
+// 14.2 m/s that cost 38 damage; "other" is what the knocks away from every piece cost (gates,
+// walls, bends).
+std::string DamageByPiece(const rl::levels::LevelRecipe& r, const LevelDrive& run) {
+  struct Piece {
+    std::string name;
+    float from, to;
+    float speed = -1;
+    int damage = 0;
+  };
+  std::vector<Piece> pieces;
+  for (const rl::levels::LevelObstacle& ob : r.obstacles) {
+    Piece p{rl::levels::ObstacleName(ob.kind), ob.at - 4, ob.at + ob.span + 10};
+    for (size_t i = 0; i < r.waypoints.size() && i < run.waypoint_speeds.size(); ++i)
+      if (rl::Vector2::Distance(r.waypoints[i], ob.start) < 0.05f) p.speed = run.waypoint_speeds[i];
+    pieces.push_back(p);
+  }
+  for (const rl::Vector2& ramp : r.ramps)
+    pieces.push_back({"climb", ramp.x - 2, ramp.x + r.rampRise + r.rampTop + r.rampFall + 4});
+  int other = 0;
+  for (const LevelDrive::Hit& h : run.hits) {
+    const float s = AlongPath(r, {h.at.x, h.at.z});
+    Piece* in = nullptr;
+    for (Piece& p : pieces)
+      if (s >= p.from && s <= p.to) in = &p;
+    if (in) {
+      in->damage += h.damage;
+    } else {
+      other += h.damage;
+    }
+  }
+  std::string out;
+  for (const Piece& p : pieces) {
+    char item[64];
+    std::snprintf(item, sizeof item, " %s %.1f:%d", p.name.c_str(), static_cast<double>(p.speed),
+                  p.damage);
+    out += item;
+  }
+  return out + " other " + std::to_string(other);
+}
+
 // One result line: "<level> <ok 0|1> <game s> <wall s> <load ms> <reckless damage> <details and
 // reason>".
 std::string Drive(const Options& o, const fs::path& data, int level) {
@@ -171,14 +234,15 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   std::string line = head;
   if (!o.maps && !o.missions) {
     const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
-    char more[320];
+    char more[1024];
     std::snprintf(more, sizeof more,
                   ", %s %s, length %.0f m, grade %.2f, obstacles %s, reckless: damage %d, "
-                  "recoveries %d%s",
+                  "recoveries %d%s, by piece:%s",
                   r.biome.c_str(), r.time_of_day.c_str(), static_cast<double>(r.length),
                   static_cast<double>(rl::levels::SteepestGrade(r)), ObstacleList(r).c_str(),
                   reckless.damage, reckless.recoveries,
-                  reckless.finished ? "" : (", " + reckless.failure).c_str());
+                  reckless.finished ? "" : (", " + reckless.failure).c_str(),
+                  DamageByPiece(r, reckless).c_str());
     line += more;
   }
   line += " " + run.failure;
@@ -259,22 +323,49 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
     last_damage = damage;
   }
   const bool whole = o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel;
-  // The finer trend: the 25-level moving average of reckless damage, and how often it falls.
+  // The finer trend, over 25-level moving averages. The pieces are the generator's to count,
+  // so their average never falls from one level to the next. A reckless run's damage depends on
+  // how each knock lands (a vehicle thrown wide in a bend misses a fence, or is recovered past
+  // it), so its average is held to rise over kLag levels (each window above the one kLag levels
+  // before) and how often it falls from one level to the next is only reported.
   constexpr int kWindow = 25;
-  std::vector<double> average;
+  constexpr int kLag = 75;
+  std::vector<double> pieces, damage;
   for (int from = o.first; from + kWindow - 1 <= o.last; ++from) {
-    double sum = 0;
-    for (int level = from; level < from + kWindow; ++level)
-      if (auto it = results.find(level); it != results.end()) sum += it->second.reckless_damage;
-    average.push_back(sum / kWindow);
+    double p = 0, d = 0;
+    for (int level = from; level < from + kWindow; ++level) {
+      const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
+      p += static_cast<double>(r.obstacles.size() + r.ramps.size());
+      if (auto it = results.find(level); it != results.end()) d += it->second.reckless_damage;
+    }
+    pieces.push_back(p / kWindow);
+    damage.push_back(d / kWindow);
   }
-  if (average.size() > 1) {
-    int falls = 0;
-    for (size_t i = 1; i < average.size(); ++i) falls += average[i] < average[i - 1] ? 1 : 0;
+  int pieces_fall = 0, damage_fall = 0, damage_fall_lag = 0;
+  for (size_t i = 1; i < damage.size(); ++i) {
+    pieces_fall += pieces[i] < pieces[i - 1] ? 1 : 0;
+    damage_fall += damage[i] < damage[i - 1] ? 1 : 0;
+    if (i >= static_cast<size_t>(kLag) && damage[i] <= damage[i - kLag]) {
+      ++damage_fall_lag;
+      std::printf(
+          "Reckless damage over levels %zu-%zu (%.1f) is not above levels %zu-%zu (%.1f).\n",
+          static_cast<size_t>(o.first) + i, static_cast<size_t>(o.first) + i + kWindow - 1,
+          damage[i], static_cast<size_t>(o.first) + i - kLag,
+          static_cast<size_t>(o.first) + i - kLag + kWindow - 1, damage[i - kLag]);
+    }
+  }
+  if (damage.size() > 1) {
+    std::printf("%d-level moving average of obstacles: %.1f to %.1f, falling at %d of %zu steps\n",
+                kWindow, pieces.front(), pieces.back(), pieces_fall, pieces.size() - 1);
     std::printf(
-        "%d-level moving average of reckless damage: %.1f to %.1f, falling at %d of %zu "
-        "steps\n",
-        kWindow, average.front(), average.back(), falls, average.size() - 1);
+        "%d-level moving average of reckless damage: %.1f to %.1f, falling at %d of %zu steps, "
+        "at %d against %d levels before\n",
+        kWindow, damage.front(), damage.back(), damage_fall, damage.size() - 1, damage_fall_lag,
+        kLag);
+  }
+  if (whole && (pieces_fall > 0 || damage_fall_lag > 0)) {
+    std::printf("The moving averages do not hold their rise.\n");
+    rising = false;
   }
   if (whole && !rising) std::printf("The difficulty does not rise from every fifty to the next.\n");
   return !whole || rising;

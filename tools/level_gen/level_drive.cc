@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "app/tow_pilot.h"
 #include "core/log.h"
+#include "core/mathf.h"
 #include "garage/game_db.h"
 #include "level_gen/level_scene.h"
 #include "levels/dorse.h"
@@ -22,6 +23,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/car_damage.h"
 #include "vehicle/vehicle_recovery.h"
 
 namespace rl::levels {
@@ -32,6 +34,28 @@ namespace {
 // spawned vehicle until it rests, rolls over, is gone, `stop` says so or the time is up, and
 // fills the fields every drive shares. A run that cannot be driven (no scene, no vehicle) comes
 // back with its failure set and no autopilot.
+// Notes where each damaging knock happened, for as long as it lives.
+class HitLog {
+ public:
+  HitLog(const Handle<CarController>& vehicle, std::vector<LevelDrive::Hit>& hits)
+      : vehicle_(vehicle), hits_(hits) {
+    CarDamage::_OnDamage.Add(this, &HitLog::CarDamage__OnDamage);
+  }
+  ~HitLog() { CarDamage::_OnDamage.Remove(this, &HitLog::CarDamage__OnDamage); }
+  HitLog(const HitLog&) = delete;
+  HitLog& operator=(const HitLog&) = delete;
+  void CarDamage__OnDamage(float damage) {
+    const CarController* car = vehicle_.get();
+    if (!car) return;
+    hits_.push_back({car->transform().position(), car->velocity,
+                     static_cast<int>(mathf::RoundHalfEven(damage))});
+  }
+
+ private:
+  const Handle<CarController>& vehicle_;
+  std::vector<LevelDrive::Hit>& hits_;
+};
+
 struct Driven {
   Autopilot* pilot = nullptr;
   Handle<CarController> vehicle;
@@ -63,10 +87,13 @@ Driven Drive(Engine& engine, const std::string& scene, float max_seconds, float 
   }
   out.flow = GameObject::Find(kLevelFlow);
   const int limit = static_cast<int>(max_seconds / frame);
+  const HitLog hits(out.vehicle, run.hits);
   int frames = 1;
   for (; frames < limit && !pilot->done() && out.vehicle; ++frames) {
     engine.Frame(frame);
     if (!out.vehicle) break;
+    while (static_cast<int>(run.waypoint_speeds.size()) < pilot->next_waypoint())
+      run.waypoint_speeds.push_back(out.vehicle->velocity);
     const Transform& t = out.vehicle->transform();
     run.lowest_up = std::min(run.lowest_up, t.up().y);
     run.highest = std::max(run.highest, t.position().y);

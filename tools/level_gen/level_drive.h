@@ -14,7 +14,9 @@
 // source when the engine goes). Frames are `frame` seconds of game time each. Main thread.
 
 #include <string>
+#include <vector>
 
+#include "core/vector.h"
 #include "platform/engine/engine.h"
 
 namespace rl::levels {
@@ -33,6 +35,15 @@ struct LevelDrive {
   int unlocked = 0;            // the database's highest unlocked level afterwards
   int damage = 0;              // the level flow's damage tally at the end
   int recoveries = 0;          // times the vehicle was put back on the course
+  // Every damaging knock of the run: where the vehicle was, how fast it went (m/s along its
+  // forward, before the knock) and the damage.
+  struct Hit {
+    Vector3 at;
+    float speed = 0;
+    int damage = 0;
+  };
+  std::vector<Hit> hits;
+  std::vector<float> waypoint_speeds;  // m/s as each way-point was reached, in order
   bool ok() const { return failure.empty(); }
 };
 

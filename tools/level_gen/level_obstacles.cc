@@ -18,6 +18,7 @@ constexpr float kFordWater = 0.3f;  // m of water over the deepest part of a for
 // careful driver is down to its pace a few metres into the pile.
 constexpr float kCratesFrom = 4;
 constexpr float kCrateLane = 1.1f;
+constexpr float kPropMass = 15;     // kg, the lightest crate or barrel
 constexpr float kMarkerOut = 3.5f;  // m from a switchback's turn to its marker posts outside it
 constexpr float kOutcrop = 5;  // m from a switchback's turn to the first rock inside it     // m
                                // from the centre line to the nearest crate's centre
@@ -135,8 +136,10 @@ Json Crates(const LevelObstacle& o) {
     const float x = at.x, z = at.y;
     const float yaw = rng.Range(0.0f, 90.0f);
     const bool barrel = i % 3 == 2;
-    // Mass grows with the volume: a 1 m crate weighs 40 kg.
-    const float mass = std::max(5.0f, (barrel ? 30.0f : 40.0f) * size * size * size);
+    // Mass grows with the volume: a 1 m crate weighs 40 kg. Never lighter than kPropMass: a
+    // lighter one caught between a wheel and the hull is flung out at several times the speed
+    // of the vehicle that squeezed it, and hits it back.
+    const float mass = std::max(kPropMass, (barrel ? 30.0f : 40.0f) * size * size * size);
     Json body = {{"type", "Rigidbody"}, {"mass", Num(mass)}};
     Json o_json;
     if (barrel) {
