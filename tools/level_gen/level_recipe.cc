@@ -148,7 +148,9 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       break;
     case ObstacleKind::kCrates:
       // Knee-high: they catch the front of the hull, and a wheel that climbs one is not rolled.
-      o.count = 2 + static_cast<int>(std::lround(6 * sev));
+      // Not too many: a vehicle pushing a crate into the next can wedge one under a wheel,
+      // which throws the heaviest of the line-up onto its side.
+      o.count = 2 + static_cast<int>(std::lround(4 * sev));
       o.span = 12;
       o.width = 6;
       o.height = 0.5f + 0.15f * sev;
