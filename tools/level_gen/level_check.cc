@@ -9,11 +9,11 @@
 // files the game ships.
 //
 // The summary gives, per fifty levels, the average obstacles and reckless damage, and their
-// 25-level moving averages. A full run (all 250) also fails unless both rise from each fifty to
-// the next, the moving average of obstacles never falls from one level to the next, and the
-// moving average of reckless damage at every level stands above the one 75 levels before;
-// so the difficulty curve is measured, not assumed. How often the damage average falls from one
-// level to the next is printed, not held (one knock more or less moves it).
+// 25-level moving averages. A full run (all 250) also fails unless the difficulty trend holds
+// (MeasureTrend in level_drive.h: both rise from each fifty to the next, the moving average of
+// obstacles never falls from one level to the next, and that of reckless damage at every level
+// stands above the one 75 levels before), so the difficulty curve is measured, not assumed. How
+// often the damage average falls from one level to the next is printed, not held.
 //
 // usage: rl_level_check [--content DIR] [--levels A-B | --maps | --missions] [--jobs N]
 //                       [--frame S] [--car C]
@@ -290,85 +290,57 @@ struct Result {
   std::string reason;
 };
 
-// Per fifty levels: average obstacles, steepest grade, careful time and reckless damage. True
-// unless a run over the whole series finds obstacles or reckless damage not rising from one
-// fifty to the next.
+// Per fifty levels: average obstacles, steepest grade, careful time and reckless damage, then
+// the moving averages (MeasureTrend). True unless a run over the whole series finds the trend
+// broken.
 bool Curve(const Options& o, const std::map<int, Result>& results) {
-  constexpr int kBand = 50;
+  using rl::levels::kTrendBand;
+  using rl::levels::kTrendLag;
+  using rl::levels::kTrendWindow;
+  std::vector<int> pieces, damage;
+  std::vector<double> grade, time;
+  for (int level = o.first; level <= o.last; ++level) {
+    const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
+    pieces.push_back(static_cast<int>(r.obstacles.size() + r.ramps.size()));
+    grade.push_back(static_cast<double>(rl::levels::SteepestGrade(r)));
+    const auto it = results.find(level);
+    damage.push_back(it != results.end() ? it->second.reckless_damage : 0);
+    time.push_back(it != results.end() ? it->second.game : 0);
+  }
+  const rl::levels::DifficultyTrend t = rl::levels::MeasureTrend(pieces, damage);
   std::printf("\nlevels    obstacles  grade  careful s  reckless damage\n");
-  double last_obstacles = -1, last_damage = -1;
-  bool rising = true;
-  for (int from = o.first; from <= o.last; from += kBand) {
-    const int to = std::min(from + kBand - 1, o.last);
-    double obstacles = 0, grade = 0, time = 0, damage = 0;
-    int n = 0;
-    for (int level = from; level <= to; ++level) {
-      const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
-      obstacles += static_cast<double>(r.obstacles.size() + r.ramps.size());
-      grade += static_cast<double>(rl::levels::SteepestGrade(r));
-      if (auto it = results.find(level); it != results.end()) {
-        time += it->second.game;
-        damage += it->second.reckless_damage;
-      }
-      ++n;
+  for (size_t b = 0; b < t.band_pieces.size(); ++b) {
+    const size_t from = b * kTrendBand, to = std::min(from + kTrendBand, pieces.size());
+    double g = 0, s = 0;
+    for (size_t i = from; i < to; ++i) {
+      g += grade[i];
+      s += time[i];
     }
-    obstacles /= n;
-    grade /= n;
-    time /= n;
-    damage /= n;
-    std::printf("%3d-%-3d   %9.1f  %5.2f  %9.1f  %15.1f\n", from, to, obstacles, grade, time,
-                damage);
-    rising = rising && obstacles > last_obstacles && damage > last_damage;
-    last_obstacles = obstacles;
-    last_damage = damage;
+    const double n = static_cast<double>(to - from);
+    std::printf("%3zu-%-3zu   %9.1f  %5.2f  %9.1f  %15.1f\n", o.first + from, o.first + to - 1,
+                t.band_pieces[b], g / n, s / n, t.band_damage[b]);
   }
-  const bool whole = o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel;
-  // The finer trend, over 25-level moving averages. The pieces are the generator's to count,
-  // so their average never falls from one level to the next. A reckless run's damage depends on
-  // how each knock lands (a vehicle thrown wide in a bend misses a fence, or is recovered past
-  // it), so its average is held to rise over kLag levels (each window above the one kLag levels
-  // before) and how often it falls from one level to the next is only reported.
-  constexpr int kWindow = 25;
-  constexpr int kLag = 75;
-  std::vector<double> pieces, damage;
-  for (int from = o.first; from + kWindow - 1 <= o.last; ++from) {
-    double p = 0, d = 0;
-    for (int level = from; level < from + kWindow; ++level) {
-      const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
-      p += static_cast<double>(r.obstacles.size() + r.ramps.size());
-      if (auto it = results.find(level); it != results.end()) d += it->second.reckless_damage;
-    }
-    pieces.push_back(p / kWindow);
-    damage.push_back(d / kWindow);
-  }
-  int pieces_fall = 0, damage_fall = 0, damage_fall_lag = 0;
-  for (size_t i = 1; i < damage.size(); ++i) {
-    pieces_fall += pieces[i] < pieces[i - 1] ? 1 : 0;
-    damage_fall += damage[i] < damage[i - 1] ? 1 : 0;
-    if (i >= static_cast<size_t>(kLag) && damage[i] <= damage[i - kLag]) {
-      ++damage_fall_lag;
-      std::printf(
-          "Reckless damage over levels %zu-%zu (%.1f) is not above levels %zu-%zu (%.1f).\n",
-          static_cast<size_t>(o.first) + i, static_cast<size_t>(o.first) + i + kWindow - 1,
-          damage[i], static_cast<size_t>(o.first) + i - kLag,
-          static_cast<size_t>(o.first) + i - kLag + kWindow - 1, damage[i - kLag]);
-    }
-  }
-  if (damage.size() > 1) {
+  for (const int i : t.damage_lagging)
+    std::printf("Reckless damage over levels %d-%d (%.1f) is not above levels %d-%d (%.1f).\n",
+                o.first + i, o.first + i + kTrendWindow - 1, t.damage[static_cast<size_t>(i)],
+                o.first + i - kTrendLag, o.first + i - kTrendLag + kTrendWindow - 1,
+                t.damage[static_cast<size_t>(i - kTrendLag)]);
+  if (t.damage.size() > 1) {
     std::printf("%d-level moving average of obstacles: %.1f to %.1f, falling at %d of %zu steps\n",
-                kWindow, pieces.front(), pieces.back(), pieces_fall, pieces.size() - 1);
+                kTrendWindow, t.pieces.front(), t.pieces.back(), t.pieces_falls,
+                t.pieces.size() - 1);
     std::printf(
         "%d-level moving average of reckless damage: %.1f to %.1f, falling at %d of %zu steps, "
-        "at %d against %d levels before\n",
-        kWindow, damage.front(), damage.back(), damage_fall, damage.size() - 1, damage_fall_lag,
-        kLag);
+        "not above the one %d levels before at %zu\n",
+        kTrendWindow, t.damage.front(), t.damage.back(), t.damage_falls, t.damage.size() - 1,
+        kTrendLag, t.damage_lagging.size());
   }
-  if (whole && (pieces_fall > 0 || damage_fall_lag > 0)) {
+  const bool whole = o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel;
+  if (whole && !t.bands_rise)
+    std::printf("The difficulty does not rise from every fifty to the next.\n");
+  if (whole && (t.pieces_falls > 0 || !t.damage_lagging.empty()))
     std::printf("The moving averages do not hold their rise.\n");
-    rising = false;
-  }
-  if (whole && !rising) std::printf("The difficulty does not rise from every fifty to the next.\n");
-  return !whole || rising;
+  return !whole || t.holds();
 }
 
 }  // namespace

@@ -328,4 +328,34 @@ MissionDrive DriveMissions(Engine& engine, const std::string& scene, bool reckle
   return run;
 }
 
+DifficultyTrend MeasureTrend(const std::vector<int>& pieces, const std::vector<int>& damage) {
+  DifficultyTrend t;
+  const size_t n = std::min(pieces.size(), damage.size());
+  const auto mean = [](const std::vector<int>& v, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += v[i];
+    return to > from ? sum / static_cast<double>(to - from) : 0.0;
+  };
+  for (size_t from = 0; from < n; from += kTrendBand) {
+    const size_t to = std::min(from + kTrendBand, n);
+    t.band_pieces.push_back(mean(pieces, from, to));
+    t.band_damage.push_back(mean(damage, from, to));
+    const size_t b = t.band_pieces.size() - 1;
+    if (b > 0 &&
+        (t.band_pieces[b] <= t.band_pieces[b - 1] || t.band_damage[b] <= t.band_damage[b - 1]))
+      t.bands_rise = false;
+  }
+  for (size_t from = 0; from + kTrendWindow <= n; ++from) {
+    t.pieces.push_back(mean(pieces, from, from + kTrendWindow));
+    t.damage.push_back(mean(damage, from, from + kTrendWindow));
+  }
+  for (size_t i = 1; i < t.damage.size(); ++i) {
+    t.pieces_falls += t.pieces[i] < t.pieces[i - 1] ? 1 : 0;
+    t.damage_falls += t.damage[i] < t.damage[i - 1] ? 1 : 0;
+    if (i >= static_cast<size_t>(kTrendLag) && t.damage[i] <= t.damage[i - kTrendLag])
+      t.damage_lagging.push_back(static_cast<int>(i));
+  }
+  return t;
+}
+
 }  // namespace rl::levels

@@ -89,4 +89,25 @@ struct MissionDrive : LevelDrive {
 MissionDrive DriveMissions(Engine& engine, const std::string& scene, bool reckless = false,
                            float max_seconds = 900, float frame = 0.02f);
 
+// Whether a run of consecutive levels gets harder, from per level its pieces (obstacles and
+// climbs) and the damage the reckless run took. Per kTrendBand levels both averages rise from
+// each band to the next; the kTrendWindow-level moving average of pieces never falls from one
+// level to the next (the generator counts them); that of reckless damage, which depends on how
+// each knock lands (a vehicle thrown wide in a bend misses a fence, or is recovered past it),
+// stands at every level above the one kTrendLag levels before, and how often it falls from one
+// level to the next is only counted.
+inline constexpr int kTrendBand = 50;
+inline constexpr int kTrendWindow = 25;
+inline constexpr int kTrendLag = 75;
+struct DifficultyTrend {
+  std::vector<double> band_pieces, band_damage;  // averages per band
+  std::vector<double> pieces, damage;            // moving averages, window i from level i
+  int pieces_falls = 0;                          // steps where the pieces' average falls
+  int damage_falls = 0;                          // steps where the damage average falls
+  std::vector<int> damage_lagging;               // windows not above the one kTrendLag before
+  bool bands_rise = true;
+  bool holds() const { return bands_rise && pieces_falls == 0 && damage_lagging.empty(); }
+};
+DifficultyTrend MeasureTrend(const std::vector<int>& pieces, const std::vector<int>& damage);
+
 }  // namespace rl::levels
