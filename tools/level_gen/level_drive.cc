@@ -173,7 +173,12 @@ LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds, fl
   const Driven d = Drive(
       engine, SceneLoader::LevelSceneName(level), max_seconds, frame,
       [until_waypoint](const Autopilot& pilot, const Driven&) {
-        return until_waypoint >= 0 && pilot.next_waypoint() > until_waypoint;
+        // Round the whole course without meeting the finish line (wide of it at full throttle):
+        // the course is over, and what it would hit driving on is the world's wall, not the
+        // level's pieces.
+        const bool round = pilot.waypoint_count() > 0 &&
+                           pilot.next_waypoint() >= pilot.waypoint_count() && !pilot.finished();
+        return (until_waypoint >= 0 && pilot.next_waypoint() > until_waypoint) || round;
       },
       log, run, true);
   if (!d.pilot) return run;

@@ -52,11 +52,12 @@ inline constexpr float kUprightLimit = 0.5f;  // up.y below this counts as rolle
 LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 180, float frame = 0.02f);
 
 // The same level driven by the reckless autopilot (Autopilot::reckless: full throttle, steering
-// only to follow the way-points) until it rests past the finish, rolls over, gives up or runs out
-// of time. Nothing is required of it: the run reports what it cost (damage, recoveries, whether
-// it finished) and `failure` says only why it stopped early ("" when it finished). With
-// `until_waypoint` >= 0 the run ends once the autopilot has got past that way-point (a run that
-// got there counts as finished), which times one stretch of the course.
+// only to follow the way-points) until it rests past the finish, gets round every way-point
+// without crossing the finish line, rolls over, gives up or runs out of time. Nothing is required
+// of it: the run reports what it cost (damage, recoveries, whether it finished) and `failure` says
+// only why it stopped early ("" when it finished). With `until_waypoint` >= 0 the run ends once the
+// autopilot has got past that way-point (a run that got there counts as finished), which times one
+// stretch of the course.
 LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds = 90,
                                 float frame = 0.02f, int until_waypoint = -1);
 
