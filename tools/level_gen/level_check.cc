@@ -10,10 +10,11 @@
 //
 // The summary gives, per fifty levels, the average obstacles and reckless damage, and their
 // 25-level moving averages. A full run (all 250) also fails unless the difficulty trend holds
-// (MeasureTrend in level_drive.h: both rise from each fifty to the next, the moving average of
-// obstacles never falls from one level to the next, and that of reckless damage at every level
-// stands above the one 75 levels before), so the difficulty curve is measured, not assumed. How
-// often the damage average falls from one level to the next is printed, not held.
+// (MeasureTrend in level_drive.h, held for Trail_Buggy only: both rise from each fifty to the next,
+// the moving average of obstacles never falls from one level to the next, and that of reckless
+// damage at every level stands above the one 75 levels before), so the difficulty curve is
+// measured, not assumed. How often the damage average falls from one level to the next is printed,
+// not held.
 //
 // usage: rl_level_check [--content DIR] [--levels A-B | --maps | --missions] [--jobs N]
 //                       [--frame S] [--car C]
@@ -59,6 +60,8 @@ namespace {
 namespace fs = std::filesystem;
 using rl::levels::LevelDrive;
 
+constexpr const char* kStarter = "Trail_Buggy";  // the vehicle a new player starts with
+
 struct Options {
   fs::path content = RL_LEVEL_CHECK_CONTENT;
   int first = rl::levels::kFirstLevel;
@@ -66,7 +69,7 @@ struct Options {
   int jobs = 1;
   float frame = 0.02f;  // s of game time per frame
   bool maps = false;
-  std::string car = "Trail_Buggy";
+  std::string car = kStarter;
   bool missions = false;
 };
 
@@ -335,7 +338,11 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
         kTrendWindow, t.damage.front(), t.damage.back(), t.damage_falls, t.damage.size() - 1,
         kTrendLag, t.damage_lagging.size());
   }
-  const bool whole = o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel;
+  // The curve is the starter's: a heavier or faster vehicle meets the same pieces harder or
+  // softer, and its own curve is printed but not held.
+  const bool whole =
+      o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel && o.car == kStarter;
+  if (o.car != kStarter) std::printf("(The trend is held for %s only.)\n", kStarter);
   if (whole && !t.bands_rise)
     std::printf("The difficulty does not rise from every fifty to the next.\n");
   if (whole && (t.pieces_falls > 0 || !t.damage_lagging.empty()))
