@@ -430,7 +430,8 @@ TEST_P(LevelDriveTest, TheAutopilotFinishesTheLevelUprightAndTheLevelIsBooked) {
   GameDB* db = MakeDatabase();
   const int coins = db->_GetCoin();
   // The frames of a 60 Hz display: some carry no physics step.
-  const levels::LevelDrive run = levels::DriveLevel(engine(), n, 180, 1.0f / 60);
+  const levels::LevelDrive run =
+      levels::DriveLevel(engine(), n, levels::kCarefulSeconds, 1.0f / 60);
   ASSERT_TRUE(run.ok()) << run.failure;
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.reached, run.waypoints - 1);  // the last way-point lies past the finish line
@@ -481,7 +482,8 @@ TEST_P(LineUpLevelTest, TheAutopilotFinishesTheLevelWithThisVehicle) {
   Register(n);
   MakeDatabase();
   SceneLoader::active_car = car;
-  const levels::LevelDrive run = levels::DriveLevel(engine(), n, 180, 1.0f / 60);
+  const levels::LevelDrive run =
+      levels::DriveLevel(engine(), n, levels::kCarefulSeconds, 1.0f / 60);
   ASSERT_TRUE(run.ok()) << run.failure;
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.recoveries, 0);

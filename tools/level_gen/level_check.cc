@@ -216,7 +216,7 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
     } else if (o.maps) {
       run = rl::levels::DriveMap(engine, MapName(level), 400, o.frame);
     } else {
-      run = rl::levels::DriveLevel(engine, level, 180, o.frame);
+      run = rl::levels::DriveLevel(engine, level, rl::levels::kCarefulSeconds, o.frame);
     }
   }
   const double wall =

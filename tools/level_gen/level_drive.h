@@ -49,7 +49,11 @@ struct LevelDrive {
 
 inline constexpr float kUprightLimit = 0.5f;  // up.y below this counts as rolled over
 
-LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 180, float frame = 0.02f);
+// Game seconds a careful run may take: the longest levels (over 900 m, ten pieces at their
+// paces) take the careful autopilot about 175 s.
+inline constexpr float kCarefulSeconds = 240;
+LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = kCarefulSeconds,
+                      float frame = 0.02f);
 
 // The same level driven by the reckless autopilot (Autopilot::reckless: full throttle, steering
 // only to follow the way-points) until it rests past the finish, gets round every way-point
