@@ -157,9 +157,9 @@ float AlongPath(const rl::levels::LevelRecipe& r, rl::Vector2 p) {
   return along;
 }
 
-// What each piece cost the reckless run, in driving order: "fence 14.2:38" is a fence entered at
-// 14.2 m/s that cost 38 damage; "other" is what the knocks away from every piece cost (gates,
-// walls, bends).
+// What each piece cost the reckless run, the obstacles in driving order and then the climbs:
+// "fence 14.2:38" is a fence entered at 14.2 m/s that cost 38 damage ("climb :0" without a
+// speed); "other" is what the knocks away from every piece cost (gates, walls, bends).
 std::string DamageByPiece(const rl::levels::LevelRecipe& r, const LevelDrive& run) {
   struct Piece {
     std::string name;
@@ -191,8 +191,12 @@ std::string DamageByPiece(const rl::levels::LevelRecipe& r, const LevelDrive& ru
   std::string out;
   for (const Piece& p : pieces) {
     char item[64];
-    std::snprintf(item, sizeof item, " %s %.1f:%d", p.name.c_str(), static_cast<double>(p.speed),
-                  p.damage);
+    if (p.speed >= 0) {
+      std::snprintf(item, sizeof item, " %s %.1f:%d", p.name.c_str(), static_cast<double>(p.speed),
+                    p.damage);
+    } else {  // a climb has no way-point of its own, or the run never got there
+      std::snprintf(item, sizeof item, " %s :%d", p.name.c_str(), p.damage);
+    }
     out += item;
   }
   return out + " other " + std::to_string(other);
