@@ -123,6 +123,22 @@ Autopilot::Controls Autopilot::Drive(const CarController& car) const {
   } else {
     aim = forward;
   }
+  if (reckless && next_ > 0 && next_ < waypoint_count()) {
+    // Without lifting it cannot turn back onto a leg it swung wide of, so once off the leg it
+    // aims at a point ahead on the course, not at the way-point: heading for the way-point from
+    // the side it would steer round whatever lies across the course.
+    const Vector3 from = waypoints_[static_cast<size_t>(next_ - 1)]->transform().position();
+    const Vector3 leg = Flat(waypoints_[static_cast<size_t>(next_)]->transform().position() - from);
+    const float length = leg.magnitude();
+    if (length > 0.1f) {
+      const Vector3 dir = leg / length;
+      const Vector3 off = Flat(position - from);
+      const float along = Vector3::Dot(off, dir);
+      const float ahead = along + recklessLookAhead;
+      const float aside = (off - dir * along).magnitude();
+      if (ahead < length && aside > recklessOffLeg) aim = Flat(from + dir * ahead - position);
+    }
+  }
   const float error = YawBetween(forward, aim);
   c.steer = mathf::Clamp(error / fullLockAngle, -1.0f, 1.0f);
   if (reckless) {

@@ -16,8 +16,9 @@
 // the next way-point: the autopilot brakes down to it in time (kPaceDecel) and keeps to it.
 //
 // A reckless driver (reckless = true) is the player who never lifts: full throttle all the way,
-// no braking, paces ignored, steering only to follow the way-points. Levels measure the damage
-// it takes.
+// no braking, paces ignored, steering only to follow the course: thrown off the leg it drives, it
+// aims recklessLookAhead metres ahead on the leg, so it runs into what lies across the course
+// instead of swinging round it. Levels measure the damage it takes.
 //
 // Pressed against something (below backOffSpeed with the throttle open for backOffAfter
 // seconds) it backs off: full reverse with the steering turned the other way for backOffSeconds,
@@ -72,6 +73,10 @@ class Autopilot final : public EngineSystem {
   // go of the controls and leaves the finish panel to whoever watches.
   bool quitWhenDone = true;
   bool reckless = false;
+  // m off its leg from which the reckless driver steers back onto the leg, aiming this far ahead
+  // along it (not at the way-point)
+  float recklessOffLeg = 1.5f;
+  float recklessLookAhead = 10;
 
   static constexpr float kPaceDecel = 3;   // m/s² planned when braking for a pace
   static constexpr float kPaceMargin = 6;  // m before the way-point to be down to the pace

@@ -146,7 +146,8 @@ TEST(LevelRecipes, ObstaclesGrowInNumberAndSeverityAndTheWorldChangesWithTheRang
         EXPECT_TRUE(ramp.x + r.rampRise + r.rampTop + r.rampFall < o.at || ramp.x > o.at + o.span)
             << "a ramp on an obstacle";
     }
-    count.push_back(static_cast<float>(r.obstacles.size()));
+    // The climbs count as pieces too.
+    count.push_back(static_cast<float>(r.obstacles.size() + r.ramps.size()));
     severity.push_back(sum / static_cast<float>(r.obstacles.size()));
     EXPECT_LE(levels::SteepestGrade(r), 0.41f);
   }
@@ -175,6 +176,54 @@ TEST(LevelRecipes, ObstaclesGrowInNumberAndSeverityAndTheWorldChangesWithTheRang
   EXPECT_EQ(MakeLevelRecipe(249).time_of_day, "night");
   EXPECT_LT(MakeLevelRecipe(180).groundGrip, 1);  // packed snow
   EXPECT_EQ(MakeLevelRecipe(120).groundGrip, 1);
+}
+
+// The trend rules rl_level_check holds the series to, on made-up series of 250 levels: a curve
+// that rises with noise on its damage holds; each way of breaking it is caught.
+TEST(LevelTrend, HoldsARisingCurveAndCatchesEachWayOfFalling) {
+  const auto rising = [] {
+    std::vector<int> pieces, damage;
+    for (int i = 0; i < 250; ++i) {
+      pieces.push_back(1 + i / 25);
+      damage.push_back(20 + i * 6 / 10 + (i % 2 == 0 ? 30 : -15));  // noisy, rising
+    }
+    return std::pair{pieces, damage};
+  };
+  struct Case {
+    const char* name;
+    void (*spoil)(std::vector<int>& pieces, std::vector<int>& damage);
+    bool holds, pieces_fall, damage_lags, bands_rise;
+  };
+  const Case cases[] = {
+      {"as it is", [](std::vector<int>&, std::vector<int>&) {}, true, false, false, true},
+      {"one level with two pieces fewer",
+       [](std::vector<int>& p, std::vector<int>&) { p[130] -= 2; }, false, true, false, true},
+      {"damage flat over 100 levels",
+       [](std::vector<int>&, std::vector<int>& d) {
+         for (int i = 100; i < 200; ++i) d[static_cast<size_t>(i)] = 80;
+       },
+       false, false, true, false},
+      {"ten easy levels in a row",
+       [](std::vector<int>&, std::vector<int>& d) {
+         for (int i = 195; i < 205; ++i) d[static_cast<size_t>(i)] = 0;
+       },
+       false, false, true, true},
+      {"a step down in damage from one level to the next only",
+       [](std::vector<int>&, std::vector<int>& d) { d[120] = 0; }, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [pieces, damage] = rising();
+    c.spoil(pieces, damage);
+    const levels::DifficultyTrend t = levels::MeasureTrend(pieces, damage);
+    EXPECT_EQ(t.holds(), c.holds);
+    EXPECT_EQ(t.pieces_falls > 0, c.pieces_fall);
+    EXPECT_EQ(!t.damage_lagging.empty(), c.damage_lags);
+    EXPECT_EQ(t.bands_rise, c.bands_rise);
+    EXPECT_EQ(t.band_pieces.size(), 5u);
+    EXPECT_EQ(t.damage.size(), 226u);
+    EXPECT_GT(t.damage_falls, 0);  // the noise makes it fall between neighbours
+  }
 }
 
 TEST(LevelScenes, AreWrittenUnderTheNamesNavigationOpensAndReadBackAsBuilt) {
@@ -381,7 +430,8 @@ TEST_P(LevelDriveTest, TheAutopilotFinishesTheLevelUprightAndTheLevelIsBooked) {
   GameDB* db = MakeDatabase();
   const int coins = db->_GetCoin();
   // The frames of a 60 Hz display: some carry no physics step.
-  const levels::LevelDrive run = levels::DriveLevel(engine(), n, 180, 1.0f / 60);
+  const levels::LevelDrive run =
+      levels::DriveLevel(engine(), n, levels::kCarefulSeconds, 1.0f / 60);
   ASSERT_TRUE(run.ok()) << run.failure;
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.reached, run.waypoints - 1);  // the last way-point lies past the finish line
@@ -432,7 +482,8 @@ TEST_P(LineUpLevelTest, TheAutopilotFinishesTheLevelWithThisVehicle) {
   Register(n);
   MakeDatabase();
   SceneLoader::active_car = car;
-  const levels::LevelDrive run = levels::DriveLevel(engine(), n, 180, 1.0f / 60);
+  const levels::LevelDrive run =
+      levels::DriveLevel(engine(), n, levels::kCarefulSeconds, 1.0f / 60);
   ASSERT_TRUE(run.ok()) << run.failure;
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.recoveries, 0);

@@ -8,10 +8,13 @@
 // folder (by default this build's, where rl_level_gen wrote them), so the check covers the very
 // files the game ships.
 //
-// The summary gives, per fifty levels, the average obstacles and reckless damage; a full run
-// (all 250) also fails unless both rise from each fifty to the next, so the difficulty curve is
-// measured, not assumed. It also prints the 25-level moving average of reckless damage and how
-// many of its steps fall.
+// The summary gives, per fifty levels, the average obstacles and reckless damage, and their
+// 25-level moving averages. A full run (all 250) also fails unless the difficulty trend holds
+// (MeasureTrend in level_drive.h, held for Trail_Buggy only: both rise from each fifty to the next,
+// the moving average of obstacles never falls from one level to the next, and that of reckless
+// damage at every level stands above the one 75 levels before), so the difficulty curve is
+// measured, not assumed. How often the damage average falls from one level to the next is printed,
+// not held.
 //
 // usage: rl_level_check [--content DIR] [--levels A-B | --maps | --missions] [--jobs N]
 //                       [--frame S] [--car C]
@@ -57,6 +60,8 @@ namespace {
 namespace fs = std::filesystem;
 using rl::levels::LevelDrive;
 
+constexpr const char* kStarter = "Trail_Buggy";  // the vehicle a new player starts with
+
 struct Options {
   fs::path content = RL_LEVEL_CHECK_CONTENT;
   int first = rl::levels::kFirstLevel;
@@ -64,7 +69,7 @@ struct Options {
   int jobs = 1;
   float frame = 0.02f;  // s of game time per frame
   bool maps = false;
-  std::string car = "Trail_Buggy";
+  std::string car = kStarter;
   bool missions = false;
 };
 
@@ -132,6 +137,71 @@ std::string ObstacleList(const rl::levels::LevelRecipe& r) {
   return list;
 }
 
+// Where along the recipe's path (m from its first point) the ground point p lies: on the nearest
+// segment.
+float AlongPath(const rl::levels::LevelRecipe& r, rl::Vector2 p) {
+  float best = 1e30f, along = 0, s = 0;
+  for (size_t i = 1; i < r.path.size(); ++i) {
+    const rl::Vector2 a = r.path[i - 1], b = r.path[i];
+    const rl::Vector2 ab = b - a;
+    const float len = ab.magnitude();
+    const float u =
+        len > 0 ? std::clamp(rl::Vector2::Dot(p - a, ab) / (len * len), 0.0f, 1.0f) : 0.0f;
+    const float d = rl::Vector2::Distance(p, a + ab * u);
+    if (d < best) {
+      best = d;
+      along = s + u * len;
+    }
+    s += len;
+  }
+  return along;
+}
+
+// What each piece cost the reckless run, the obstacles in driving order and then the climbs:
+// "fence 14.2:38" is a fence entered at 14.2 m/s that cost 38 damage ("climb :0" without a
+// speed); "other" is what the knocks away from every piece cost (gates, walls, bends).
+std::string DamageByPiece(const rl::levels::LevelRecipe& r, const LevelDrive& run) {
+  struct Piece {
+    std::string name;
+    float from, to;
+    float speed = -1;
+    int damage = 0;
+  };
+  std::vector<Piece> pieces;
+  for (const rl::levels::LevelObstacle& ob : r.obstacles) {
+    Piece p{rl::levels::ObstacleName(ob.kind), ob.at - 4, ob.at + ob.span + 10};
+    for (size_t i = 0; i < r.waypoints.size() && i < run.waypoint_speeds.size(); ++i)
+      if (rl::Vector2::Distance(r.waypoints[i], ob.start) < 0.05f) p.speed = run.waypoint_speeds[i];
+    pieces.push_back(p);
+  }
+  for (const rl::Vector2& ramp : r.ramps)
+    pieces.push_back({"climb", ramp.x - 2, ramp.x + r.rampRise + r.rampTop + r.rampFall + 4});
+  int other = 0;
+  for (const LevelDrive::Hit& h : run.hits) {
+    const float s = AlongPath(r, {h.at.x, h.at.z});
+    Piece* in = nullptr;
+    for (Piece& p : pieces)
+      if (s >= p.from && s <= p.to) in = &p;
+    if (in) {
+      in->damage += h.damage;
+    } else {
+      other += h.damage;
+    }
+  }
+  std::string out;
+  for (const Piece& p : pieces) {
+    char item[64];
+    if (p.speed >= 0) {
+      std::snprintf(item, sizeof item, " %s %.1f:%d", p.name.c_str(), static_cast<double>(p.speed),
+                    p.damage);
+    } else {  // a climb has no way-point of its own, or the run never got there
+      std::snprintf(item, sizeof item, " %s :%d", p.name.c_str(), p.damage);
+    }
+    out += item;
+  }
+  return out + " other " + std::to_string(other);
+}
+
 // One result line: "<level> <ok 0|1> <game s> <wall s> <load ms> <reckless damage> <details and
 // reason>".
 std::string Drive(const Options& o, const fs::path& data, int level) {
@@ -150,7 +220,7 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
     } else if (o.maps) {
       run = rl::levels::DriveMap(engine, MapName(level), 400, o.frame);
     } else {
-      run = rl::levels::DriveLevel(engine, level, 180, o.frame);
+      run = rl::levels::DriveLevel(engine, level, rl::levels::kCarefulSeconds, o.frame);
     }
   }
   const double wall =
@@ -171,14 +241,15 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   std::string line = head;
   if (!o.maps && !o.missions) {
     const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
-    char more[320];
+    char more[1024];
     std::snprintf(more, sizeof more,
                   ", %s %s, length %.0f m, grade %.2f, obstacles %s, reckless: damage %d, "
-                  "recoveries %d%s",
+                  "recoveries %d%s, by piece:%s",
                   r.biome.c_str(), r.time_of_day.c_str(), static_cast<double>(r.length),
                   static_cast<double>(rl::levels::SteepestGrade(r)), ObstacleList(r).c_str(),
                   reckless.damage, reckless.recoveries,
-                  reckless.finished ? "" : (", " + reckless.failure).c_str());
+                  reckless.finished ? "" : (", " + reckless.failure).c_str(),
+                  DamageByPiece(r, reckless).c_str());
     line += more;
   }
   line += " " + run.failure;
@@ -226,58 +297,61 @@ struct Result {
   std::string reason;
 };
 
-// Per fifty levels: average obstacles, steepest grade, careful time and reckless damage. True
-// unless a run over the whole series finds obstacles or reckless damage not rising from one
-// fifty to the next.
+// Per fifty levels: average obstacles, steepest grade, careful time and reckless damage, then
+// the moving averages (MeasureTrend). True unless a run over the whole series finds the trend
+// broken.
 bool Curve(const Options& o, const std::map<int, Result>& results) {
-  constexpr int kBand = 50;
+  using rl::levels::kTrendBand;
+  using rl::levels::kTrendLag;
+  using rl::levels::kTrendWindow;
+  std::vector<int> pieces, damage;
+  std::vector<double> grade, time;
+  for (int level = o.first; level <= o.last; ++level) {
+    const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
+    pieces.push_back(static_cast<int>(r.obstacles.size() + r.ramps.size()));
+    grade.push_back(static_cast<double>(rl::levels::SteepestGrade(r)));
+    const auto it = results.find(level);
+    damage.push_back(it != results.end() ? it->second.reckless_damage : 0);
+    time.push_back(it != results.end() ? it->second.game : 0);
+  }
+  const rl::levels::DifficultyTrend t = rl::levels::MeasureTrend(pieces, damage);
   std::printf("\nlevels    obstacles  grade  careful s  reckless damage\n");
-  double last_obstacles = -1, last_damage = -1;
-  bool rising = true;
-  for (int from = o.first; from <= o.last; from += kBand) {
-    const int to = std::min(from + kBand - 1, o.last);
-    double obstacles = 0, grade = 0, time = 0, damage = 0;
-    int n = 0;
-    for (int level = from; level <= to; ++level) {
-      const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
-      obstacles += static_cast<double>(r.obstacles.size() + r.ramps.size());
-      grade += static_cast<double>(rl::levels::SteepestGrade(r));
-      if (auto it = results.find(level); it != results.end()) {
-        time += it->second.game;
-        damage += it->second.reckless_damage;
-      }
-      ++n;
+  for (size_t b = 0; b < t.band_pieces.size(); ++b) {
+    const size_t from = b * kTrendBand, to = std::min(from + kTrendBand, pieces.size());
+    double g = 0, s = 0;
+    for (size_t i = from; i < to; ++i) {
+      g += grade[i];
+      s += time[i];
     }
-    obstacles /= n;
-    grade /= n;
-    time /= n;
-    damage /= n;
-    std::printf("%3d-%-3d   %9.1f  %5.2f  %9.1f  %15.1f\n", from, to, obstacles, grade, time,
-                damage);
-    rising = rising && obstacles > last_obstacles && damage > last_damage;
-    last_obstacles = obstacles;
-    last_damage = damage;
+    const double n = static_cast<double>(to - from);
+    std::printf("%3zu-%-3zu   %9.1f  %5.2f  %9.1f  %15.1f\n", o.first + from, o.first + to - 1,
+                t.band_pieces[b], g / n, s / n, t.band_damage[b]);
   }
-  const bool whole = o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel;
-  // The finer trend: the 25-level moving average of reckless damage, and how often it falls.
-  constexpr int kWindow = 25;
-  std::vector<double> average;
-  for (int from = o.first; from + kWindow - 1 <= o.last; ++from) {
-    double sum = 0;
-    for (int level = from; level < from + kWindow; ++level)
-      if (auto it = results.find(level); it != results.end()) sum += it->second.reckless_damage;
-    average.push_back(sum / kWindow);
-  }
-  if (average.size() > 1) {
-    int falls = 0;
-    for (size_t i = 1; i < average.size(); ++i) falls += average[i] < average[i - 1] ? 1 : 0;
+  for (const int i : t.damage_lagging)
+    std::printf("Reckless damage over levels %d-%d (%.1f) is not above levels %d-%d (%.1f).\n",
+                o.first + i, o.first + i + kTrendWindow - 1, t.damage[static_cast<size_t>(i)],
+                o.first + i - kTrendLag, o.first + i - kTrendLag + kTrendWindow - 1,
+                t.damage[static_cast<size_t>(i - kTrendLag)]);
+  if (t.damage.size() > 1) {
+    std::printf("%d-level moving average of obstacles: %.1f to %.1f, falling at %d of %zu steps\n",
+                kTrendWindow, t.pieces.front(), t.pieces.back(), t.pieces_falls,
+                t.pieces.size() - 1);
     std::printf(
-        "%d-level moving average of reckless damage: %.1f to %.1f, falling at %d of %zu "
-        "steps\n",
-        kWindow, average.front(), average.back(), falls, average.size() - 1);
+        "%d-level moving average of reckless damage: %.1f to %.1f, falling at %d of %zu steps, "
+        "not above the one %d levels before at %zu\n",
+        kTrendWindow, t.damage.front(), t.damage.back(), t.damage_falls, t.damage.size() - 1,
+        kTrendLag, t.damage_lagging.size());
   }
-  if (whole && !rising) std::printf("The difficulty does not rise from every fifty to the next.\n");
-  return !whole || rising;
+  // The curve is the starter's: a heavier or faster vehicle meets the same pieces harder or
+  // softer, and its own curve is printed but not held.
+  const bool whole =
+      o.first == rl::levels::kFirstLevel && o.last == rl::levels::kLastLevel && o.car == kStarter;
+  if (o.car != kStarter) std::printf("(The trend is held for %s only.)\n", kStarter);
+  if (whole && !t.bands_rise)
+    std::printf("The difficulty does not rise from every fifty to the next.\n");
+  if (whole && (t.pieces_falls > 0 || !t.damage_lagging.empty()))
+    std::printf("The moving averages do not hold their rise.\n");
+  return !whole || t.holds();
 }
 
 }  // namespace

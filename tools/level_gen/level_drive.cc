@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "app/tow_pilot.h"
 #include "core/log.h"
+#include "core/mathf.h"
 #include "garage/game_db.h"
 #include "level_gen/level_scene.h"
 #include "levels/dorse.h"
@@ -22,6 +23,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/car_damage.h"
 #include "vehicle/vehicle_recovery.h"
 
 namespace rl::levels {
@@ -32,6 +34,28 @@ namespace {
 // spawned vehicle until it rests, rolls over, is gone, `stop` says so or the time is up, and
 // fills the fields every drive shares. A run that cannot be driven (no scene, no vehicle) comes
 // back with its failure set and no autopilot.
+// Notes where each damaging knock happened, for as long as it lives.
+class HitLog {
+ public:
+  HitLog(const Handle<CarController>& vehicle, std::vector<LevelDrive::Hit>& hits)
+      : vehicle_(vehicle), hits_(hits) {
+    CarDamage::_OnDamage.Add(this, &HitLog::CarDamage__OnDamage);
+  }
+  ~HitLog() { CarDamage::_OnDamage.Remove(this, &HitLog::CarDamage__OnDamage); }
+  HitLog(const HitLog&) = delete;
+  HitLog& operator=(const HitLog&) = delete;
+  void CarDamage__OnDamage(float damage) {
+    const CarController* car = vehicle_.get();
+    if (!car) return;
+    hits_.push_back({car->transform().position(), car->velocity,
+                     static_cast<int>(mathf::RoundHalfEven(damage))});
+  }
+
+ private:
+  const Handle<CarController>& vehicle_;
+  std::vector<LevelDrive::Hit>& hits_;
+};
+
 struct Driven {
   Autopilot* pilot = nullptr;
   Handle<CarController> vehicle;
@@ -63,10 +87,13 @@ Driven Drive(Engine& engine, const std::string& scene, float max_seconds, float 
   }
   out.flow = GameObject::Find(kLevelFlow);
   const int limit = static_cast<int>(max_seconds / frame);
+  const HitLog hits(out.vehicle, run.hits);
   int frames = 1;
   for (; frames < limit && !pilot->done() && out.vehicle; ++frames) {
     engine.Frame(frame);
     if (!out.vehicle) break;
+    while (static_cast<int>(run.waypoint_speeds.size()) < pilot->next_waypoint())
+      run.waypoint_speeds.push_back(out.vehicle->velocity);
     const Transform& t = out.vehicle->transform();
     run.lowest_up = std::min(run.lowest_up, t.up().y);
     run.highest = std::max(run.highest, t.position().y);
@@ -146,7 +173,12 @@ LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds, fl
   const Driven d = Drive(
       engine, SceneLoader::LevelSceneName(level), max_seconds, frame,
       [until_waypoint](const Autopilot& pilot, const Driven&) {
-        return until_waypoint >= 0 && pilot.next_waypoint() > until_waypoint;
+        // Round the whole course without meeting the finish line (wide of it at full throttle):
+        // the course is over, and what it would hit driving on is the world's wall, not the
+        // level's pieces.
+        const bool round = pilot.waypoint_count() > 0 &&
+                           pilot.next_waypoint() >= pilot.waypoint_count() && !pilot.finished();
+        return (until_waypoint >= 0 && pilot.next_waypoint() > until_waypoint) || round;
       },
       log, run, true);
   if (!d.pilot) return run;
@@ -299,6 +331,36 @@ MissionDrive DriveMissions(Engine& engine, const std::string& scene, bool reckle
   }
   run.finished = run.ok();
   return run;
+}
+
+DifficultyTrend MeasureTrend(const std::vector<int>& pieces, const std::vector<int>& damage) {
+  DifficultyTrend t;
+  const size_t n = std::min(pieces.size(), damage.size());
+  const auto mean = [](const std::vector<int>& v, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += v[i];
+    return to > from ? sum / static_cast<double>(to - from) : 0.0;
+  };
+  for (size_t from = 0; from < n; from += kTrendBand) {
+    const size_t to = std::min(from + kTrendBand, n);
+    t.band_pieces.push_back(mean(pieces, from, to));
+    t.band_damage.push_back(mean(damage, from, to));
+    const size_t b = t.band_pieces.size() - 1;
+    if (b > 0 &&
+        (t.band_pieces[b] <= t.band_pieces[b - 1] || t.band_damage[b] <= t.band_damage[b - 1]))
+      t.bands_rise = false;
+  }
+  for (size_t from = 0; from + kTrendWindow <= n; ++from) {
+    t.pieces.push_back(mean(pieces, from, from + kTrendWindow));
+    t.damage.push_back(mean(damage, from, from + kTrendWindow));
+  }
+  for (size_t i = 1; i < t.damage.size(); ++i) {
+    t.pieces_falls += t.pieces[i] < t.pieces[i - 1] ? 1 : 0;
+    t.damage_falls += t.damage[i] < t.damage[i - 1] ? 1 : 0;
+    if (i >= static_cast<size_t>(kTrendLag) && t.damage[i] <= t.damage[i - kTrendLag])
+      t.damage_lagging.push_back(static_cast<int>(i));
+  }
+  return t;
 }
 
 }  // namespace rl::levels

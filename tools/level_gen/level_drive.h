@@ -14,7 +14,9 @@
 // source when the engine goes). Frames are `frame` seconds of game time each. Main thread.
 
 #include <string>
+#include <vector>
 
+#include "core/vector.h"
 #include "platform/engine/engine.h"
 
 namespace rl::levels {
@@ -33,19 +35,33 @@ struct LevelDrive {
   int unlocked = 0;            // the database's highest unlocked level afterwards
   int damage = 0;              // the level flow's damage tally at the end
   int recoveries = 0;          // times the vehicle was put back on the course
+  // Every damaging knock of the run: where the vehicle was, how fast it went (m/s along its
+  // forward, before the knock) and the damage.
+  struct Hit {
+    Vector3 at;
+    float speed = 0;
+    int damage = 0;
+  };
+  std::vector<Hit> hits;
+  std::vector<float> waypoint_speeds;  // m/s as each way-point was reached, in order
   bool ok() const { return failure.empty(); }
 };
 
 inline constexpr float kUprightLimit = 0.5f;  // up.y below this counts as rolled over
 
-LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = 180, float frame = 0.02f);
+// Game seconds a careful run may take: the longest levels (over 900 m, ten pieces at their
+// paces) take the careful autopilot about 175 s.
+inline constexpr float kCarefulSeconds = 240;
+LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = kCarefulSeconds,
+                      float frame = 0.02f);
 
 // The same level driven by the reckless autopilot (Autopilot::reckless: full throttle, steering
-// only to follow the way-points) until it rests past the finish, rolls over, gives up or runs out
-// of time. Nothing is required of it: the run reports what it cost (damage, recoveries, whether
-// it finished) and `failure` says only why it stopped early ("" when it finished). With
-// `until_waypoint` >= 0 the run ends once the autopilot has got past that way-point (a run that
-// got there counts as finished), which times one stretch of the course.
+// only to follow the way-points) until it rests past the finish, gets round every way-point
+// without crossing the finish line, rolls over, gives up or runs out of time. Nothing is required
+// of it: the run reports what it cost (damage, recoveries, whether it finished) and `failure` says
+// only why it stopped early ("" when it finished). With `until_waypoint` >= 0 the run ends once the
+// autopilot has got past that way-point (a run that got there counts as finished), which times one
+// stretch of the course.
 LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds = 90,
                                 float frame = 0.02f, int until_waypoint = -1);
 
@@ -77,5 +93,26 @@ struct MissionDrive : LevelDrive {
 };
 MissionDrive DriveMissions(Engine& engine, const std::string& scene, bool reckless = false,
                            float max_seconds = 900, float frame = 0.02f);
+
+// Whether a run of consecutive levels gets harder, from per level its pieces (obstacles and
+// climbs) and the damage the reckless run took. Per kTrendBand levels both averages rise from
+// each band to the next; the kTrendWindow-level moving average of pieces never falls from one
+// level to the next (the generator counts them); that of reckless damage, which depends on how
+// each knock lands (a vehicle thrown wide in a bend misses a fence, or is recovered past it),
+// stands at every level above the one kTrendLag levels before, and how often it falls from one
+// level to the next is only counted.
+inline constexpr int kTrendBand = 50;
+inline constexpr int kTrendWindow = 25;
+inline constexpr int kTrendLag = 75;
+struct DifficultyTrend {
+  std::vector<double> band_pieces, band_damage;  // averages per band
+  std::vector<double> pieces, damage;            // moving averages, window i from level i
+  int pieces_falls = 0;                          // steps where the pieces' average falls
+  int damage_falls = 0;                          // steps where the damage average falls
+  std::vector<int> damage_lagging;               // windows not above the one kTrendLag before
+  bool bands_rise = true;
+  bool holds() const { return bands_rise && pieces_falls == 0 && damage_lagging.empty(); }
+};
+DifficultyTrend MeasureTrend(const std::vector<int>& pieces, const std::vector<int>& damage);
 
 }  // namespace rl::levels

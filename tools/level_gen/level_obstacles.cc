@@ -17,12 +17,13 @@ constexpr float kFordWater = 0.3f;  // m of water over the deepest part of a for
 // m into a crate pile where its first crate may stand: the run-up after a bend is short, and the
 // careful driver is down to its pace a few metres into the pile.
 constexpr float kCratesFrom = 4;
-constexpr float kCrateLane = 1.1f;
-constexpr float kMarkerOut = 3.5f;  // m from a switchback's turn to its marker posts outside it
-constexpr float kOutcrop = 5;  // m from a switchback's turn to the first rock inside it     // m
-                               // from the centre line to the nearest crate's centre
-constexpr float kBoulderTop = 0.4f;    // m over the ground at kRocksBoulders, rising by
-constexpr float kBoulderRise = 0.15f;  // this much to the hardest garden
+constexpr float kCrateLane = 1.1f;      // m from the centre line to the nearest crate's centre
+constexpr float kPropMass = 15;         // kg, the lightest crate or barrel
+constexpr float kBlockingClear = 2.5f;  // m from the crate in the lane to any other
+constexpr float kMarkerOut = 3.5f;      // m from a switchback's turn to its marker posts outside it
+constexpr float kOutcrop = 5;           // m from a switchback's turn to the first rock inside it
+constexpr float kBoulderTop = 0.4f;     // m over the ground at kRocksBoulders, rising by
+constexpr float kBoulderRise = 0.15f;   // this much to the hardest garden
 constexpr float kBoulderRadius = 0.45f;
 constexpr float kDomesAside = 2.2f;  // m from the centre line to the nearest dome beside boulders
 // Of a log pile's logs, radius against the single log's: the pile stands as high as the hull.
@@ -130,16 +131,23 @@ Json Crates(const LevelObstacle& o) {
       const bool blocking = i == 0 && o.severity > kCratesBlock;
       const float side = blocking ? rng.Range(0.0f, 0.3f) : rng.Range(kCrateLane, o.width * 0.5f);
       at = {rng.Value() < 0.5f ? -side : side, rng.Range(kCratesFrom, o.span - 1.0f)};
-      free = std::none_of(placed.begin(), placed.end(),
-                          [&](Vector2 p) { return Vector2::Distance(p, at) < 1.6f * size; });
+      // The one in the lane is pushed aside: nothing stands where it goes, or it is squeezed
+      // between the hull and that one and flung out.
+      free = std::none_of(placed.begin(), placed.end(), [&](Vector2 p) {
+        return Vector2::Distance(p, at) < 1.6f * size ||
+               (p == placed.front() && o.severity > kCratesBlock &&
+                Vector2::Distance(p, at) < kBlockingClear);
+      });
     }
     if (!free) continue;
     placed.push_back(at);
     const float x = at.x, z = at.y;
     const float yaw = rng.Range(0.0f, 90.0f);
     const bool barrel = i % 3 == 2;
-    // Mass grows with the volume: a 1 m crate weighs 40 kg.
-    const float mass = std::max(5.0f, (barrel ? 30.0f : 40.0f) * size * size * size);
+    // Mass grows with the volume: a 1 m crate weighs 40 kg. Never lighter than kPropMass: a
+    // lighter one caught between a wheel and the hull is flung out at several times the speed
+    // of the vehicle that squeezed it, and hits it back.
+    const float mass = std::max(kPropMass, (barrel ? 30.0f : 40.0f) * size * size * size);
     Json body = {{"type", "Rigidbody"}, {"mass", Num(mass)}};
     Json o_json;
     if (barrel) {

@@ -24,7 +24,10 @@ constexpr float kBendClear = 6;     // m kept free of bumps either side of a way
 // room to come back to it before it reaches the boxes.
 constexpr float kGateClearBefore = 12;
 constexpr float kGateClearAfter = 6;
-constexpr float kGatePace = 9;  // m/s through a gate
+constexpr float kGatePace = 9;        // m/s through a gate
+constexpr int kSecondClimb = 60;      // the first level with two climbs
+constexpr int kThirdClimb = 140;      // and with three
+constexpr int kExtraPieceFrom = 151;  // the first snow level
 
 float Centimetres(float v) {
   return std::round(v * 100.0f) / 100.0f;
@@ -39,12 +42,12 @@ Vector2 Heading(float degrees) {
   return {std::sin(r), std::cos(r)};
 }
 
-constexpr float kObstacleRunUp = 14;   // m of straight before an obstacle
+constexpr float kObstacleRunUp = 24;   // m of straight before an obstacle
 constexpr float kObstacleRunOut = 10;  // m of straight after it
 // m past an obstacle's end where its paced stretch ends: the autopilot counts a way-point as
 // reached 5 m before it, and the whole vehicle is to be past the obstacle at its pace.
 constexpr float kPaceTail = 6;
-constexpr float kObstacleBend = 30;  // degrees at most into a leg with an obstacle
+constexpr float kObstacleBend = 20;  // degrees at most into a leg with an obstacle
 constexpr float kJumpDown = 7;       // degrees of a jump's landing slope
 // A ledge's legs (m along each, from its start to its bend and on to its end), and a crest's
 // legs out to the side and back (m) with the straight between them (m) past the boulders.
@@ -125,11 +128,14 @@ ObstacleKind PickKind(Random& rng, int level, float t, const std::string& biome)
 
 // A kind that at `sev` always stands where a vehicle taken fast hits it with its hull: a fence
 // across the lane or crates with one in the lane.
-constexpr int kCostlyFrom = 15;  // the fence's first level
+constexpr int kCostlyFrom = 15;        // the fence's first level
+constexpr float kCostlyRise = 4.5f;    // costly pieces added from the first level to the last
+constexpr float kCostlyCrates = 0.2f;  // share of crates among them, once crates block
 ObstacleKind CostlyKind(Random& rng, float sev) {
-  std::vector<ObstacleKind> pool = {ObstacleKind::kFence};
-  if (sev > kCratesBlock) pool.push_back(ObstacleKind::kCrates);
-  return pool[static_cast<size_t>(rng.Range(0, static_cast<int>(pool.size())))];
+  // Mostly fences: one blocking crate costs half a fence's two leaves, and a vehicle thrown off
+  // its line misses it more often.
+  const bool crates = rng.Value() < kCostlyCrates;
+  return sev > kCratesBlock && crates ? ObstacleKind::kCrates : ObstacleKind::kFence;
 }
 
 // The obstacle's size from its kind and severity.
@@ -156,7 +162,9 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       break;
     case ObstacleKind::kCrates:
       // Knee-high: they catch the front of the hull, and a wheel that climbs one is not rolled.
-      o.count = 2 + static_cast<int>(std::lround(6 * sev));
+      // Not too many: a vehicle pushing a crate into the next can wedge one under a wheel,
+      // which throws the heaviest of the line-up onto its side.
+      o.count = 2 + static_cast<int>(std::lround(4 * sev));
       o.span = 12;
       o.width = 6;
       o.height = 0.5f + 0.15f * sev;
@@ -418,22 +426,28 @@ LevelRecipe MakeLevelRecipe(int level) {
   r.time_of_day = TimeOfDay(level);
   if (r.biome == "snow") r.groundGrip = 0.85f;
   const int base_legs = 4 + static_cast<int>(std::lround(4 * t)) + rng.Range(0, 2);
-  // One obstacle on the first level, six on the last; the count never falls from one level to
-  // the next, and each is harder (severity) the later it comes.
-  const int obstacle_count = 1 + static_cast<int>(std::floor(5.99f * t));
+  // One obstacle on the first level, seven on the last; the count never falls from one level to
+  // the next, and each is harder (severity) the later it comes. From the snow on, one more: what
+  // a vehicle hits on packed snow costs it less.
+  const int obstacle_count =
+      1 + static_cast<int>(std::floor(5.99f * t)) + (level >= kExtraPieceFrom ? 1 : 0);
   // The first few are of the kinds that surely cost a careless driver, more of them the later the
   // level, so what a reckless run pays follows the level number rather than the draw.
-  const int costly =
-      level < kCostlyFrom ? 0 : std::min(obstacle_count, 1 + static_cast<int>(4.5f * t));
+  // Snow holds a sliding vehicle less hard against what it hits, so its levels get one more.
+  const int costly = level < kCostlyFrom
+                         ? 0
+                         : std::min(obstacle_count, 1 + static_cast<int>(kCostlyRise * t) +
+                                                        (r.biome == "snow" ? 1 : 0));
   for (int k = 0; k < obstacle_count; ++k) {
     const float sev = mathf::Clamp01(t * rng.Range(0.75f, 1.0f) + 0.05f * rng.Value());
     const ObstacleKind kind = k < costly ? CostlyKind(rng, sev) : PickKind(rng, level, t, r.biome);
     r.obstacles.push_back(Shape(kind, sev, level * 16 + k, r));
   }
   const int legs = base_legs + obstacle_count;
-  int ramps = level < 3 ? 0 : 1;
-  if (level >= 40 && rng.Value() < 0.4f + 0.6f * t) ++ramps;
-  if (level >= 120 && rng.Value() < t) ++ramps;
+  // Climbs come at fixed levels, so the pieces of a level (obstacles and climbs) never fall in
+  // number from one level to the next.
+  const int ramps =
+      (level >= 3 ? 1 : 0) + (level >= kSecondClimb ? 1 : 0) + (level >= kThirdClimb ? 1 : 0);
   int gates = level < 8 ? 0 : 1 + rng.Range(0, 1 + static_cast<int>(std::lround(3 * t)));
   const float max_bend = 15 + 45 * t;
   const float ramp_height = 1.2f + 2.3f * t * rng.Range(0.8f, 1.0f);
