@@ -42,6 +42,24 @@ Json Mesh(int primitive, Json colour) {
           {"materials", Json::array({{{"color", std::move(colour)}}})}};
 }
 
+bool HasComponent(const Json& entry, const char* type) {
+  const auto it = entry.find("components");
+  if (it == entry.end()) return false;
+  return std::any_of(it->begin(), it->end(),
+                     [&](const Json& c) { return c.value("type", "") == type; });
+}
+
+// Marks the meshes of what never moves (no body of its own or above it) static, so the renderer
+// merges an obstacle's posts, rocks and ramps with the scene's other fixed props.
+void MarkFixedStatic(Json& entry) {
+  if (HasComponent(entry, "Rigidbody")) return;
+  if (const auto it = entry.find("components"); it != entry.end())
+    for (Json& c : *it)
+      if (c.value("type", "") == "MeshRenderer") c["isStatic"] = true;
+  if (const auto it = entry.find("children"); it != entry.end())
+    for (Json& child : *it) MarkFixedStatic(child);
+}
+
 Json Rocks(const LevelObstacle& o) {
   Random rng(static_cast<std::uint64_t>(o.seed));
   Json list = Json::array();
@@ -274,11 +292,12 @@ Json Fence(const LevelObstacle& o) {
       // Hinged at its outer edge, by the post.
       const float post = side < 0 ? left : left + gate;
       const float centre = post - side * (leaf * 0.5f + 0.1f);
+      // Fixed on the leaf: the renderer draws a leaf's pieces as one mesh moving with it.
       Json parts = Json::array();
       for (const float r : {-0.25f, 0.3f})
-        parts.push_back(Box("Rail", Vec(0, r * h, 0), Vec(leaf, 0.12f, 0.06f), wood));
+        parts.push_back(StaticBox("Rail", Vec(0, r * h, 0), Vec(leaf, 0.12f, 0.06f), wood));
       for (const float px : {-0.4f, 0.0f, 0.4f})
-        parts.push_back(Box("Picket", Vec(px * leaf, 0, 0.05f), Vec(0.1f, h, 0.05f), wood));
+        parts.push_back(StaticBox("Picket", Vec(px * leaf, 0, 0.05f), Vec(0.1f, h, 0.05f), wood));
       list.push_back(
           {{"name", "Leaf" + std::to_string(2 * g + (side < 0 ? 0 : 1))},
            {"position", Vec(centre, y, z)},
@@ -636,6 +655,7 @@ Json Obstacle(const LevelObstacle& o, const LevelRecipe& r, const std::string& n
   Json object = Part(name, At(o.start), std::move(children));
   object["rotation"] = Yaw(o.heading);
   if (!components.empty()) object["components"] = std::move(components);
+  MarkFixedStatic(object);
   return object;
 }
 

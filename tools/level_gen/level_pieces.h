@@ -105,6 +105,8 @@ Json Look(const std::string& biome, const std::string& timeOfDay,
           const std::vector<Vector2>& track = {});
 // A unit cube drawn with one colour.
 Json Box(const std::string& name, Json position, Json scale, Json colour);
+// The same, for what never moves: the renderer merges it with the scene's other fixed props.
+Json StaticBox(const std::string& name, Json position, Json scale, Json colour);
 // A 20 m line across the course: the trigger with its `type` behaviour, posts, banner, stripe.
 Json Line(const std::string& name, const std::string& type, Vector2 at, float heading, Json banner);
 // "Course" with "WP00", ... tagged "Waypoint"; past a hundred, "WP000", ... so names sort in order

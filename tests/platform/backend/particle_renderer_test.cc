@@ -87,5 +87,33 @@ TEST_F(ParticleRenderTest, BlobsShowOnlyWithoutAShadowMapAndPuffsJoinTheirDrawCa
   EXPECT_EQ(renderer().stats().draw_calls, plain_calls + 1);
 }
 
+TEST(ParticleLampTest, HeadlightsBrightenPuffsInTheirConeWithinTheirRange) {
+  ParticleView view;
+  view.lamp_position = {0, 1, 0};
+  view.lamp_direction = {0, 0, 1};
+  view.lamp_color = {1, 0.9f, 0.8f};
+  view.lamp_cos_half = 0.8f;
+  view.lamp_range = 30;
+  const struct {
+    Vector3 at;
+    float least, most;  // of the red added
+    const char* what;
+  } cases[] = {
+      {{0, 1, 3}, 1.3f, 2.0f, "near, on the beam's axis"},
+      {{0, 1, 20}, 0.1f, 0.3f, "far down the beam, dimmer"},
+      {{0, 1, 31}, 0, 0, "past its range"},
+      {{6, 1, 3}, 0, 0, "beside the cone"},
+      {{0, 1, -3}, 0, 0, "behind the lamp"},
+  };
+  for (const auto& c : cases) {
+    const Vector3 added = ParticleRenderer::LampLight(view, c.at);
+    EXPECT_GE(added.x, c.least) << c.what;
+    EXPECT_LE(added.x, c.most) << c.what;
+    EXPECT_NEAR(added.y, added.x * 0.9f, 1e-4f) << "in the lamp's colour: " << c.what;
+  }
+  view.lamp_range = 0;
+  EXPECT_EQ(ParticleRenderer::LampLight(view, {0, 1, 3}).x, 0) << "lamp off";
+}
+
 }  // namespace
 }  // namespace rl::testing

@@ -11,6 +11,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/layers.h"
 #include "platform/engine/quality_tiers.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/physics/terrain_collider.h"
 
 namespace rl::testing {
@@ -299,6 +300,38 @@ TEST_F(RenderTest, StaticRenderersShareDrawCallsAndLeaveTheBatchWhenDisabled) {
   EXPECT_TRUE(AtWorld(*cam, middle).Near(kBlack, 2));
   EXPECT_TRUE(AtWorld(*cam, boxes[21]->transform().position()).Near(kBlue, 2));
   EXPECT_TRUE(AtWorld(*cam, boxes[22]->transform().position()).Near(kRed, 2));
+}
+
+TEST_F(RenderTest, StaticPiecesOfABodyAreOneDrawThatMovesWithIt) {
+  // A gate leaf: a body with three fixed boards, and a loose static box away from it.
+  const Camera* cam = MakeCamera({0, 0, -20});
+  GameObject* leaf = engine_->CreateGameObject("leaf");
+  leaf->transform().set_position({-3, 0, 0});
+  auto* body = leaf->AddComponent<Rigidbody>();
+  body->isKinematic = true;
+  body->useGravity = false;
+  for (int i = 0; i < 3; ++i) {
+    MeshRenderer* board = MakeBox("board", {0, 0, 0}, Color::Red());
+    board->transform().SetParent(&leaf->transform());
+    board->transform().set_localPosition({static_cast<float>(i) * 1.5f - 1.5f, 0, 0});
+    board->isStatic = true;
+  }
+  MakeBox("post", {5, 0, 0}, Color::Red())->isStatic = true;
+  Draw();
+  EXPECT_EQ(renderer().stats().static_batches, 2) << "the leaf's boards and the post apart";
+  EXPECT_EQ(renderer().stats().draw_calls - renderer().stats().shadow_draw_calls, 2);
+  EXPECT_TRUE(AtWorld(*cam, {-4.5f, 0, 0}).Near(kRed, 2));
+  EXPECT_TRUE(AtWorld(*cam, {5, 0, 0}).Near(kRed, 2));
+
+  // Swung a quarter turn about its middle board: the outer boards now stand before and
+  // behind it, so the sides are empty; the post stays where it was.
+  leaf->transform().set_rotation(Quaternion::Euler(0, 90, 0));
+  leaf->transform().set_position({-3, 4, 0});
+  Draw();
+  EXPECT_TRUE(AtWorld(*cam, {-3, 4, 0}).Near(kRed, 2));
+  EXPECT_TRUE(AtWorld(*cam, {-4.5f, 4, 0}).Near(kBlack, 2));
+  EXPECT_TRUE(AtWorld(*cam, {-4.5f, 0, 0}).Near(kBlack, 2)) << "nothing left where it was";
+  EXPECT_TRUE(AtWorld(*cam, {5, 0, 0}).Near(kRed, 2));
 }
 
 TEST_F(RenderTest, ATerrainColliderDrawsAsGround) {

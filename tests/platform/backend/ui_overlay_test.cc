@@ -125,6 +125,46 @@ TEST_F(UiOverlayTest, LabelsDrawTheirTextOnTheSideTheirAlignmentSays) {
   EXPECT_GT(centroid(UITextAlignment::kRight), 0.75);
 }
 
+TEST_F(UiOverlayTest, ALabelIsLaidOutAgainOnlyWhenItsTextOrSizeChanges) {
+  UILabel* label = Widget<UILabel>("label", {0, 0}, {1200, 160}, Color::White());
+  label->text = "Ridge";
+  label->fontSize = 96;
+  UILabel* other = Widget<UILabel>("other", {0, -250}, {1200, 100}, Color::White());
+  other->text = "Ridge";
+  other->fontSize = 48;
+  const auto bright = [&](int from_row = 0, int to_row = kHeight) {
+    int count = 0;
+    for (int y = from_row; y < to_row; ++y)
+      for (int x = 0; x < kWidth; ++x) count += At(x, y).r > 200 && At(x, y).b > 200;
+    return count;
+  };
+  Draw();
+  EXPECT_EQ(renderer().stats().text_layouts, 2) << "each label once, though the text is the same";
+  const int first = bright();
+  ASSERT_GT(first, 40);
+
+  Draw();
+  EXPECT_EQ(renderer().stats().text_layouts, 0);
+  EXPECT_EQ(bright(), first) << "the kept layout draws the same text";
+
+  label->text = "Ridgeline";
+  Draw();
+  EXPECT_EQ(renderer().stats().text_layouts, 1);
+  EXPECT_GT(bright(), first) << "the new text is drawn, not the kept one";
+
+  other->fontSize = 64;
+  Draw();
+  EXPECT_EQ(renderer().stats().text_layouts, 1);
+
+  // Moved or resized, the text lands elsewhere but keeps its layout (200 units up: 50 rows).
+  label->width = 800;
+  label->transform().set_localPosition({0, 200, 0});
+  Draw();
+  EXPECT_EQ(renderer().stats().text_layouts, 0);
+  EXPECT_GT(bright(0, 65), 40) << "drawn where it moved to";
+  EXPECT_EQ(bright(70, 110), 0) << "nothing left where it was";
+}
+
 // The same scene in a player's window: each frame is shown in the window's surface.
 class UiWindowTest : public UiOverlayTest {
  protected:

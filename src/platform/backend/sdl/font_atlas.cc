@@ -111,8 +111,9 @@ std::unique_ptr<FontAtlas> FontAtlas::LoadDefault(const std::filesystem::path& c
 
 void FontAtlas::BeginFrame() {
   constexpr size_t kKeptSizes = 8;
-  if (faces_.size() > kKeptSizes)
-    std::erase_if(faces_, [](const auto& kv) { return !kv.second->used; });
+  if (faces_.size() > kKeptSizes &&
+      std::erase_if(faces_, [](const auto& kv) { return !kv.second->used; }) > 0)
+    ++generation_;
   for (auto& [size, face] : faces_) face->used = false;
 }
 
@@ -175,12 +176,21 @@ FontAtlas::Face& FontAtlas::FaceFor(int pixel_size) {
   return face;
 }
 
+int FontAtlas::BakedSize(float pixel_size) {
+  return static_cast<int>(std::lround(std::clamp(pixel_size, 4.0f, 200.0f)));
+}
+
+void FontAtlas::Touch(int baked_size) {
+  const auto it = faces_.find(baked_size);
+  if (it != faces_.end()) it->second->used = true;
+}
+
 float FontAtlas::LineHeight(float pixel_size) {
-  return FaceFor(static_cast<int>(std::lround(std::clamp(pixel_size, 4.0f, 200.0f)))).line_height;
+  return FaceFor(BakedSize(pixel_size)).line_height;
 }
 
 TextLayout FontAtlas::Layout(std::string_view utf8, float pixel_size) {
-  Face& face = FaceFor(static_cast<int>(std::lround(std::clamp(pixel_size, 4.0f, 200.0f))));
+  Face& face = FaceFor(BakedSize(pixel_size));
   TextLayout layout;
   layout.texture = face.texture.get();
   float x = 0, baseline = face.ascent;

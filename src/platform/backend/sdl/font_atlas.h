@@ -43,10 +43,17 @@ class FontAtlas {
   // Lays out UTF-8 text at a pixel height (clamped to 4..200), lines split at '\n'.
   TextLayout Layout(std::string_view utf8, float pixel_size);
   float LineHeight(float pixel_size);
+  // The pixel size Layout bakes `pixel_size` at.
+  static int BakedSize(float pixel_size);
+  // Keeps the baked size a kept layout uses alive this frame, as Layout would.
+  void Touch(int baked_size);
   // Call before a frame's text is laid out: when many sizes have piled up (a window dragged
   // through many sizes), the ones the last frame did not use are freed.
   void BeginFrame();
   size_t baked_sizes() const { return faces_.size(); }
+  // Grows whenever baked sizes are freed: a layout kept from an older generation may name a
+  // texture that is gone.
+  int generation() const { return generation_; }
 
   explicit FontAtlas(std::vector<unsigned char> font_file);
   ~FontAtlas();
@@ -59,6 +66,7 @@ class FontAtlas {
 
   std::vector<unsigned char> file_;
   std::map<int, std::unique_ptr<Face>> faces_;
+  int generation_ = 0;
 };
 
 // Decodes UTF-8; malformed bytes read as U+FFFD, one per byte.

@@ -84,6 +84,20 @@ Vector3 ParticleRenderer::PuffLight(const Vector3& toward_sun, const Vector3& su
   return sky * 0.85f + ground * 0.15f + sun * diffuse;
 }
 
+Vector3 ParticleRenderer::LampLight(const ParticleView& view, const Vector3& at) {
+  if (view.lamp_range <= 0) return {};
+  const Vector3 from_lamp = at - view.lamp_position;
+  const float distance = from_lamp.magnitude();
+  const float fall = std::clamp(1.0f - distance / view.lamp_range, 0.0f, 1.0f);
+  if (fall <= 0) return {};
+  const float along =
+      distance > 0.001f ? Vector3::Dot(from_lamp / distance, view.lamp_direction) : 1.0f;
+  const float edge = view.lamp_cos_half, full = edge + (1.0f - edge) * 0.35f;
+  const float t = std::clamp((along - edge) / std::max(full - edge, 1e-4f), 0.0f, 1.0f);
+  const float cone = t * t * (3 - 2 * t);
+  return view.lamp_color * (cone * fall * fall * 2.0f);
+}
+
 bool ParticleRenderer::Init(std::string* error) {
   program_ = ShaderProgram::Build("particles", kVertex, kFragment, error);
   if (!program_) return false;
@@ -145,9 +159,10 @@ void ParticleRenderer::Draw(const ParticleField& field, const ParticleView& view
     Put(in.centre, p.position);
     Put(in.axis_u, view.right * c + view.up * s);
     Put(in.axis_v, view.up * c - view.right * s);
-    in.color[0] = p.color.r * view.light.x;
-    in.color[1] = p.color.g * view.light.y;
-    in.color[2] = p.color.b * view.light.z;
+    const Vector3 light = view.light + LampLight(view, p.position);
+    in.color[0] = p.color.r * light.x;
+    in.color[1] = p.color.g * light.y;
+    in.color[2] = p.color.b * light.z;
     in.color[3] = p.opacity();
     in.shape[0] = std::clamp(p.hardness, 0.0f, 1.0f);
     in.shape[1] = p.angle;

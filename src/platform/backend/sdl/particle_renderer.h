@@ -3,8 +3,9 @@
 // gl_VertexID, placed by a per-instance centre and two half-axes, so a camera-facing puff and a
 // blob lying on the ground are the same kind of instance. Blobs go first (under the puffs), then
 // the puffs far to near; alpha-blended over the depth-tested scene, writing no depth and casting
-// no shadow. Puffs are lit by the sun and sky as a soft cloud (no normal of their own) and fade
-// into the fog; blobs only darken. An empty field draws nothing.
+// no shadow. Puffs are lit by the sun and sky as a soft cloud (no normal of their own), and by
+// the headlights' cone where they hang in it, and fade into the fog; blobs only darken. An empty
+// field draws nothing.
 
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ struct ParticleView {
   float fog_density = 0;  // 1/m; 0 for none
   float fog_far = 1000;   // m, where the fog is complete
   bool blobs = false;     // draw the shadow blobs too (no shadow map in this picture)
+  // The headlights' cone, as the lit shader has it: off while lamp_range is 0.
+  Vector3 lamp_position, lamp_direction{0, 0, 1}, lamp_color;
+  float lamp_range = 0, lamp_cos_half = 1;
 };
 
 class ParticleRenderer {
@@ -42,6 +46,9 @@ class ParticleRenderer {
   // and ground's ambient: the lit shader's soft sun on a surface facing mostly up.
   static Vector3 PuffLight(const Vector3& toward_sun, const Vector3& sun, const Vector3& sky,
                            const Vector3& ground);
+  // What the headlights add to a puff's light at `at`: the surfaces' cone and fall-off, taken
+  // at the puff's centre (once per puff, not per pixel) and as half of a face turned to them.
+  static Vector3 LampLight(const ParticleView& view, const Vector3& at);
 
  private:
   struct Instance {

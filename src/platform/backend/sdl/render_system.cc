@@ -456,16 +456,29 @@ void RenderSystem::DrawCamera(const Camera& camera, bool overlay, const UIDrawLi
     glDisable(GL_BLEND);
   }
   // Dust and spray over everything solid and see-through; blob shadows where no map was drawn.
-  if (const ParticleField* field = engine_.GetSystem<ParticleField>(); field && fog)
-    particles_.Draw(
-        *field,
-        {view_projection, eye, camera.transform().right(), camera.transform().up(),
-         ParticleRenderer::PuffLight(settings_.toward_sun, Rgb(settings_.sun_color),
-                                     Rgb(settings_.sky_ambient), Rgb(settings_.ground_ambient)),
-         Rgb(clear == CameraClearFlags::kSolidColor ? camera.backgroundColor
-                                                    : settings_.sky_horizon),
-         settings_.fog_density, camera.farClipPlane, !shadows_on},
-        stats_);
+  if (const ParticleField* field = engine_.GetSystem<ParticleField>(); field && fog) {
+    ParticleView view;
+    view.view_projection = view_projection;
+    view.eye = eye;
+    view.right = camera.transform().right();
+    view.up = camera.transform().up();
+    view.light =
+        ParticleRenderer::PuffLight(settings_.toward_sun, Rgb(settings_.sun_color),
+                                    Rgb(settings_.sky_ambient), Rgb(settings_.ground_ambient));
+    view.fog_color = Rgb(clear == CameraClearFlags::kSolidColor ? camera.backgroundColor
+                                                                : settings_.sky_horizon);
+    view.fog_density = settings_.fog_density;
+    view.fog_far = camera.farClipPlane;
+    view.blobs = !shadows_on;
+    if (camera_look_.lamp) {
+      view.lamp_position = palette.lamp_position;
+      view.lamp_direction = palette.lamp_direction.normalized();
+      view.lamp_color = Rgb(palette.lamp_color);
+      view.lamp_range = palette.lamp_range;
+      view.lamp_cos_half = palette.lamp_cos_half;
+    }
+    particles_.Draw(*field, view, stats_);
+  }
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
 

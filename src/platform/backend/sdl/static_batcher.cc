@@ -6,6 +6,7 @@
 
 #include "platform/backend/sdl/primitive_meshes.h"
 #include "platform/engine/game_object.h"
+#include "platform/physics/rigidbody.h"
 
 namespace rl {
 namespace {
@@ -35,7 +36,8 @@ void StaticBatcher::Build(const std::vector<MeshRenderer*>& renderers) {
   };
   std::array<MeshData, 7> primitives;
   std::vector<std::pair<Batch*, std::vector<Pending>>> groups;
-  using RegionKey = std::tuple<int, bool, bool, int, int>;
+  // By layer, shadow flags, region and, for meshes on a body, the body.
+  using RegionKey = std::tuple<int, bool, bool, int, int, uint64_t>;
   std::map<RegionKey, std::vector<size_t>> by_region;  // candidate groups per region
 
   for (MeshRenderer* r : renderers) {
@@ -50,10 +52,14 @@ void StaticBatcher::Build(const std::vector<MeshRenderer*>& renderers) {
     }
     // A mesh of several materials is drawn by its own submeshes.
     if (!mesh || mesh->indices.empty() || mesh->submeshes.size() > 1) continue;
-    const Vector3 pos = r->transform().position();
-    const RegionKey key{r->gameObject()->layer(), r->castShadows, r->receiveShadows,
+    Rigidbody* body = r->gameObject()->GetComponentInParent<Rigidbody>();
+    const Vector3 pos = body ? Vector3{} : r->transform().position();
+    const RegionKey key{r->gameObject()->layer(),
+                        r->castShadows,
+                        r->receiveShadows,
                         static_cast<int>(std::floor(pos.x / kRegionSize)),
-                        static_cast<int>(std::floor(pos.z / kRegionSize))};
+                        static_cast<int>(std::floor(pos.z / kRegionSize)),
+                        body ? body->tracked_id().Packed() : 0};
     std::vector<size_t>& candidates = by_region[key];
     size_t group = groups.size();
     for (size_t g : candidates)
@@ -61,6 +67,7 @@ void StaticBatcher::Build(const std::vector<MeshRenderer*>& renderers) {
     if (group == groups.size()) {
       auto batch = std::make_unique<Batch>();
       batch->material = r->material();
+      batch->body = body;
       batch->layer = r->gameObject()->layer();
       batch->cast_shadows = r->castShadows;
       batch->receive_shadows = r->receiveShadows;
@@ -74,9 +81,13 @@ void StaticBatcher::Build(const std::vector<MeshRenderer*>& renderers) {
   for (auto& [batch, pending] : groups) {
     std::vector<GpuVertex> vertices;
     std::vector<uint32_t> indices;
+    const Rigidbody* body = batch->body.get();
+    const Matrix4x4 to_batch =
+        body ? body->transform().worldToLocalMatrix() : Matrix4x4::Identity();
     for (const Pending& p : pending) {
       const auto first = static_cast<uint32_t>(indices.size());
-      AppendMesh(*p.mesh, p.renderer->transform().localToWorldMatrix(), vertices, indices);
+      AppendMesh(*p.mesh, to_batch * p.renderer->transform().localToWorldMatrix(), vertices,
+                 indices);
       members_[p.renderer->tracked_id().Packed()] = {batch, batch->members.size()};
       batch->members.push_back({p.renderer, first, static_cast<uint32_t>(indices.size()) - first});
     }
@@ -107,6 +118,13 @@ void StaticBatcher::AppendDrawItems(std::vector<DrawItem>& out) const {
     item.cast_shadows = batch->cast_shadows;
     item.receive_shadows = batch->receive_shadows;
     item.world_bounds = batch->mesh.bounds();
+    if (batch->body.was_set()) {
+      const Rigidbody* body = batch->body.get();
+      if (!body) continue;
+      item.model = body->transform().localToWorldMatrix();
+      item.mirrored = IsMirrored(item.model);
+      item.world_bounds = TransformBounds(item.world_bounds, item.model);
+    }
     item.count = 0;
     for (const Member& m : batch->members) {
       if (MemberLive(*batch, m)) {

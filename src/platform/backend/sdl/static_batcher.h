@@ -3,8 +3,10 @@
 // floats, texture, shader) and shadow flags are merged, in world space, into one vertex
 // buffer per group and region of the map, so a scene's fixed props cost a few draw calls.
 // Batches are built once per scene, the first time it is drawn; a batched renderer is not
-// expected to move afterwards. One that is disabled or destroyed drops out of its batch's
-// draw, and one whose material changed is drawn on its own, so neither shows stale.
+// expected to move afterwards. One below a rigid body moves with it: its batch holds the
+// body's static meshes in the body's own space and is drawn where the body is each frame (a
+// fence leaf's rails and pickets cost one draw). One that is disabled or destroyed drops out of its
+// batch's draw, and one whose material changed is drawn on its own, so neither shows stale.
 
 #include <map>
 #include <memory>
@@ -15,6 +17,8 @@
 #include "platform/engine/mesh_renderer.h"
 
 namespace rl {
+
+class Rigidbody;
 
 class StaticBatcher {
  public:
@@ -38,6 +42,7 @@ class StaticBatcher {
   struct Batch {
     GpuMesh mesh;
     Material material;
+    Handle<Rigidbody> body;  // set: stored in this body's space and drawn where it is
     int layer = 0;
     bool cast_shadows = true, receive_shadows = true;
     std::vector<Member> members;  // in index order

@@ -99,8 +99,9 @@ void UiRenderer::AddLabel(const UIDrawItem& item, const Frame& f, float pixels_p
   const auto& label = static_cast<const UILabel&>(*item.widget);
   if (!font_ || label.text.empty() || pixels_per_unit <= 0) return;
   // Baked at the size it lands on screen, so text stays sharp at any window size.
-  const TextLayout layout =
-      font_->Layout(label.text, static_cast<float>(label.fontSize) * pixels_per_unit);
+  const TextLayout& layout =
+      LabelLayout(&label, label.text,
+                  FontAtlas::BakedSize(static_cast<float>(label.fontSize) * pixels_per_unit));
   const float to_units = 1.0f / pixels_per_unit;
   const float w = label.width, h = label.height;
   const float top = h * 0.5f + layout.height * to_units * 0.5f;
@@ -129,6 +130,23 @@ void UiRenderer::AddLabel(const UIDrawItem& item, const Frame& f, float pixels_p
               color);
     }
   }
+}
+
+const TextLayout& UiRenderer::LabelLayout(const UIWidget* label, const std::string& text,
+                                          int baked_size) {
+  KeptLayout& kept = layouts_[label];
+  kept.used = true;
+  if (kept.baked_size == baked_size && kept.font_generation == font_->generation() &&
+      kept.text == text && kept.layout.texture != 0) {
+    font_->Touch(baked_size);
+    return kept.layout;
+  }
+  kept.layout = font_->Layout(text, static_cast<float>(baked_size));
+  kept.text = text;
+  kept.baked_size = baked_size;
+  kept.font_generation = font_->generation();
+  stats_->text_layouts += 1;
+  return kept.layout;
 }
 
 void UiRenderer::AddBar(const UIDrawItem& item, const Frame& f, float value, Color fill,
@@ -212,6 +230,11 @@ void UiRenderer::Draw(const UIDrawList& list, const Matrix4x4& view_projection, 
     }
   }
   Flush();
+  // Layouts of labels gone from the list are dropped once they pile up (menus come and go).
+  constexpr size_t kKeptLabels = 512;
+  if (layouts_.size() > kKeptLabels)
+    std::erase_if(layouts_, [](const auto& kv) { return !kv.second.used; });
+  for (auto& [widget, kept] : layouts_) kept.used = false;
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

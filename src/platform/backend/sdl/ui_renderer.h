@@ -3,11 +3,13 @@
 // sprites as tinted images (a plain tinted rectangle when the sprite has no name), labels as
 // text in DejaVu Sans, textures, progress bars and sliders as track plus fill. Colours carry
 // the panels' alpha already; what is fully transparent is not in the list, so costs nothing.
-// Quads that share a texture go out in one draw call.
+// Quads that share a texture go out in one draw call. A label's text layout is kept from
+// frame to frame and redone only when its text or its size on screen changes.
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/matrix4x4.h"
@@ -50,6 +52,9 @@ class UiRenderer {
   void AddImage(GLuint texture, const Frame& f, float u0, float v0, float u1, float v1,
                 Color color);
   void AddLabel(const UIDrawItem& item, const Frame& f, float pixels_per_unit);
+  // The label's layout at `baked_size`, laid out again only when something it depends on
+  // changed since the last frame.
+  const TextLayout& LabelLayout(const UIWidget* label, const std::string& text, int baked_size);
   void AddBar(const UIDrawItem& item, const Frame& f, float value, Color fill, bool thumb);
   void Flush();
 
@@ -62,6 +67,17 @@ class UiRenderer {
   GLuint batch_texture_ = 0;
   bool batch_text_ = false;
   RenderStats* stats_ = nullptr;  // set for the span of one Draw
+
+  struct KeptLayout {
+    std::string text;
+    int baked_size = 0;
+    int font_generation = 0;
+    bool used = false;  // drawn in the current Draw
+    TextLayout layout;
+  };
+  // By widget. A widget freed and another made at the same address still finds its own text
+  // compared, so a stale entry is only ever reused for identical text at the same size.
+  std::unordered_map<const UIWidget*, KeptLayout> layouts_;
 };
 
 }  // namespace rl
