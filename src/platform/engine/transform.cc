@@ -30,41 +30,34 @@ void Transform::RefreshWorld() const {
 }
 
 Transform::~Transform() {
-  const std::array<TransformWatcher*, kNearWatchers> near = near_watchers_;
-  const int near_count = watched_here_;
-  const std::vector<TransformWatcher*> watchers = std::move(watchers_);
-  watched_here_ = 0;
-  watchers_.clear();
-  for (int i = 0; i < near_count; ++i) near[static_cast<size_t>(i)]->TransformGone(*this);
-  for (TransformWatcher* w : watchers) w->TransformGone(*this);
+  // Every watch leaves the list before any watcher hears, so a watcher may let go of the others.
+  TransformWatch* w = watches_;
+  watches_ = nullptr;
+  while (w) {
+    TransformWatch* next = w->next;
+    w->on = nullptr;
+    w->prev = w->next = nullptr;
+    w->watcher->TransformGone(*this);
+    w = next;
+  }
 }
 
-void Transform::AddWatcher(TransformWatcher* watcher) const {
-  if (watched_here_ < kNearWatchers)
-    near_watchers_[static_cast<size_t>(watched_here_++)] = watcher;
-  else
-    watchers_.push_back(watcher);
+void Transform::AddWatcher(TransformWatch& watch, TransformWatcher* watcher) const {
+  if (watch.on) watch.on->RemoveWatcher(watch);
+  watch.watcher = watcher;
+  watch.on = this;
+  watch.prev = nullptr;
+  watch.next = watches_;
+  if (watches_) watches_->prev = &watch;
+  watches_ = &watch;
 }
 
-void Transform::RemoveWatcher(TransformWatcher* watcher) const {
-  const auto it = std::find(watchers_.begin(), watchers_.end(), watcher);
-  if (it != watchers_.end()) {
-    *it = watchers_.back();
-    watchers_.pop_back();
-    return;
-  }
-  for (int i = 0; i < watched_here_; ++i) {
-    if (near_watchers_[static_cast<size_t>(i)] != watcher) continue;
-    // Keep the near slots filled first: the last near one, or one from the list, moves in.
-    near_watchers_[static_cast<size_t>(i)] = near_watchers_[static_cast<size_t>(watched_here_ - 1)];
-    if (watchers_.empty()) {
-      --watched_here_;
-    } else {
-      near_watchers_[static_cast<size_t>(watched_here_ - 1)] = watchers_.back();
-      watchers_.pop_back();
-    }
-    return;
-  }
+void Transform::RemoveWatcher(TransformWatch& watch) const {
+  if (watch.on != this) return;
+  (watch.prev ? watch.prev->next : watches_) = watch.next;
+  if (watch.next) watch.next->prev = watch.prev;
+  watch.on = nullptr;
+  watch.prev = watch.next = nullptr;
 }
 
 void Transform::MarkWorldStale() {

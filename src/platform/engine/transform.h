@@ -31,6 +31,15 @@ class TransformWatcher {
   ~TransformWatcher() = default;
 };
 
+// A watcher's place in one transform's list of watchers. The watcher keeps one for each
+// transform it watches, where it stays put while listed, so watching never allocates.
+struct TransformWatch {
+  TransformWatcher* watcher = nullptr;
+  const Transform* on = nullptr;  // the transform whose list holds it, if any
+  TransformWatch* prev = nullptr;
+  TransformWatch* next = nullptr;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -99,8 +108,10 @@ class Transform {
   int GetSiblingIndex() const;
   // Edits of this transform's own local values and parent (not its ancestors') are told to its
   // watchers. Watching does not change the transform, so these work on a const one.
-  void AddWatcher(TransformWatcher* watcher) const;
-  void RemoveWatcher(TransformWatcher* watcher) const;
+  // `watch` leaves any list it was on first; removing a watch this transform does not hold
+  // does nothing.
+  void AddWatcher(TransformWatch& watch, TransformWatcher* watcher) const;
+  void RemoveWatcher(TransformWatch& watch) const;
 
  private:
   friend class GameObject;
@@ -121,9 +132,7 @@ class Transform {
   void MarkWorldStale();
   void Edited() {
     MarkWorldStale();
-    for (int i = 0; i < watched_here_; ++i)
-      near_watchers_[static_cast<size_t>(i)]->TransformEdited();
-    for (TransformWatcher* w : watchers_) w->TransformEdited();
+    for (const TransformWatch* w = watches_; w; w = w->next) w->watcher->TransformEdited();
   }
 
   GameObject* owner_;
@@ -134,12 +143,7 @@ class Transform {
   Vector3 local_scale_ = Vector3::One();
   mutable WorldPose world_;
   mutable bool world_stale_ = true;
-  // Most transforms have a watcher or two (the colliders at and below them): those sit here,
-  // so a collider switched on mid-level allocates nothing; the rest in watchers_.
-  static constexpr int kNearWatchers = 2;
-  mutable std::array<TransformWatcher*, kNearWatchers> near_watchers_{};
-  mutable int watched_here_ = 0;
-  mutable std::vector<TransformWatcher*> watchers_;
+  mutable TransformWatch* watches_ = nullptr;  // the newest first
 };
 
 }  // namespace rl

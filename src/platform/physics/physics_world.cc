@@ -114,22 +114,27 @@ bool Actor::IsDynamic() const {
 }
 
 void PoseChain::Capture(const Transform& from, const Transform* stop, TransformWatcher* watcher) {
-  Release(watcher);
+  Release();
   edited = false;
   for (const Transform* t = &from; t && t != stop; t = t->parent()) {
     if (count == kMaxLinks) {
       overflow = true;
       return;
     }
-    t->AddWatcher(watcher);
-    links[static_cast<size_t>(count++)] = {t, t->parent(), t->localPosition(), t->localRotation(),
-                                           t->localScale()};
+    Link& link = links[static_cast<size_t>(count++)];
+    link.transform = t;
+    link.parent = t->parent();
+    link.position = t->localPosition();
+    link.rotation = t->localRotation();
+    link.scale = t->localScale();
+    t->AddWatcher(link.watch, watcher);
   }
 }
 
-void PoseChain::Release(TransformWatcher* watcher) {
+void PoseChain::Release() {
   for (int i = 0; i < count; ++i)
-    if (const Transform* t = links[static_cast<size_t>(i)].transform) t->RemoveWatcher(watcher);
+    if (const Transform* t = links[static_cast<size_t>(i)].transform)
+      t->RemoveWatcher(links[static_cast<size_t>(i)].watch);
   count = 0;
   overflow = false;
   broken = false;

@@ -73,6 +73,7 @@ struct PoseChain {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale;
+    TransformWatch watch;  // on transform's list of watchers
   };
   static constexpr int kMaxLinks = 8;
   // The flags first: every step reads them, the links only when something moved.
@@ -85,7 +86,7 @@ struct PoseChain {
   // From `from` up to but not including `stop`; stop == nullptr runs to the root. The watcher
   // (the chain's owner) then hears of edits to those transforms.
   void Capture(const Transform& from, const Transform* stop, TransformWatcher* watcher);
-  void Release(TransformWatcher* watcher);
+  void Release();
   void Forget(const Transform& gone);
   // Values set back to what they were count as unchanged.
   bool Moved() { return overflow || broken || (edited && !Unchanged()); }
@@ -116,7 +117,7 @@ struct ColliderRecord final : TransformWatcher {
   ColliderRecord() = default;
   ColliderRecord(const ColliderRecord&) = delete;
   ColliderRecord& operator=(const ColliderRecord&) = delete;
-  ~ColliderRecord() { chain.Release(this); }
+  ~ColliderRecord() { chain.Release(); }
   void TransformEdited() override { chain.edited = true; }
   void TransformGone(const Transform& gone) override { chain.Forget(gone); }
   void Capture(const Transform& from, const Transform* stop) { chain.Capture(from, stop, this); }

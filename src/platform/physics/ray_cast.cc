@@ -136,6 +136,42 @@ bool RayTerrain(const TerrainFrame& g, const btVector3& from, const btVector3& t
   return true;
 }
 
+// Whether every ray from `from` to to[0..n) passes above all the samples of the cells under the
+// rays' bounds: then none of them can touch the field. The land round a course is tested by
+// every wheel but lies beyond the walls, so most fans leave it after a handful of samples.
+bool FanClear(const TerrainFrame& g, const btVector3& from, const btVector3* to, int n) {
+  btVector3 lo = from, hi = from;
+  for (int i = 0; i < n; ++i) {
+    lo.setMin(to[i]);
+    hi.setMax(to[i]);
+  }
+  // The world box in grid space: its centre moved, its half extents through |rotation|.
+  const btMatrix3x3& basis = g.inv.getBasis();
+  const btVector3 mid = (g.inv * (0.5f * (lo + hi))) / g.scaling + g.centre;
+  const btVector3 half = 0.5f * (hi - lo);
+  const btVector3 ext(basis[0].absolute().dot(half), basis[1].absolute().dot(half),
+                      basis[2].absolute().dot(half));
+  const btVector3 reach = ext / g.scaling;
+  const btVector3 glo = mid - reach, ghi = mid + reach;
+  // Samples of the cells under the box, clamped in floats first so any box converts safely.
+  auto sample = [](btScalar v, int n) {
+    return static_cast<int>(std::floor(std::clamp(v, btScalar(-1), static_cast<btScalar>(n))));
+  };
+  const int x0 = std::max(0, sample(glo.x(), g.nx));
+  const int x1 = std::min(g.nx - 1, sample(ghi.x(), g.nx) + 1);
+  const int z0 = std::max(0, sample(glo.z(), g.nz));
+  const int z1 = std::min(g.nz - 1, sample(ghi.z(), g.nz) + 1);
+  // Off the grid, or too wide a box to be worth it: the rays decide.
+  if (x0 > x1 || z0 > z1 || (x1 - x0 + 1) * (z1 - z0 + 1) > 4 * kMaxCells) return false;
+  const std::vector<float>& h = g.rec->built.heights;
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x)
+      if (!(h[static_cast<size_t>(z) * static_cast<size_t>(g.nx) + static_cast<size_t>(x)] <
+            glo.y()))
+        return false;
+  return true;
+}
+
 // One box against a ray given in the box's frame (lfrom, lto).
 void RayBoxShape(const btVector3& lfrom, const btVector3& lto, const btCollisionObject* object,
                  const btBoxShape& box, const btTransform& pose, int child, bool from_inside,
@@ -260,6 +296,7 @@ void RayCast::FanShape(const btVector3& from, const btVector3* to, int n,
     case TERRAIN_SHAPE_PROXYTYPE: {
       TerrainFrame g;
       const bool ours = g.Set(from, *static_cast<const btHeightfieldTerrainShape*>(shape), pose);
+      if (ours && n > 0 && FanClear(g, from, to, n)) return;
       for (int i = 0; i < n; ++i)
         if (!ours || !RayTerrain(g, from, to[i], object, pose, *cb[i]))
           TestShape(from, to[i], object, shape, pose, child, *cb[i]);

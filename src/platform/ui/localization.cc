@@ -40,7 +40,7 @@ Localization& Localization::For(Engine& engine) {
 
 std::string Localization::Get(std::string_view key) {
   Engine* e = Engine::Current();
-  return e ? For(*e).Lookup(key) : std::string(key);
+  return std::string(e ? For(*e).Text(key) : key);
 }
 
 bool Localization::SetLanguage(std::string_view language) {
@@ -106,6 +106,19 @@ std::string Localization::KeyText(KeyCode key) {
 }
 
 std::string Localization::WithBoundKeys(std::string text) {
+  BindKeys(&text);
+  return text;
+}
+
+void Localization::GetInto(std::string_view key, std::string* text) {
+  Engine* e = Engine::Current();
+  text->assign(e ? For(*e).Text(key) : key);
+  BindKeys(text);
+}
+
+void Localization::BindKeys(std::string* out) {
+  std::string& text = *out;
+  if (text.find('{') == std::string::npos) return;
   const InputBindings& bindings = Input::Bindings();
   for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open)) {
     const size_t close = text.find('}', open);
@@ -129,7 +142,6 @@ std::string Localization::WithBoundKeys(std::string text) {
     text.replace(open, close - open + 1, keys);
     open += keys.size();
   }
-  return text;
 }
 
 bool Localization::ReadTable(std::string_view language, Table* out) const {
@@ -170,7 +182,7 @@ bool Localization::Load(std::string_view language) {
   return true;
 }
 
-std::string Localization::Lookup(std::string_view key) {
+std::string_view Localization::Text(std::string_view key) {
   if (auto it = texts_.find(key); it != texts_.end()) return it->second;
   const auto en = english_.find(key);
   if (!reported_.count(key)) {
@@ -178,7 +190,8 @@ std::string Localization::Lookup(std::string_view key) {
     Log::Warning("Localization: no text for '" + std::string(key) + "' in '" + language_ + "'" +
                  (en != english_.end() ? ", English shown" : ""));
   }
-  return en != english_.end() ? en->second : std::string(key);
+  if (en != english_.end()) return en->second;
+  return key;
 }
 
 }  // namespace rl

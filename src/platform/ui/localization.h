@@ -31,6 +31,8 @@ class Localization : public EngineSystem {
   explicit Localization(std::filesystem::path locale_dir);
 
   static std::string Get(std::string_view key);
+  // Get and WithBoundKeys into *text, in its own storage: no allocation when it has room.
+  static void GetInto(std::string_view key, std::string* text);
   // Switches the current engine's language (two letters); false, with the language unchanged,
   // when the code is malformed or has no file (the fallback to "en" is for the system locale).
   static bool SetLanguage(std::string_view language);
@@ -50,8 +52,10 @@ class Localization : public EngineSystem {
   // `text` with each "{action}" ("{throttle}", see InputBindings::ActionName) replaced by the
   // keys bound to it, and "{action:pad}" by its pad button: "{throttle} Gas" -> "↑ W Gas".
   static std::string WithBoundKeys(std::string text);
+  static void BindKeys(std::string* text);  // WithBoundKeys in place
 
-  std::string Lookup(std::string_view key);
+  // The text in the table, or the key itself (then valid as long as the key is).
+  std::string_view Text(std::string_view key);
   bool Load(std::string_view language);
   const std::string& current_language() const { return language_; }
 

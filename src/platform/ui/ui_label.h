@@ -27,7 +27,20 @@ class UILabel : public UIWidget {
 
   void Awake() override {
     UIWidget::Awake();
-    if (!key.empty()) text = Localization::WithBoundKeys(Localization::Get(key));
+    if (!key.empty()) Localization::GetInto(key, &text);
+  }
+  // Makes room for the key's text as the scene is read, so a label that wakes mid-level (a
+  // panel shown at the finish) fills it without allocating.
+  void AfterRead(const Json& /*entry*/, Engine& engine) {
+    if (key.empty()) return;
+    const std::string_view shown = Localization::For(engine).Text(key);
+    if (shown.find('{') == std::string_view::npos) {
+      text.reserve(shown.size());
+      return;
+    }
+    std::string bound(shown);  // the keys' names may be longer or shorter than their actions'
+    Localization::BindKeys(&bound);
+    text.reserve(bound.size());
   }
 
   static void Reflect(TypeBuilder<UILabel>& t) {
@@ -35,7 +48,8 @@ class UILabel : public UIWidget {
     t.Field("text", &UILabel::text)
         .Field("key", &UILabel::key)
         .Field("fontSize", &UILabel::fontSize, "UI units")
-        .Field("alignment", &UILabel::alignment);
+        .Field("alignment", &UILabel::alignment)
+        .AfterRead(&UILabel::AfterRead);
   }
 };
 

@@ -51,6 +51,7 @@ TEST_F(TransformTest, WorldPoseFollowsEveryAncestorChangedAfterARead) {
 
 // Counts what a watched transform reports.
 struct CountingWatcher final : TransformWatcher {
+  TransformWatch watch;  // its place on the one transform it watches
   int edits = 0;
   std::vector<const Transform*> gone;
   void TransformEdited() override { ++edits; }
@@ -59,8 +60,8 @@ struct CountingWatcher final : TransformWatcher {
 
 TEST_F(TransformTest, WatchersHearEveryEditOfTheirTransformAndItsEnd) {
   CountingWatcher watcher, other;
-  arm.AddWatcher(&watcher);
-  hand.AddWatcher(&other);
+  arm.AddWatcher(watcher.watch, &watcher);
+  hand.AddWatcher(other.watch, &other);
   arm.set_localPosition({1, 0, 0});
   arm.set_localRotation(Quaternion::Euler({0, 30, 0}));
   arm.set_localScale({2, 2, 2});
@@ -80,10 +81,10 @@ TEST_F(TransformTest, WatchersHearEveryEditOfTheirTransformAndItsEnd) {
   arm.SetParent(&elsewhere);        // already there: nothing happens
   EXPECT_EQ(watcher.edits, 10);
 
-  arm.RemoveWatcher(&watcher);
+  arm.RemoveWatcher(watcher.watch);
   arm.set_localPosition({3, 0, 0});
   EXPECT_EQ(watcher.edits, 10);
-  arm.AddWatcher(&watcher);
+  arm.AddWatcher(watcher.watch, &watcher);
   // Destroying the arm takes the hand with it; each watcher hears of its own transform.
   engine.Destroy(arm.gameObject());
   engine.RunFrames(1);
@@ -91,28 +92,30 @@ TEST_F(TransformTest, WatchersHearEveryEditOfTheirTransformAndItsEnd) {
   EXPECT_EQ(other.gone, std::vector<const Transform*>{&hand});
 }
 
-// A transform keeps its first watchers beside it and the rest in a list: removing any of
-// them, in any order, leaves exactly the others hearing edits and the transform's end.
+// Removing watchers in any order (first, last, middle, twice, from the wrong transform) leaves
+// exactly the others hearing edits and the transform's end; a watch added again moves over.
 TEST_F(TransformTest, ManyWatchersComeAndGoInAnyOrder) {
   std::array<CountingWatcher, 6> w;
-  for (CountingWatcher& x : w) arm.AddWatcher(&x);
-  arm.RemoveWatcher(&w[0]);  // one kept beside the transform, while the list holds more
-  arm.RemoveWatcher(&w[4]);  // one from the list
-  arm.RemoveWatcher(&w[4]);  // not watching any more: nothing happens
+  for (CountingWatcher& x : w) arm.AddWatcher(x.watch, &x);
+  arm.RemoveWatcher(w[0].watch);   // the oldest
+  arm.RemoveWatcher(w[5].watch);   // the newest
+  arm.RemoveWatcher(w[3].watch);   // one between
+  arm.RemoveWatcher(w[3].watch);   // not watching any more: nothing happens
+  hand.RemoveWatcher(w[1].watch);  // held by another transform: nothing happens
   arm.set_localPosition({1, 0, 0});
   for (size_t i = 0; i < w.size(); ++i)
-    EXPECT_EQ(w[i].edits, i == 0 || i == 4 ? 0 : 1) << "watcher " << i;
-  arm.RemoveWatcher(&w[1]);
-  arm.RemoveWatcher(&w[5]);
-  arm.RemoveWatcher(&w[2]);
-  arm.AddWatcher(&w[0]);
+    EXPECT_EQ(w[i].edits, i == 0 || i == 3 || i == 5 ? 0 : 1) << "watcher " << i;
+  arm.RemoveWatcher(w[1].watch);
+  arm.AddWatcher(w[0].watch, &w[0]);
+  hand.AddWatcher(w[2].watch, &w[2]);  // leaves the arm for the hand
   arm.set_localPosition({2, 0, 0});
-  const std::array<int, 6> edits{1, 1, 1, 2, 0, 1};
+  const std::array<int, 6> edits{1, 1, 1, 0, 2, 0};
   for (size_t i = 0; i < w.size(); ++i) EXPECT_EQ(w[i].edits, edits[i]) << "watcher " << i;
   engine.Destroy(arm.gameObject());
   engine.RunFrames(1);
   for (size_t i = 0; i < w.size(); ++i)
-    EXPECT_EQ(w[i].gone.size(), i == 0 || i == 3 ? 1u : 0u) << "watcher " << i;
+    EXPECT_EQ(w[i].gone.size(), i == 0 || i == 2 || i == 4 ? 1u : 0u) << "watcher " << i;
+  EXPECT_EQ(w[2].gone, std::vector<const Transform*>{&hand});
 }
 
 TEST_F(TransformTest, ReparentingKeepsOrDropsTheWorldPoseAndTheSubtreeFollows) {

@@ -183,6 +183,25 @@ TEST_F(VehicleTest, WheelsKeepTheGroundOnRoughTerrain) {
   EXPECT_GT(v.root->transform().up().y, 0.9f);
 }
 
+TEST_F(VehicleTest, WheelsFeelACoarseTurnedFieldWhoseNearestSampleLiesLow) {
+  // One 40 m cell, turned a quarter round: the sample at the grid's corner sits 5 m down, the
+  // other three at 0, so the triangle under the vehicle (near the far corner) is flat at 0 while
+  // the sample its wheels lie closest to in grid order is far below every ray.
+  GameObject* t = engine.CreateGameObject("Field");
+  const Quaternion turn = Quaternion::Euler(0, 90, 0);
+  t->transform().set_rotation(turn);
+  t->transform().set_position(-(turn * Vector3{35, 0, 35}));
+  auto* field = t->AddComponent<TerrainCollider>();
+  field->resolutionX = 2;
+  field->resolutionZ = 2;
+  field->cellSize = {40, 40};
+  field->heights = {-5, 0, 0, 0};
+  TestVehicle v = Vehicle({0, TestVehicle::kRideHeight + 0.1f, 0});
+  Run(120);
+  for (WheelCollider* w : v.wheels) EXPECT_TRUE(w->isGrounded());
+  EXPECT_NEAR(v.root->transform().position().y, TestVehicle::kRideHeight, 0.2f);
+}
+
 TEST_F(VehicleTest, ATriggerPadOnTheGroundDoesNotLiftTheWheels) {
   Ground();
   // Lying on the ground and reaching up past the rims: the wheel rays pass through it.
