@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "core/log.h"
 #include "core/mathf.h"
@@ -64,6 +67,34 @@ float BoxDistance2(const Box& b, Vector2 p) {
 bool Farther(float lower, float best) {
   return lower > best + 1.0f + 1e-3f * lower;
 }
+
+// The ground's samples depend only on the fields, where the terrain lies and its grid. A
+// level's ground is built again whenever the level is entered again (a restart, the checker's
+// second run of a level), so the last grid built on this thread is kept and reused when every
+// input is the same, bit for bit.
+struct GridCache {
+  std::vector<std::uint32_t> key;
+  std::vector<float> heights;
+};
+thread_local GridCache last_grid;
+
+struct KeyWriter {
+  std::vector<std::uint32_t>& out;
+  void operator()(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    out.push_back(bits);
+  }
+  void operator()(int v) { out.push_back(static_cast<std::uint32_t>(v)); }
+  void operator()(Vector2 v) {
+    (*this)(v.x);
+    (*this)(v.y);
+  }
+  void operator()(const std::vector<Vector2>& list) {
+    out.push_back(static_cast<std::uint32_t>(list.size()));
+    for (const Vector2& v : list) (*this)(v);
+  }
+};
 
 }  // namespace
 
@@ -239,6 +270,25 @@ void CourseTerrain::Rebuild() {
   const int nx = terrain->resolutionX, nz = terrain->resolutionZ;
   grid_ = {origin.x, origin.z, origin.x + static_cast<float>(nx - 1) * terrain->cellSize.x,
            origin.z + static_cast<float>(nz - 1) * terrain->cellSize.y};
+  std::vector<std::uint32_t> key;
+  KeyWriter add{key};
+  for (const int v : {seed, bumpCount, pathBumpCount, nx, nz}) add(v);
+  for (const float v : {bumpHeight,  bumpRadius,    bumpArea.x,          bumpArea.y,
+                        bumpArea.z,  bumpArea.w,    rampHeight,          rampRise,
+                        rampTop,     rampFall,      rampWidth,           rampShoulder,
+                        valleyWidth, valleyDepth,   valleyShoulder,      pathBumpSpread,
+                        pathBank,    pathBankReach, rimHeight,           rimWidth,
+                        origin.x,    origin.z,      terrain->cellSize.x, terrain->cellSize.y})
+    add(v);
+  add(rampStart);
+  add(path);
+  add(pathBumpStretches);
+  add(pathRamps);
+  if (key == last_grid.key) {
+    terrain->heights = last_grid.heights;
+    terrain->Refresh();
+    return;
+  }
   terrain->heights.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0.0f);
   for (int iz = 0; iz < nz; ++iz)
     for (int ix = 0; ix < nx; ++ix)
@@ -246,6 +296,8 @@ void CourseTerrain::Rebuild() {
           ->heights[static_cast<size_t>(iz) * static_cast<size_t>(nx) + static_cast<size_t>(ix)] =
           HeightAt(origin.x + static_cast<float>(ix) * terrain->cellSize.x,
                    origin.z + static_cast<float>(iz) * terrain->cellSize.y);
+  last_grid.key = std::move(key);
+  last_grid.heights = terrain->heights;
   terrain->Refresh();
 }
 
