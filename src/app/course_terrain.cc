@@ -124,9 +124,15 @@ float CourseTerrain::PathDistance2(Vector2 p) const {
   return best;
 }
 
-bool CourseTerrain::BeyondShoulder(Vector2 p, float reach2) const {
+bool CourseTerrain::BeyondShoulder(Vector2 p, float reach2,
+                                   const std::vector<std::uint32_t>* near) const {
   const size_t legs = legBoxes_.size();
   if (legs + 1 != path.size()) return false;
+  if (near) {
+    for (const std::uint32_t i : *near)
+      if (!Farther(BoxDistance2(legBoxes_[i], p), reach2)) return false;
+    return true;
+  }
   for (size_t c = 0; c < chunkBoxes_.size(); ++c) {
     if (Farther(BoxDistance2(chunkBoxes_[c], p), reach2)) continue;
     for (size_t i = c * kChunkLegs, end = std::min(legs, i + kChunkLegs); i < end; ++i)
@@ -135,12 +141,12 @@ bool CourseTerrain::BeyondShoulder(Vector2 p, float reach2) const {
   return true;
 }
 
-float CourseTerrain::ValleyAt(float x, float z) const {
+float CourseTerrain::ValleyAt(float x, float z, const std::vector<std::uint32_t>* near) const {
   if (valleyDepth == 0 || path.empty()) return 0;
   const float half = valleyWidth * 0.5f, shoulder = std::max(valleyShoulder, 0.01f);
   // Most of the ground lies past the shoulder, where the depth is whole (k is 1 below) and the
   // exact distance does not matter.
-  if (const float reach = half + shoulder; reach > 0 && BeyondShoulder({x, z}, reach * reach))
+  if (const float reach = half + shoulder; reach > 0 && BeyondShoulder({x, z}, reach * reach, near))
     return valleyDepth;
   const float best = PathDistance2({x, z});
   const float out = std::sqrt(best) - half;
@@ -201,7 +207,11 @@ float CourseTerrain::RimAt(float x, float z, float h) const {
 }
 
 float CourseTerrain::HeightAt(float x, float z) const {
-  float h = ValleyAt(x, z) + BankAt(x, z) + RampAt(x, z);
+  return HeightAt(x, z, nullptr);
+}
+
+float CourseTerrain::HeightAt(float x, float z, const std::vector<std::uint32_t>* near) const {
+  float h = ValleyAt(x, z, near) + BankAt(x, z) + RampAt(x, z);
   const float r2 = bumpRadius * bumpRadius;
   for (const Vector2& b : bumps_) {
     const float d2 = (x - b.x) * (x - b.x) + (z - b.y) * (z - b.y);
@@ -290,12 +300,22 @@ void CourseTerrain::Rebuild() {
     return;
   }
   terrain->heights.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0.0f);
-  for (int iz = 0; iz < nz; ++iz)
+  // A leg whose z span alone lies beyond the valley's reach from a row is farther still from
+  // every point of it (the x part only adds), so each row looks at the few legs near it.
+  const float reach = valleyWidth * 0.5f + std::max(valleyShoulder, 0.01f);
+  std::vector<std::uint32_t> near;
+  for (int iz = 0; iz < nz; ++iz) {
+    const float z = origin.z + static_cast<float>(iz) * terrain->cellSize.y;
+    near.clear();
+    for (size_t i = 0; i < legBoxes_.size(); ++i) {
+      const float dz = std::max(std::max(legBoxes_[i].z0 - z, z - legBoxes_[i].z1), 0.0f);
+      if (!Farther(dz * dz, reach * reach)) near.push_back(static_cast<std::uint32_t>(i));
+    }
     for (int ix = 0; ix < nx; ++ix)
       terrain
           ->heights[static_cast<size_t>(iz) * static_cast<size_t>(nx) + static_cast<size_t>(ix)] =
-          HeightAt(origin.x + static_cast<float>(ix) * terrain->cellSize.x,
-                   origin.z + static_cast<float>(iz) * terrain->cellSize.y);
+          HeightAt(origin.x + static_cast<float>(ix) * terrain->cellSize.x, z, &near);
+  }
   last_grid.key = std::move(key);
   last_grid.heights = terrain->heights;
   terrain->Refresh();
