@@ -210,10 +210,10 @@ float CourseTerrain::HeightAt(float x, float z) const {
   return HeightAt(x, z, nullptr);
 }
 
-float CourseTerrain::HeightAt(float x, float z, const std::vector<std::uint32_t>* near) const {
-  float h = ValleyAt(x, z, near) + BankAt(x, z) + RampAt(x, z);
+float CourseTerrain::HeightAt(float x, float z, const Row* row) const {
+  float h = ValleyAt(x, z, row ? &row->legs : nullptr) + BankAt(x, z) + RampAt(x, z);
   const float r2 = bumpRadius * bumpRadius;
-  for (const Vector2& b : bumps_) {
+  for (const Vector2& b : row ? row->bumps : bumps_) {
     const float d2 = (x - b.x) * (x - b.x) + (z - b.y) * (z - b.y);
     if (d2 >= r2) continue;
     const float k = 1 - d2 / r2;  // (1 - (d/r)^2)^2: flat at the top, level at the rim
@@ -301,20 +301,25 @@ void CourseTerrain::Rebuild() {
   }
   terrain->heights.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0.0f);
   // A leg whose z span alone lies beyond the valley's reach from a row is farther still from
-  // every point of it (the x part only adds), so each row looks at the few legs near it.
+  // every point of it (the x part only adds), and so is a bump beyond its radius in z alone:
+  // each row looks at the few near it.
   const float reach = valleyWidth * 0.5f + std::max(valleyShoulder, 0.01f);
-  std::vector<std::uint32_t> near;
+  const float r2 = bumpRadius * bumpRadius;
+  Row row;
   for (int iz = 0; iz < nz; ++iz) {
     const float z = origin.z + static_cast<float>(iz) * terrain->cellSize.y;
-    near.clear();
+    row.legs.clear();
     for (size_t i = 0; i < legBoxes_.size(); ++i) {
       const float dz = std::max(std::max(legBoxes_[i].z0 - z, z - legBoxes_[i].z1), 0.0f);
-      if (!Farther(dz * dz, reach * reach)) near.push_back(static_cast<std::uint32_t>(i));
+      if (!Farther(dz * dz, reach * reach)) row.legs.push_back(static_cast<std::uint32_t>(i));
     }
+    row.bumps.clear();
+    for (const Vector2& b : bumps_)
+      if ((z - b.y) * (z - b.y) < r2) row.bumps.push_back(b);
     for (int ix = 0; ix < nx; ++ix)
       terrain
           ->heights[static_cast<size_t>(iz) * static_cast<size_t>(nx) + static_cast<size_t>(ix)] =
-          HeightAt(origin.x + static_cast<float>(ix) * terrain->cellSize.x, z, &near);
+          HeightAt(origin.x + static_cast<float>(ix) * terrain->cellSize.x, z, &row);
   }
   last_grid.key = std::move(key);
   last_grid.heights = terrain->heights;

@@ -118,9 +118,14 @@ class CourseTerrain : public Behaviour {
   // line.
   float Profile(float d, float off, float height) const;
   float RampAt(float x, float z) const;
-  // `near`, when given, lists the only legs that can come within the valley's reach of this z
-  // (Rebuild works row by row); the rest are skipped unlooked at.
-  float HeightAt(float x, float z, const std::vector<std::uint32_t>* near) const;
+  // What can reach one row of samples (Rebuild works row by row): the legs that can come within
+  // the valley's reach of its z, the bumps that can cover it, in their order. The rest are
+  // skipped unlooked at.
+  struct Row {
+    std::vector<std::uint32_t> legs;
+    std::vector<Vector2> bumps;
+  };
+  float HeightAt(float x, float z, const Row* row) const;
   float ValleyAt(float x, float z, const std::vector<std::uint32_t>* near) const;
   float BankAt(float x, float z) const;
   // Blends the ground height h at (x, z) into the rim.
