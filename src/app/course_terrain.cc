@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "core/log.h"
 #include "core/mathf.h"
@@ -65,6 +68,34 @@ bool Farther(float lower, float best) {
   return lower > best + 1.0f + 1e-3f * lower;
 }
 
+// The ground's samples depend only on the fields, where the terrain lies and its grid. A
+// level's ground is built again whenever the level is entered again (a restart, the checker's
+// second run of a level), so the last grid built on this thread is kept and reused when every
+// input is the same, bit for bit.
+struct GridCache {
+  std::vector<std::uint32_t> key;
+  std::vector<float> heights;
+};
+thread_local GridCache last_grid;
+
+struct KeyWriter {
+  std::vector<std::uint32_t>& out;
+  void operator()(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    out.push_back(bits);
+  }
+  void operator()(int v) { out.push_back(static_cast<std::uint32_t>(v)); }
+  void operator()(Vector2 v) {
+    (*this)(v.x);
+    (*this)(v.y);
+  }
+  void operator()(const std::vector<Vector2>& list) {
+    out.push_back(static_cast<std::uint32_t>(list.size()));
+    for (const Vector2& v : list) (*this)(v);
+  }
+};
+
 }  // namespace
 
 float CourseTerrain::PathDistance2(Vector2 p) const {
@@ -93,9 +124,15 @@ float CourseTerrain::PathDistance2(Vector2 p) const {
   return best;
 }
 
-bool CourseTerrain::BeyondShoulder(Vector2 p, float reach2) const {
+bool CourseTerrain::BeyondShoulder(Vector2 p, float reach2,
+                                   const std::vector<std::uint32_t>* near) const {
   const size_t legs = legBoxes_.size();
   if (legs + 1 != path.size()) return false;
+  if (near) {
+    for (const std::uint32_t i : *near)
+      if (!Farther(BoxDistance2(legBoxes_[i], p), reach2)) return false;
+    return true;
+  }
   for (size_t c = 0; c < chunkBoxes_.size(); ++c) {
     if (Farther(BoxDistance2(chunkBoxes_[c], p), reach2)) continue;
     for (size_t i = c * kChunkLegs, end = std::min(legs, i + kChunkLegs); i < end; ++i)
@@ -104,12 +141,12 @@ bool CourseTerrain::BeyondShoulder(Vector2 p, float reach2) const {
   return true;
 }
 
-float CourseTerrain::ValleyAt(float x, float z) const {
+float CourseTerrain::ValleyAt(float x, float z, const std::vector<std::uint32_t>* near) const {
   if (valleyDepth == 0 || path.empty()) return 0;
   const float half = valleyWidth * 0.5f, shoulder = std::max(valleyShoulder, 0.01f);
   // Most of the ground lies past the shoulder, where the depth is whole (k is 1 below) and the
   // exact distance does not matter.
-  if (const float reach = half + shoulder; reach > 0 && BeyondShoulder({x, z}, reach * reach))
+  if (const float reach = half + shoulder; reach > 0 && BeyondShoulder({x, z}, reach * reach, near))
     return valleyDepth;
   const float best = PathDistance2({x, z});
   const float out = std::sqrt(best) - half;
@@ -170,9 +207,13 @@ float CourseTerrain::RimAt(float x, float z, float h) const {
 }
 
 float CourseTerrain::HeightAt(float x, float z) const {
-  float h = ValleyAt(x, z) + BankAt(x, z) + RampAt(x, z);
+  return HeightAt(x, z, nullptr);
+}
+
+float CourseTerrain::HeightAt(float x, float z, const Row* row) const {
+  float h = ValleyAt(x, z, row ? &row->legs : nullptr) + BankAt(x, z) + RampAt(x, z);
   const float r2 = bumpRadius * bumpRadius;
-  for (const Vector2& b : bumps_) {
+  for (const Vector2& b : row ? row->bumps : bumps_) {
     const float d2 = (x - b.x) * (x - b.x) + (z - b.y) * (z - b.y);
     if (d2 >= r2) continue;
     const float k = 1 - d2 / r2;  // (1 - (d/r)^2)^2: flat at the top, level at the rim
@@ -239,13 +280,49 @@ void CourseTerrain::Rebuild() {
   const int nx = terrain->resolutionX, nz = terrain->resolutionZ;
   grid_ = {origin.x, origin.z, origin.x + static_cast<float>(nx - 1) * terrain->cellSize.x,
            origin.z + static_cast<float>(nz - 1) * terrain->cellSize.y};
+  std::vector<std::uint32_t> key;
+  KeyWriter add{key};
+  for (const int v : {seed, bumpCount, pathBumpCount, nx, nz}) add(v);
+  for (const float v : {bumpHeight,  bumpRadius,    bumpArea.x,          bumpArea.y,
+                        bumpArea.z,  bumpArea.w,    rampHeight,          rampRise,
+                        rampTop,     rampFall,      rampWidth,           rampShoulder,
+                        valleyWidth, valleyDepth,   valleyShoulder,      pathBumpSpread,
+                        pathBank,    pathBankReach, rimHeight,           rimWidth,
+                        origin.x,    origin.z,      terrain->cellSize.x, terrain->cellSize.y})
+    add(v);
+  add(rampStart);
+  add(path);
+  add(pathBumpStretches);
+  add(pathRamps);
+  if (key == last_grid.key) {
+    terrain->heights = last_grid.heights;
+    terrain->Refresh();
+    return;
+  }
   terrain->heights.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0.0f);
-  for (int iz = 0; iz < nz; ++iz)
+  // A leg whose z span alone lies beyond the valley's reach from a row is farther still from
+  // every point of it (the x part only adds), and so is a bump beyond its radius in z alone:
+  // each row looks at the few near it.
+  const float reach = valleyWidth * 0.5f + std::max(valleyShoulder, 0.01f);
+  const float r2 = bumpRadius * bumpRadius;
+  Row row;
+  for (int iz = 0; iz < nz; ++iz) {
+    const float z = origin.z + static_cast<float>(iz) * terrain->cellSize.y;
+    row.legs.clear();
+    for (size_t i = 0; i < legBoxes_.size(); ++i) {
+      const float dz = std::max(std::max(legBoxes_[i].z0 - z, z - legBoxes_[i].z1), 0.0f);
+      if (!Farther(dz * dz, reach * reach)) row.legs.push_back(static_cast<std::uint32_t>(i));
+    }
+    row.bumps.clear();
+    for (const Vector2& b : bumps_)
+      if ((z - b.y) * (z - b.y) < r2) row.bumps.push_back(b);
     for (int ix = 0; ix < nx; ++ix)
       terrain
           ->heights[static_cast<size_t>(iz) * static_cast<size_t>(nx) + static_cast<size_t>(ix)] =
-          HeightAt(origin.x + static_cast<float>(ix) * terrain->cellSize.x,
-                   origin.z + static_cast<float>(iz) * terrain->cellSize.y);
+          HeightAt(origin.x + static_cast<float>(ix) * terrain->cellSize.x, z, &row);
+  }
+  last_grid.key = std::move(key);
+  last_grid.heights = terrain->heights;
   terrain->Refresh();
 }
 

@@ -33,6 +33,7 @@
 // cell size come from the scene; heights are built in Awake, and again by Rebuild after a field
 // changes. The same seed always gives the same ground.
 
+#include <cstdint>
 #include <vector>
 
 #include "core/vector.h"
@@ -117,7 +118,15 @@ class CourseTerrain : public Behaviour {
   // line.
   float Profile(float d, float off, float height) const;
   float RampAt(float x, float z) const;
-  float ValleyAt(float x, float z) const;
+  // What can reach one row of samples (Rebuild works row by row): the legs that can come within
+  // the valley's reach of its z, the bumps that can cover it, in their order. The rest are
+  // skipped unlooked at.
+  struct Row {
+    std::vector<std::uint32_t> legs;
+    std::vector<Vector2> bumps;
+  };
+  float HeightAt(float x, float z, const Row* row) const;
+  float ValleyAt(float x, float z, const std::vector<std::uint32_t>* near) const;
   float BankAt(float x, float z) const;
   // Blends the ground height h at (x, z) into the rim.
   float RimAt(float x, float z, float h) const;
@@ -129,7 +138,7 @@ class CourseTerrain : public Behaviour {
   // Squared distance from the path, as ValleyAt's plain walk over every leg finds it.
   float PathDistance2(Vector2 p) const;
   // True when p is surely more than sqrt(reach2) from every leg of the path.
-  bool BeyondShoulder(Vector2 p, float reach2) const;
+  bool BeyondShoulder(Vector2 p, float reach2, const std::vector<std::uint32_t>* near) const;
   std::vector<Vector2> bumps_;   // world x, z of each bump
   std::vector<Frame> ramps_;     // the path ramps, placed
   std::vector<Box> legBoxes_;    // leg i runs from path[i] to path[i + 1]

@@ -156,5 +156,61 @@ TEST_F(CourseTerrainTest, TheRimClimbsToOneHeightAtTheEdgeWhereTheHorizonRingTak
   EXPECT_GT(at(-700, 700), 13 + 0.5f * ring->hillHeight);
 }
 
+// A ground built again with the same inputs takes its samples from the last one built; any
+// input changed, even by one bit or only in where the terrain lies, must give fresh samples.
+TEST_F(CourseTerrainTest, ARebuiltGroundMatchesItsInputsWhetherOrNotTheyChanged) {
+  const auto setup = [](CourseTerrain* g) {
+    g->path = {{0, -80}, {10, 0}, {-20, 80}};
+    g->valleyDepth = 4;
+    g->bumpCount = 12;
+    g->bumpArea = {-90, -90, 90, 90};
+    g->rimHeight = 6;
+    g->rimWidth = 8;
+  };
+  const std::vector<void (*)(CourseTerrain*)> tweaks = {
+      [](CourseTerrain*) {},  // unchanged: served from the last build
+      [](CourseTerrain* g) { g->seed = 2; },
+      [](CourseTerrain* g) { g->valleyDepth = std::nextafter(4.0f, 5.0f); },
+      [](CourseTerrain* g) { g->path[1].x = 12; },
+      [](CourseTerrain* g) {
+        g->path.push_back({-20, 90});
+      },
+      [](CourseTerrain* g) {
+        g->pathRamps = {{30, 2}};
+      },
+      [](CourseTerrain* g) {
+        g->transform().set_localPosition({-90, 0, -100});
+      },
+      [](CourseTerrain* g) {
+        g->GetComponent<TerrainCollider>()->cellSize = {0.9f, 1};
+      },
+  };
+  // Built the way a scene builds it: every field set before the ground wakes.
+  const auto build = [&](void (*tweak)(CourseTerrain*)) {
+    GameObject* o = engine_.CreateGameObject("Terrain");
+    o->SetActive(false);
+    o->transform().set_localPosition({-100, 0, -100});
+    auto* collider = o->AddComponent<TerrainCollider>();
+    collider->resolutionX = collider->resolutionZ = 201;
+    auto* g = o->AddComponent<CourseTerrain>();
+    setup(g);
+    tweak(g);
+    o->SetActive(true);
+    return g;
+  };
+  for (size_t i = 0; i < tweaks.size(); ++i) {
+    build(tweaks[0]);
+    CourseTerrain* again = build(tweaks[i]);
+    const TerrainCollider* samples = again->GetComponent<TerrainCollider>();
+    const Vector3 origin = again->transform().position();
+    for (int iz = 0; iz < samples->resolutionZ; iz += 7)
+      for (int ix = 0; ix < samples->resolutionX; ix += 7)
+        ASSERT_EQ(samples->heights[static_cast<size_t>(iz * samples->resolutionX + ix)],
+                  again->HeightAt(origin.x + static_cast<float>(ix) * samples->cellSize.x,
+                                  origin.z + static_cast<float>(iz) * samples->cellSize.y))
+            << "tweak " << i << " at " << ix << ", " << iz;
+  }
+}
+
 }  // namespace
 }  // namespace rl

@@ -29,6 +29,8 @@ namespace {
 constexpr float kSleepLinear = 0.05f;
 constexpr float kSleepAngular = 0.05f;
 constexpr float kMinMass = 1e-4f;
+constexpr int kManifoldPool = 512;    // contact manifolds kept in the collision pool
+constexpr int kAlgorithmPool = 1024;  // collision algorithms kept in the pool
 
 ColliderRecord* RecordOfShape(const btCollisionShape* s) {
   return s ? static_cast<ColliderRecord*>(s->getUserPointer()) : nullptr;
@@ -211,7 +213,14 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
   gCompoundChildShapePairCallback = &ChildPairAllowed;
   gContactAddedCallback = &CombineMaterials;
   collides.fill(0xffffffffu);
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4,096 contact manifolds and 4,096 collision algorithms, several
+  // megabytes cleared on every world's construction. The busiest scene (a mission map with its
+  // cargo) peaks at about 110 manifolds and 190 algorithms; past the pools Bullet takes blocks
+  // from the heap, so a bigger scene still works.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
