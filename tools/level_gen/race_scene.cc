@@ -256,10 +256,12 @@ FlowBinding RaceFlow() {
   return {kRaceFlow, "ClickPause", "ClickContunie", "ClickRestart", "ClickMain"};
 }
 
+// "Time" and the seconds after it on one line, both from the left, as the challenge HUD reads.
 Json TimeCounter() {
-  Json counter = ValueLabel("timeLB", -380, 165, 28);
+  Json counter = ValueLabel("timeLB", -400, 165, 28);
   counter["components"][0]["text"] = "0";
-  Json title = Label("Title", -100, 0, "TIME", 28, 300);
+  counter["components"][0]["alignment"] = 0;
+  Json title = Label("Title", -80, 0, "TIME", 28, 300);
   title["components"][0]["alignment"] = 0;
   counter["children"] = Json::array({title});
   return counter;
