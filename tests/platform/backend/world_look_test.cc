@@ -104,6 +104,8 @@ TEST_F(WorldLookTest, ThePlayAreasWallsShadeLikeTheGroundBesideThemOnEitherSide)
     const Rgb ground = AtWorld(*cam_, {side * 20, 0, 0});
     EXPECT_GT(wall.r + wall.g + wall.b, 0.7f * static_cast<float>(ground.r + ground.g + ground.b))
         << "wall " << wall << ", ground " << ground;
+    EXPECT_LT(wall.r + wall.g + wall.b, 1.0f * static_cast<float>(ground.r + ground.g + ground.b))
+        << "wall " << wall << ", ground " << ground;
   }
 }
 
