@@ -52,14 +52,23 @@ void TuningPaidControl::UnLock() {
   if (BoxCollider* c = mainCollider.get()) c->set_enabled(true);
   for (const Handle<GameObject>& o : lockGroup)
     if (GameObject* g = o.get()) g->SetActive(false);
-  if (UISprite* s = mainSprite.get()) s->color = {1, 1, 1, 1};
+  Tint(1);
 }
 
 void TuningPaidControl::Lock() {
   if (BoxCollider* c = mainCollider.get()) c->set_enabled(false);
   for (const Handle<GameObject>& o : lockGroup)
     if (GameObject* g = o.get()) g->SetActive(true);
-  if (UISprite* s = mainSprite.get()) s->color = {0.25f, 0.25f, 0.25f, 1};
+  Tint(0.25f);
+}
+
+void TuningPaidControl::Tint(float shade) {
+  UISprite* s = mainSprite.get();
+  if (!s) return;
+  // The shade tints the control's own look as the scene gives it (white leaves it as it is):
+  // a dark panel unlocked must not turn into a white one under its white label.
+  if (!panel_) panel_ = s->color;
+  s->color = {panel_->r * shade, panel_->g * shade, panel_->b * shade, panel_->a};
 }
 
 void TuningPaidControl::ClickBuyTuning() {

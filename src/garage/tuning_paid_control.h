@@ -5,8 +5,9 @@
 // control in lockGroup): for a vehicle not owned (Garage::isOwned: bought, or the free starter)
 // the vehicle's buy control blinks for 2 s and no dialog opens; for an owned one with enough
 // coins the purchase dialog asks, and a confirmation takes the price and records the access in
-// one commit.
+// one commit. Unlocked shows mainSprite in its own colour, locked in a dark grey of it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ class TuningPaidControl : public Behaviour {
   void GUIPurchaseDialog__OnReturnDialog(DialogReturn returned);
 
   static void Reflect(TypeBuilder<TuningPaidControl>& t);
+
+ private:
+  // Unlocked and locked shade the sprite's colour as first found (white, dark grey of it).
+  void Tint(float shade);
+  std::optional<Color> panel_;
 };
 
 }  // namespace rl

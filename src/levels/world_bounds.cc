@@ -23,9 +23,14 @@ constexpr Color kStone{0.46f, 0.43f, 0.39f, 1};
 Color WallColor() {
   const WorldLook* look = WorldLook::Find();
   if (!look) return kStone;
-  const Color ground = WorldLook::PaletteOf(look->biome, look->timeOfDay).grass;
-  return {ground.r * 0.9f, ground.g * 0.9f, ground.b * 0.9f, 1};
+  return WorldLook::PaletteOf(look->biome, look->timeOfDay).grass;
 }
+
+// The walls wear the ground's own detail texture at the ground's scale (one repeat every 4 m),
+// so up close their grain runs on from the grass beside them instead of a flat step. The
+// texture darkens a little on average, which keeps the bank a shade under the open ground.
+constexpr const char* kGroundTexture = "builtin:ground";
+constexpr float kGroundTile = 4.0f;
 
 // How far up the walls' sides face, as the light sees them: a vertical face turned from the sun
 // takes no sunlight at all and, against sunlit ground, reads from across the course as a dark
@@ -51,6 +56,10 @@ std::shared_ptr<MeshData> BankMesh(Vector3 size) {
         f.axis.y != 0 ? f.axis : (f.axis * out + Vector3::Up() * kBankUp).normalized();
     const Vector3 c = scaled(f.axis), u = scaled(f.u), v = scaled(f.v);
     Vector3 corners[] = {c - u - v, c - u + v, c + u + v, c + u - v};
+    // Texture coordinates in metres along the face's two axes.
+    const auto uv = [&f](Vector3 p) {
+      return Vector2{Vector3::Dot(p, f.u) / kGroundTile, Vector3::Dot(p, f.v) / kGroundTile};
+    };
     // Front faces wind so that Cross(b - a, c - a) points out.
     if (Vector3::Dot(Vector3::Cross(corners[1] - corners[0], corners[2] - corners[0]), f.axis) < 0)
       std::swap(corners[1], corners[3]);
@@ -58,7 +67,7 @@ std::shared_ptr<MeshData> BankMesh(Vector3 size) {
     for (const Vector3& corner : corners) {
       mesh->vertices.push_back(corner);
       mesh->normals.push_back(normal);
-      mesh->uvs.push_back({0, 0});
+      mesh->uvs.push_back(uv(corner));
     }
     for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh->indices.push_back(first + i);
   }
@@ -105,6 +114,7 @@ void WorldBounds::BuildWall(const char* name, Vector3 centre, float length_x, fl
   // A bank casts no shadow of its own: its lit-as-sloped sides must not stand in one.
   renderer->castShadows = false;
   renderer->material().set_color(WallColor());
+  renderer->material().texture = kGroundTexture;
   auto* collider = wall->AddComponent<BoxCollider>();
   const float tall = colliderHeight + kSunk;
   collider->size = {length_x, tall, length_z};

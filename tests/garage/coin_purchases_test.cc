@@ -143,6 +143,25 @@ TEST_F(CoinPurchasesTest, TuningIsBoughtPerOwnedVehicle) {
   EXPECT_TRUE(lock->activeSelf());
 }
 
+TEST_F(CoinPurchasesTest, ADarkTuningPanelKeepsItsColourWhenUnlockedAndDarkensWhenLocked) {
+  StartDB();
+  db()->_PurchaseCar("Jeep_03");
+  db()->_PurchaseScene("Jeep_03");
+  GameObject* control = engine_->CreateGameObject("Tuning");
+  auto* sprite = control->AddComponent<UISprite>();
+  const Color panel{0.16f, 0.2f, 0.26f, 0.92f};
+  sprite->color = panel;
+  auto* tuning = control->AddComponent<TuningPaidControl>();
+  tuning->mainSprite = sprite;
+  // Unlocked, locked, unlocked again: the white label stays on a dark panel throughout.
+  tuning->Garage__OnChangeCurrentCar("Jeep_03");
+  EXPECT_EQ(sprite->color, panel);
+  tuning->Garage__OnChangeCurrentCar("Rally_Raid");
+  EXPECT_EQ(sprite->color, (Color{0.04f, 0.05f, 0.065f, 0.92f}));
+  tuning->Garage__OnChangeCurrentCar("Jeep_03");
+  EXPECT_EQ(sprite->color, panel);
+}
+
 TEST_F(CoinPurchasesTest, BalancesUseTheGroupSeparatorOfThePlayersLanguage) {
   struct Case {
     const char* language;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/game_app.h"
 #include "app/tow_pilot.h"
@@ -33,6 +34,29 @@ using levels::MissionRecipe;
 MissionRecipe Scene(int i) {
   return i < levels::kMissionMaps ? levels::MakeMissionRecipe(i + 1)
                                   : levels::MakeBonusRecipe(i + 1 - levels::kMissionMaps);
+}
+
+// Every object named `name` anywhere in a scene's tree.
+void FindNamed(const nlohmann::json& objects, const std::string& name,
+               std::vector<const nlohmann::json*>* found) {
+  for (const auto& o : objects) {
+    if (o.value("name", "") == name) found->push_back(&o);
+    if (o.contains("children")) FindNamed(o["children"], name, found);
+  }
+}
+
+TEST(MissionScenes, TheGuideArrowOverTheVehicleCastsNoShadow) {
+  for (int i = 0; i < levels::kMissionMaps; ++i) {
+    const MissionRecipe m = Scene(i);
+    SCOPED_TRACE(m.scene);
+    const nlohmann::json scene = levels::BuildMissionScene(m);
+    std::vector<const nlohmann::json*> arrows;
+    FindNamed(scene["objects"], "Pointer", &arrows);
+    ASSERT_EQ(arrows.size(), 1u);
+    ASSERT_FALSE((*arrows[0])["children"].empty());
+    for (const auto& piece : (*arrows[0])["children"])
+      EXPECT_EQ(piece["components"][0].value("castShadows", true), false) << piece["name"];
+  }
 }
 
 class MissionDriveTest : public DriveFixture, public ::testing::WithParamInterface<int> {};

@@ -58,6 +58,32 @@ TEST(RaceScenes, EveryMapIsWalledInWithItsWaypointsNamedInCourseOrder) {
   EXPECT_GT(longest, 100u);
 }
 
+// Collects every object of `name` in a scene's tree.
+void FindNamed(const nlohmann::json& objects, const std::string& name,
+               std::vector<const nlohmann::json*>* found) {
+  for (const auto& o : objects) {
+    if (o.value("name", "") == name) found->push_back(&o);
+    if (o.contains("children")) FindNamed(o["children"], name, found);
+  }
+}
+
+TEST(RaceScenes, TheBannersOverTheCourseCastNoShadowAcrossTheTrack) {
+  for (int map = 1; map <= levels::kRacecourses; ++map) {
+    const RaceRecipe rr = levels::MakeRacecourseRecipe(map);
+    SCOPED_TRACE(rr.scene);
+    std::vector<const nlohmann::json*> banners;
+    const nlohmann::json scene = levels::BuildRaceScene(rr);
+    FindNamed(scene["objects"], "Banner", &banners);
+    // The start, the finish and the checkpoint arches between them.
+    EXPECT_GT(banners.size(), 2u);
+    for (const nlohmann::json* banner : banners) {
+      const nlohmann::json& renderer = (*banner)["components"][0];
+      ASSERT_EQ(renderer["type"], "MeshRenderer");
+      EXPECT_EQ(renderer.value("castShadows", true), false);
+    }
+  }
+}
+
 class MapDriveTest : public DriveFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(MapDriveTest, TheAutopilotDrivesTheMapUprightWithoutARecovery) {

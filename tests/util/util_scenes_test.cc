@@ -15,6 +15,7 @@
 #include "cameras/gyro_camera.h"
 #include "garage/game_db_fixture.h"
 #include "garage/garage.h"
+#include "garage/gui_purchase_dialog.h"
 #include "garage/preference_keys.h"
 #include "platform/engine/application.h"
 #include "platform/engine/camera.h"
@@ -219,6 +220,30 @@ TEST_F(UtilScenesTest, TheGaragesPromptsHoldTheGarageUntilTheyAreAnswered) {
     tap(*popup->transform().Find(c.answer)->gameObject());
     EXPECT_FALSE(popup->activeSelf()) << "its own buttons answer it";
   }
+}
+
+TEST_F(UtilScenesTest, ALockedTuningControlAnswersATapAnywhereOnIt) {
+  ScriptedInput input;
+  ASSERT_TRUE(engine_->scenes().LoadNow("Main"));
+  engine_->input().set_source(&input);
+  engine_->RunFrames(60, 0.02f);
+  for (const char* other :
+       {"UI Root/GameGui/RatePopup/Panel", "UI Root/GameGui/UpdateNotice/Panel"})
+    Object(*engine_, other)->SetActive(false);
+  GameObject* label = Object(*engine_, "UI Root/GameGui/Page_01/Tuning/Label");
+  ASSERT_NE(label, nullptr);
+  ASSERT_TRUE(Object(*engine_, "UI Root/GameGui/Page_01/Tuning/Lock")->activeSelf());
+  const UISystem* ui = engine_->GetSystem<UISystem>();
+  ASSERT_NE(ui, nullptr);
+  // The "Tuning" caption above the unlock strip: the whole control offers the purchase.
+  const Vector3 s = ui->uiCamera()->WorldToScreenPoint(label->transform().position());
+  input.TouchDown(0, {s.x, s.y});
+  engine_->Frame(0.02f);
+  input.TouchUp(0, {s.x, s.y});
+  engine_->RunFrames(20, 0.02f);
+  const GUIPurchaseDialog* dialog = GUIPurchaseDialog::instance.get();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isOpen());
 }
 
 TEST_F(UtilScenesTest, DrivingCamerasTiltAndTheHitchShowsOnlyInMissionMaps) {

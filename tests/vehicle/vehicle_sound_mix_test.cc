@@ -216,7 +216,9 @@ TEST_F(SoundMixTest, AHardDriveThroughALevelNeverClipsAndEachSoundSitsAtItsLevel
                             music = WindowRms(stems->track(4), window);
   EXPECT_GT(Median(all), 0.03) << "the drive is heard";
   EXPECT_GT(Median(engine), 0.02) << "the engine is heard all the way";
-  EXPECT_LT(Median(music), Median(engine) * 1.25) << "the music drowns the engine";
+  // The music sits under the engine, clearly heard but never level with it.
+  EXPECT_LT(Median(music), Median(engine) * 0.7) << "the music is as loud as the engine";
+  EXPECT_GT(Median(music), Median(engine) * 0.2) << "the music is lost under the engine";
   // Rolling under the engine wherever the tyres roll.
   std::vector<double> roll_to_engine;
   std::vector<std::pair<double, double>> slides;  // tyre noise heard, and the roll under it

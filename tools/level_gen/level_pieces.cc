@@ -440,6 +440,12 @@ Json StaticBox(const std::string& name, Json position, Json scale, Json colour) 
   return box;
 }
 
+Json Banner(Json position, Json scale, Json colour) {
+  Json banner = StaticBox("Banner", std::move(position), std::move(scale), std::move(colour));
+  banner["components"][0]["castShadows"] = false;
+  return banner;
+}
+
 // A 20 m line across the course: the trigger, two posts, a banner and a stripe on the ground.
 // The banner hangs high enough for the chase camera to pass under it when the vehicle stops
 // just past the finish.
@@ -455,12 +461,11 @@ Json Line(const std::string& name, const std::string& type, Vector2 at, float he
                                    {"center", Vec(0, 1.5f, 0)},
                                    {"size", Vec(20, 3, 1)}},
                                   {{"type", type}, {"mask", kVehicleLayerMask}}})},
-      {"children",
-       Json::array({StaticBox("PostL", Vec(-10, 3, 0), Vec(0.3f, 6, 0.3f), white),
-                    StaticBox("PostR", Vec(10, 3, 0), Vec(0.3f, 6, 0.3f), white),
-                    StaticBox("Banner", Vec(0, 5.8f, 0), Vec(20, 0.6f, 0.15f), std::move(banner)),
-                    StaticBox("Stripe", Vec(0, 0.02f, 0), Vec(20, 0.04f, 0.8f),
-                              Rgba(0.95f, 0.95f, 0.95f, 1))})}};
+      {"children", Json::array({StaticBox("PostL", Vec(-10, 3, 0), Vec(0.3f, 6, 0.3f), white),
+                                StaticBox("PostR", Vec(10, 3, 0), Vec(0.3f, 6, 0.3f), white),
+                                Banner(Vec(0, 5.8f, 0), Vec(20, 0.6f, 0.15f), std::move(banner)),
+                                StaticBox("Stripe", Vec(0, 0.02f, 0), Vec(20, 0.04f, 0.8f),
+                                          Rgba(0.95f, 0.95f, 0.95f, 1))})}};
 }
 
 Json Waypoints(const LevelRecipe& r) {

@@ -107,6 +107,9 @@ Json Look(const std::string& biome, const std::string& timeOfDay,
 Json Box(const std::string& name, Json position, Json scale, Json colour);
 // The same, for what never moves: the renderer merges it with the scene's other fixed props.
 Json StaticBox(const std::string& name, Json position, Json scale, Json colour);
+// The banner across a start, finish or checkpoint line: a StaticBox that casts no shadow (a thin
+// bar high over the course draws its shadow as a long dark line across the track).
+Json Banner(Json position, Json scale, Json colour);
 // A 20 m line across the course: the trigger with its `type` behaviour, posts, banner, stripe.
 Json Line(const std::string& name, const std::string& type, Vector2 at, float heading, Json banner);
 // "Course" with "WP00", ... tagged "Waypoint"; past a hundred, "WP000", ... so names sort in order

@@ -467,6 +467,8 @@ Json Pointer() {
     barb["rotation"] = Vec(0, Num(-side * 40), 0);
     arrow["children"].push_back(std::move(barb));
   }
+  // A guide floating over the vehicle, not a thing in the world: no shadow on the ground.
+  for (Json& piece : arrow["children"]) piece["components"][0]["castShadows"] = false;
   return arrow;
 }
 

@@ -256,10 +256,12 @@ FlowBinding RaceFlow() {
   return {kRaceFlow, "ClickPause", "ClickContunie", "ClickRestart", "ClickMain"};
 }
 
+// "Time" and the seconds after it on one line, both from the left, as the challenge HUD reads.
 Json TimeCounter() {
-  Json counter = ValueLabel("timeLB", -380, 165, 28);
+  Json counter = ValueLabel("timeLB", -400, 165, 28);
   counter["components"][0]["text"] = "0";
-  Json title = Label("Title", -100, 0, "TIME", 28, 300);
+  counter["components"][0]["alignment"] = 0;
+  Json title = Label("Title", -80, 0, "TIME", 28, 300);
   title["components"][0]["alignment"] = 0;
   counter["children"] = Json::array({title});
   return counter;
@@ -348,18 +350,17 @@ Json Arch(const std::string& name, Vector2 at, float heading, float width, float
           Json checkpoint) {
   const Json post = Rgba(0.35f, 0.24f, 0.14f, 1), banner = Rgba(0.95f, 0.55f, 0.1f, 1);
   const float side = width * 0.5f + 1;
-  return {
-      {"name", name},
-      {"position", At(at)},
-      {"rotation", Yaw(heading)},
-      {"components", Json::array({{{"type", "BoxCollider"},
-                                   {"isTrigger", true},
-                                   {"center", Vec(0, 2, 0)},
-                                   {"size", Vec(Num(reach), 12, 2)}},
-                                  std::move(checkpoint)})},
-      {"children", Json::array({Box("PostL", Vec(-side, 3, 0), Vec(0.4f, 6, 0.4f), post),
-                                Box("PostR", Vec(side, 3, 0), Vec(0.4f, 6, 0.4f), post),
-                                Box("Banner", Vec(0, 6, 0), Vec(2 * side, 0.7f, 0.2f), banner)})}};
+  return {{"name", name},
+          {"position", At(at)},
+          {"rotation", Yaw(heading)},
+          {"components", Json::array({{{"type", "BoxCollider"},
+                                       {"isTrigger", true},
+                                       {"center", Vec(0, 2, 0)},
+                                       {"size", Vec(Num(reach), 12, 2)}},
+                                      std::move(checkpoint)})},
+          {"children", Json::array({Box("PostL", Vec(-side, 3, 0), Vec(0.4f, 6, 0.4f), post),
+                                    Box("PostR", Vec(side, 3, 0), Vec(0.4f, 6, 0.4f), post),
+                                    Banner(Vec(0, 6, 0), Vec(2 * side, 0.7f, 0.2f), banner)})}};
 }
 
 std::string CheckpointName(size_t i) {

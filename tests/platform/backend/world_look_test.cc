@@ -2,6 +2,7 @@
 // the dirt follows the track, night is dark except in the headlights' cone, and the renderer's
 // own look comes back when the scene's goes.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -103,7 +104,29 @@ TEST_F(WorldLookTest, ThePlayAreasWallsShadeLikeTheGroundBesideThemOnEitherSide)
     const Rgb ground = AtWorld(*cam_, {side * 20, 0, 0});
     EXPECT_GT(wall.r + wall.g + wall.b, 0.7f * static_cast<float>(ground.r + ground.g + ground.b))
         << "wall " << wall << ", ground " << ground;
+    EXPECT_LT(wall.r + wall.g + wall.b, 1.0f * static_cast<float>(ground.r + ground.g + ground.b))
+        << "wall " << wall << ", ground " << ground;
   }
+}
+
+TEST_F(WorldLookTest, ThePlayAreasWallsWearTheGroundsGrainUpClose) {
+  Look("forest", "day");
+  GameObject* o = engine_->CreateGameObject(WorldBounds::kObjectName);
+  o->SetActive(false);
+  o->AddComponent<WorldBounds>()->playArea = {-30, -30, 30, 30};
+  o->SetActive(true);
+  // From 4 m off the east wall, along a metre-high line over its face: a flat-coloured face
+  // reads as one shade, the ground's grain spreads it.
+  cam_->transform().set_position({25, 1.2f, 0});
+  cam_->transform().LookAt({29.35f, 0.8f, 0});
+  Draw();
+  int lo = 255 * 3, hi = 0;
+  for (float z = -2; z <= 2; z += 0.05f) {
+    const Rgb c = AtWorld(*cam_, {29.35f, 0.8f, z});
+    lo = std::min(lo, c.r + c.g + c.b);
+    hi = std::max(hi, c.r + c.g + c.b);
+  }
+  EXPECT_GT(hi - lo, 24) << "from " << lo << " to " << hi;
 }
 
 TEST_F(WorldLookTest, TheDirtFollowsTheTrack) {
