@@ -211,6 +211,8 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   settings.model_geometry = false;  // nothing is drawn
   const auto started = std::chrono::steady_clock::now();
   LevelDrive run, reckless;
+  std::string each;  // every careless driver's damage, "(41 36 50)"
+  int careless = 0;  // their mean
   {
     rl::Engine engine(settings);
     rl::PreferenceStore::Install(engine, data / "prefs.json");
@@ -226,28 +228,36 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!o.maps && !o.missions) {
-    rl::Engine engine(settings);
-    rl::PreferenceStore::Install(engine, data / "prefs.json");
-    rl::SceneLoader::active_car = o.car;
-    reckless = rl::levels::DriveLevelRecklessly(engine, level, 90, o.frame);
+    int sum = 0, n = 0;
+    for (const rl::levels::CarelessDriver& driver : rl::levels::kCarelessDrivers) {
+      rl::Engine engine(settings);
+      rl::PreferenceStore::Install(engine, data / "prefs.json");
+      rl::SceneLoader::active_car = o.car;
+      LevelDrive one = rl::levels::DriveLevelRecklessly(engine, level, 90, o.frame, -1, driver);
+      each += (n == 0 ? "(" : " ") + std::to_string(one.damage);
+      sum += one.damage;
+      if (n++ == 0) reckless = std::move(one);  // the flat-out one on the course tells its pieces
+    }
+    each += ")";
+    careless = (sum + n / 2) / n;
   }
   char head[320];
   std::snprintf(head, sizeof head,
                 "%d %d %.1f %.2f %.0f %d %d/%d wp, top %.1f m, lowest up %.2f, damage %d, "
                 "recoveries %d",
                 level, run.ok() ? 1 : 0, static_cast<double>(run.game_seconds), wall, run.load_ms,
-                reckless.damage, run.reached, run.waypoints, static_cast<double>(run.highest),
+                careless, run.reached, run.waypoints, static_cast<double>(run.highest),
                 static_cast<double>(run.lowest_up), run.damage, run.recoveries);
   std::string line = head;
   if (!o.maps && !o.missions) {
     const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
     char more[1024];
     std::snprintf(more, sizeof more,
-                  ", %s %s, length %.0f m, grade %.2f, obstacles %s, reckless: damage %d, "
-                  "recoveries %d%s, by piece:%s",
+                  ", %s %s, length %.0f m, grade %.2f, obstacles %s, reckless: damage %d %s, "
+                  "flat out on the course: recoveries %d%s, by piece:%s",
                   r.biome.c_str(), r.time_of_day.c_str(), static_cast<double>(r.length),
                   static_cast<double>(rl::levels::SteepestGrade(r)), ObstacleList(r).c_str(),
-                  reckless.damage, reckless.recoveries,
+                  careless, each.c_str(), reckless.recoveries,
                   reckless.finished ? "" : (", " + reckless.failure).c_str(),
                   DamageByPiece(r, reckless).c_str());
     line += more;

@@ -62,8 +62,19 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = kCarefulSec
 // only why it stopped early ("" when it finished). With `until_waypoint` >= 0 the run ends once the
 // autopilot has got past that way-point (a run that got there counts as finished), which times one
 // stretch of the course.
+// `driver` says which careless driver it is (Autopilot::recklessThrottle and recklessLine).
+struct CarelessDriver {
+  float throttle = 1;
+  float line = 0;  // m right of the course
+};
 LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds = 90,
-                                float frame = 0.02f, int until_waypoint = -1);
+                                float frame = 0.02f, int until_waypoint = -1,
+                                CarelessDriver driver = {});
+// The careless drivers a level's careless cost is the mean of: flat out on the course, and a
+// little less throttle a metre either side of it. Which one meets a fence leaf square and which
+// one clips it or is thrown past it differs from run to run; their mean varies far less from
+// level to level than one run does.
+inline constexpr CarelessDriver kCarelessDrivers[] = {{1, 0}, {0.85f, -1}, {0.85f, 1}};
 
 // The same proof for a racecourse or a free-drive map (race_scene.h), opened by name. A
 // racecourse passes when the vehicle finished upright without a recovery, came to rest, the

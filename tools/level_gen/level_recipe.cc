@@ -270,6 +270,23 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
   return o;
 }
 
+// The snow's levels have one costly piece more than the kind of draw gives (MakeLevelRecipe);
+// so that the quarry after it costs a careless driver no less, each of its levels has its first
+// piece that a careless driver takes cheaply (soft ground, rocks, logs, planks, a bridge, a
+// seesaw) made a fence in its place. No draws: the rest of every level stays as it was.
+constexpr int kQuarryFrom = 201;
+void MakeQuarryFence(LevelRecipe& r) {
+  if (r.level < kQuarryFrom) return;
+  const auto cheap =
+      std::find_if(r.obstacles.begin(), r.obstacles.end(), [](const LevelObstacle& o) {
+        return o.kind != ObstacleKind::kFence && o.kind != ObstacleKind::kCrates &&
+               o.kind != ObstacleKind::kSwitchback && o.kind != ObstacleKind::kJump &&
+               o.kind != ObstacleKind::kLedge && o.kind != ObstacleKind::kCrest;
+      });
+  if (cheap != r.obstacles.end())
+    *cheap = Shape(ObstacleKind::kFence, cheap->severity, cheap->seed, r);
+}
+
 // Side slopes and costly jumps belong to the canyon, snow and quarry levels: from the first of
 // them on, more and more levels have one of their fences or crate piles made a ledge or a
 // crest. The choice has draws of its own, so the rest of every level stays as it was.
@@ -480,6 +497,7 @@ LevelRecipe MakeLevelRecipe(int level) {
     }
     r.obstacles = std::move(ordered);
   }
+  MakeQuarryFence(r);
   PlaceLedgeOrCrest(r, t);
 
   const float base = rng.Range(0.0f, 360.0f);
