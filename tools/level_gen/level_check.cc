@@ -3,16 +3,18 @@
 // the spawn point through the finish line and came to rest upright without a recovery or any
 // damage, with the game time it took, the wall time of the run and of the scene load; then what the
 // level asks of a driver: its length, its obstacles by kind, its steepest grade, its biome and time
-// of day, the careful autopilot's lowest up-vector, and the damage a reckless driver (full
-// throttle, steering only to follow the course) takes on it. The scenes are read from a content
-// folder (by default this build's, where rl_level_gen wrote them), so the check covers the very
-// files the game ships.
+// of day, the careful autopilot's lowest up-vector, and what the level costs a careless driver:
+// the mean damage of the careless drivers (kCarelessDrivers: full throttle or a little less,
+// steering only to follow the course on a line of their own), each run's damage, and piece by
+// piece what it cost the flat-out one on the course. The scenes are read from a content folder
+// (by default this build's, where rl_level_gen wrote them), so the check covers the very files
+// the game ships.
 //
-// The summary gives, per fifty levels, the average obstacles and reckless damage, and their
+// The summary gives, per fifty levels, the average obstacles and careless damage, and their
 // 25-level moving averages. A full run (all 250) also fails unless the difficulty trend holds
 // (MeasureTrend in level_drive.h, held for Trail_Buggy only: both rise from each fifty to the next,
-// the moving average of obstacles never falls from one level to the next, and that of reckless
-// damage at every level stands above the one 75 levels before), so the difficulty curve is
+// the moving average of obstacles never falls from one level to the next, and that of careless
+// damage at every level stands above the one kTrendLag levels before), so the difficulty curve is
 // measured, not assumed. How often the damage average falls from one level to the next is printed,
 // not held.
 //

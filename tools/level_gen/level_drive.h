@@ -106,15 +106,16 @@ MissionDrive DriveMissions(Engine& engine, const std::string& scene, bool reckle
                            float max_seconds = 900, float frame = 0.02f);
 
 // Whether a run of consecutive levels gets harder, from per level its pieces (obstacles and
-// climbs) and the damage the reckless run took. Per kTrendBand levels both averages rise from
-// each band to the next; the kTrendWindow-level moving average of pieces never falls from one
-// level to the next (the generator counts them); that of reckless damage, which depends on how
-// each knock lands (a vehicle thrown wide in a bend misses a fence, or is recovered past it),
-// stands at every level above the one kTrendLag levels before, and how often it falls from one
-// level to the next is only counted.
+// climbs) and the careless damage (the mean over kCarelessDrivers). Per kTrendBand levels both
+// averages rise from each band to the next; the kTrendWindow-level moving average of pieces never
+// falls from one level to the next (the generator counts them); that of damage, which still
+// depends on how each knock lands (a vehicle thrown wide in a bend misses a fence, or is
+// recovered past it), stands at every level above the one kTrendLag levels before (it does at
+// 25 too, by a few points only), and how often it falls from one level to the next is only
+// counted.
 inline constexpr int kTrendBand = 50;
 inline constexpr int kTrendWindow = 25;
-inline constexpr int kTrendLag = 75;
+inline constexpr int kTrendLag = 50;
 struct DifficultyTrend {
   std::vector<double> band_pieces, band_damage;  // averages per band
   std::vector<double> pieces, damage;            // moving averages, window i from level i

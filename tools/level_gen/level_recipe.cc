@@ -246,7 +246,9 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       o.span = 2 * kLedgeLeg * std::cos(turn);
       o.width = 2 * (kLedgeLeg * std::sin(turn) + kLedgeOutside + 10);
       o.count = 3 + static_cast<int>(std::lround(sev));  // rows of boulders under the drop
-      o.pace = 3;
+      // Slower than this, a heavy crawler creeps over the camber, slides down it and sticks
+      // among the boulders; at this pace every vehicle of the line-up comes round.
+      o.pace = 5;
       break;
     }
     case ObstacleKind::kCrest: {
