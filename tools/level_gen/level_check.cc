@@ -263,6 +263,8 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
                   reckless.finished ? "" : (", " + reckless.failure).c_str(),
                   DamageByPiece(r, reckless).c_str());
     line += more;
+    // Where a careful run that should have been clean took its knocks.
+    if (run.damage > 0) line += ", careful by piece:" + DamageByPiece(r, run);
   }
   line += " " + run.failure;
   std::replace(line.begin(), line.end(), '\n', ' ');

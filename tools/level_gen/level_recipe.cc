@@ -168,7 +168,9 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       o.span = 12;
       o.width = 6;
       o.height = 0.5f + 0.15f * sev;
-      o.pace = 3;
+      // At a walk: pushed aside any faster, the one in the lane knocks the hull of the biggest
+      // of the line-up.
+      o.pace = 2;
       break;
     case ObstacleKind::kMud:
       o.span = 10 + 10 * sev;
