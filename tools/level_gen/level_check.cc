@@ -329,7 +329,7 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
     time.push_back(it != results.end() ? it->second.game : 0);
   }
   const rl::levels::DifficultyTrend t = rl::levels::MeasureTrend(pieces, damage);
-  std::printf("\nlevels    obstacles  grade  careful s  reckless damage\n");
+  std::printf("\nlevels    obstacles  grade  careful s  careless damage\n");
   for (size_t b = 0; b < t.band_pieces.size(); ++b) {
     const size_t from = b * kTrendBand, to = std::min(from + kTrendBand, pieces.size());
     double g = 0, s = 0;
@@ -342,7 +342,7 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
                 t.band_pieces[b], g / n, s / n, t.band_damage[b]);
   }
   for (const int i : t.damage_lagging)
-    std::printf("Reckless damage over levels %d-%d (%.1f) is not above levels %d-%d (%.1f).\n",
+    std::printf("Careless damage over levels %d-%d (%.1f) is not above levels %d-%d (%.1f).\n",
                 o.first + i, o.first + i + kTrendWindow - 1, t.damage[static_cast<size_t>(i)],
                 o.first + i - kTrendLag, o.first + i - kTrendLag + kTrendWindow - 1,
                 t.damage[static_cast<size_t>(i - kTrendLag)]);
@@ -351,7 +351,7 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
                 kTrendWindow, t.pieces.front(), t.pieces.back(), t.pieces_falls,
                 t.pieces.size() - 1);
     std::printf(
-        "%d-level moving average of reckless damage: %.1f to %.1f, falling at %d of %zu steps, "
+        "%d-level moving average of careless damage: %.1f to %.1f, falling at %d of %zu steps, "
         "not above the one %d levels before at %zu\n",
         kTrendWindow, t.damage.front(), t.damage.back(), t.damage_falls, t.damage.size() - 1,
         kTrendLag, t.damage_lagging.size());
