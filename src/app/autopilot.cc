@@ -127,22 +127,27 @@ Autopilot::Controls Autopilot::Drive(const CarController& car) const {
     // Without lifting it cannot turn back onto a leg it swung wide of, so once off the leg it
     // aims at a point ahead on the course, not at the way-point: heading for the way-point from
     // the side it would steer round whatever lies across the course.
-    const Vector3 from = waypoints_[static_cast<size_t>(next_ - 1)]->transform().position();
-    const Vector3 leg = Flat(waypoints_[static_cast<size_t>(next_)]->transform().position() - from);
+    // Its leg is the course's, moved recklessLine to the side.
+    Vector3 from = waypoints_[static_cast<size_t>(next_ - 1)]->transform().position();
+    const Vector3 to = waypoints_[static_cast<size_t>(next_)]->transform().position();
+    const Vector3 leg = Flat(to - from);
     const float length = leg.magnitude();
     if (length > 0.1f) {
       const Vector3 dir = leg / length;
+      const Vector3 side = Vector3{dir.z, 0, -dir.x} * recklessLine;
+      from = from + side;
       const Vector3 off = Flat(position - from);
       const float along = Vector3::Dot(off, dir);
       const float ahead = along + recklessLookAhead;
       const float aside = (off - dir * along).magnitude();
-      if (ahead < length && aside > recklessOffLeg) aim = Flat(from + dir * ahead - position);
+      aim = ahead < length && aside > recklessOffLeg ? Flat(from + dir * ahead - position)
+                                                     : Flat(to + side - position);
     }
   }
   const float error = YawBetween(forward, aim);
   c.steer = mathf::Clamp(error / fullLockAngle, -1.0f, 1.0f);
   if (reckless) {
-    c.throttle = 1;
+    c.throttle = mathf::Clamp01(recklessThrottle);
     return c;
   }
   const float sharpness = mathf::Clamp01(std::max(turn, std::fabs(error)) / 60.0f);

@@ -15,9 +15,10 @@
 // A way-point with a CoursePace (an obstacle begins there) asks for at most its limit from it to
 // the next way-point: the autopilot brakes down to it in time (kPaceDecel) and keeps to it.
 //
-// A reckless driver (reckless = true) is the player who never lifts: full throttle all the way,
-// no braking, paces ignored, steering only to follow the course: thrown off the leg it drives, it
-// aims recklessLookAhead metres ahead on the leg, so it runs into what lies across the course
+// A reckless driver (reckless = true) is the player who never lifts: the throttle held open
+// (recklessThrottle) all the way, no braking, paces ignored, steering only to follow the course
+// on its own line (recklessLine beside it): thrown off that line, it aims recklessLookAhead
+// metres ahead on it, so it runs into what lies across the course
 // instead of swinging round it. Levels measure the damage it takes.
 //
 // Pressed against something (below backOffSpeed with the throttle open for backOffAfter
@@ -77,6 +78,10 @@ class Autopilot final : public EngineSystem {
   // along it (not at the way-point)
   float recklessOffLeg = 1.5f;
   float recklessLookAhead = 10;
+  // How this careless driver differs from the next: the throttle it holds (1 = flat out) and the
+  // line it keeps, m to the right of the course (negative: to the left).
+  float recklessThrottle = 1;
+  float recklessLine = 0;
 
   static constexpr float kPaceDecel = 3;   // m/s² planned when braking for a pace
   static constexpr float kPaceMargin = 6;  // m before the way-point to be down to the pace

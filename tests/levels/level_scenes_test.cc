@@ -421,6 +421,35 @@ TEST_F(LevelSceneTest, ARecklessDriverTakesDamageAndMoreSoLateInTheSeries) {
   EXPECT_GT(late, 3 * early);
 }
 
+// The careless drivers a level's cost is averaged over really drive differently: each pays on
+// level 200; the ones on the eased throttle are slower than the flat-out one,
+// and the two a metre either side of the course do not run alike.
+TEST_F(LevelSceneTest, TheCarelessDriversDifferInThrottleAndLine) {
+  std::vector<levels::LevelDrive> runs;
+  for (const levels::CarelessDriver& driver : levels::kCarelessDrivers) {
+    Restart();
+    Register(200);
+    MakeDatabase();
+    SceneLoader::active_car = "Trail_Buggy";
+    runs.push_back(levels::DriveLevelRecklessly(engine(), 200, 90, 0.02f, -1, driver));
+  }
+  ASSERT_EQ(runs.size(), 3u);
+  const auto top = [](const levels::LevelDrive& run) {
+    return run.waypoint_speeds.empty()
+               ? 0.0f
+               : *std::max_element(run.waypoint_speeds.begin(), run.waypoint_speeds.end());
+  };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(runs[i].damage, 0);
+    if (levels::kCarelessDrivers[i].throttle < 1) {
+      EXPECT_LT(top(runs[i]), top(runs[0]));
+    }
+  }
+  EXPECT_EQ(levels::kCarelessDrivers[1].line, -levels::kCarelessDrivers[2].line);
+  EXPECT_NE(runs[1].game_seconds, runs[2].game_seconds);
+}
+
 // Levels from every stage of the series, the first and the last among them.
 class LevelDriveTest : public LevelSceneTest, public ::testing::WithParamInterface<int> {};
 

@@ -3,16 +3,18 @@
 // the spawn point through the finish line and came to rest upright without a recovery or any
 // damage, with the game time it took, the wall time of the run and of the scene load; then what the
 // level asks of a driver: its length, its obstacles by kind, its steepest grade, its biome and time
-// of day, the careful autopilot's lowest up-vector, and the damage a reckless driver (full
-// throttle, steering only to follow the course) takes on it. The scenes are read from a content
-// folder (by default this build's, where rl_level_gen wrote them), so the check covers the very
-// files the game ships.
+// of day, the careful autopilot's lowest up-vector, and what the level costs a careless driver:
+// the mean damage of the careless drivers (kCarelessDrivers: full throttle or a little less,
+// steering only to follow the course on a line of their own), each run's damage, and piece by
+// piece what it cost the flat-out one on the course. The scenes are read from a content folder
+// (by default this build's, where rl_level_gen wrote them), so the check covers the very files
+// the game ships.
 //
-// The summary gives, per fifty levels, the average obstacles and reckless damage, and their
+// The summary gives, per fifty levels, the average obstacles and careless damage, and their
 // 25-level moving averages. A full run (all 250) also fails unless the difficulty trend holds
 // (MeasureTrend in level_drive.h, held for Trail_Buggy only: both rise from each fifty to the next,
-// the moving average of obstacles never falls from one level to the next, and that of reckless
-// damage at every level stands above the one 75 levels before), so the difficulty curve is
+// the moving average of obstacles never falls from one level to the next, and that of careless
+// damage at every level stands above the one kTrendLag levels before), so the difficulty curve is
 // measured, not assumed. How often the damage average falls from one level to the next is printed,
 // not held.
 //
@@ -211,6 +213,8 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   settings.model_geometry = false;  // nothing is drawn
   const auto started = std::chrono::steady_clock::now();
   LevelDrive run, reckless;
+  std::string each;  // every careless driver's damage, "(41 36 50)"
+  int careless = 0;  // their mean
   {
     rl::Engine engine(settings);
     rl::PreferenceStore::Install(engine, data / "prefs.json");
@@ -226,31 +230,41 @@ std::string Drive(const Options& o, const fs::path& data, int level) {
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!o.maps && !o.missions) {
-    rl::Engine engine(settings);
-    rl::PreferenceStore::Install(engine, data / "prefs.json");
-    rl::SceneLoader::active_car = o.car;
-    reckless = rl::levels::DriveLevelRecklessly(engine, level, 90, o.frame);
+    int sum = 0, n = 0;
+    for (const rl::levels::CarelessDriver& driver : rl::levels::kCarelessDrivers) {
+      rl::Engine engine(settings);
+      rl::PreferenceStore::Install(engine, data / "prefs.json");
+      rl::SceneLoader::active_car = o.car;
+      LevelDrive one = rl::levels::DriveLevelRecklessly(engine, level, 90, o.frame, -1, driver);
+      each += (n == 0 ? "(" : " ") + std::to_string(one.damage);
+      sum += one.damage;
+      if (n++ == 0) reckless = std::move(one);  // the flat-out one on the course tells its pieces
+    }
+    each += ")";
+    careless = (sum + n / 2) / n;
   }
   char head[320];
   std::snprintf(head, sizeof head,
                 "%d %d %.1f %.2f %.0f %d %d/%d wp, top %.1f m, lowest up %.2f, damage %d, "
                 "recoveries %d",
                 level, run.ok() ? 1 : 0, static_cast<double>(run.game_seconds), wall, run.load_ms,
-                reckless.damage, run.reached, run.waypoints, static_cast<double>(run.highest),
+                careless, run.reached, run.waypoints, static_cast<double>(run.highest),
                 static_cast<double>(run.lowest_up), run.damage, run.recoveries);
   std::string line = head;
   if (!o.maps && !o.missions) {
     const rl::levels::LevelRecipe r = rl::levels::MakeLevelRecipe(level);
     char more[1024];
     std::snprintf(more, sizeof more,
-                  ", %s %s, length %.0f m, grade %.2f, obstacles %s, reckless: damage %d, "
-                  "recoveries %d%s, by piece:%s",
+                  ", %s %s, length %.0f m, grade %.2f, obstacles %s, reckless: damage %d %s, "
+                  "flat out on the course: recoveries %d%s, by piece:%s",
                   r.biome.c_str(), r.time_of_day.c_str(), static_cast<double>(r.length),
                   static_cast<double>(rl::levels::SteepestGrade(r)), ObstacleList(r).c_str(),
-                  reckless.damage, reckless.recoveries,
+                  careless, each.c_str(), reckless.recoveries,
                   reckless.finished ? "" : (", " + reckless.failure).c_str(),
                   DamageByPiece(r, reckless).c_str());
     line += more;
+    // Where a careful run that should have been clean took its knocks.
+    if (run.damage > 0) line += ", careful by piece:" + DamageByPiece(r, run);
   }
   line += " " + run.failure;
   std::replace(line.begin(), line.end(), '\n', ' ');
@@ -315,7 +329,7 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
     time.push_back(it != results.end() ? it->second.game : 0);
   }
   const rl::levels::DifficultyTrend t = rl::levels::MeasureTrend(pieces, damage);
-  std::printf("\nlevels    obstacles  grade  careful s  reckless damage\n");
+  std::printf("\nlevels    obstacles  grade  careful s  careless damage\n");
   for (size_t b = 0; b < t.band_pieces.size(); ++b) {
     const size_t from = b * kTrendBand, to = std::min(from + kTrendBand, pieces.size());
     double g = 0, s = 0;
@@ -328,7 +342,7 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
                 t.band_pieces[b], g / n, s / n, t.band_damage[b]);
   }
   for (const int i : t.damage_lagging)
-    std::printf("Reckless damage over levels %d-%d (%.1f) is not above levels %d-%d (%.1f).\n",
+    std::printf("Careless damage over levels %d-%d (%.1f) is not above levels %d-%d (%.1f).\n",
                 o.first + i, o.first + i + kTrendWindow - 1, t.damage[static_cast<size_t>(i)],
                 o.first + i - kTrendLag, o.first + i - kTrendLag + kTrendWindow - 1,
                 t.damage[static_cast<size_t>(i - kTrendLag)]);
@@ -337,7 +351,7 @@ bool Curve(const Options& o, const std::map<int, Result>& results) {
                 kTrendWindow, t.pieces.front(), t.pieces.back(), t.pieces_falls,
                 t.pieces.size() - 1);
     std::printf(
-        "%d-level moving average of reckless damage: %.1f to %.1f, falling at %d of %zu steps, "
+        "%d-level moving average of careless damage: %.1f to %.1f, falling at %d of %zu steps, "
         "not above the one %d levels before at %zu\n",
         kTrendWindow, t.damage.front(), t.damage.back(), t.damage_falls, t.damage.size() - 1,
         kTrendLag, t.damage_lagging.size());

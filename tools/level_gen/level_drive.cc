@@ -64,11 +64,14 @@ struct Driven {
 
 Driven Drive(Engine& engine, const std::string& scene, float max_seconds, float frame,
              const std::function<bool(const Autopilot&, const Driven&)>& stop,
-             ScopedLogCapture& log, LevelDrive& run, bool reckless = false) {
+             ScopedLogCapture& log, LevelDrive& run, bool reckless = false,
+             CarelessDriver careless = {}) {
   Driven out;
   auto* pilot = engine.AddSystem(std::make_unique<Autopilot>(engine));
   pilot->quitWhenDone = false;
   pilot->reckless = reckless;
+  pilot->recklessThrottle = careless.throttle;
+  pilot->recklessLine = careless.line;
   const auto started = std::chrono::steady_clock::now();
   const bool loaded = GameApp::OpenFirstScene(engine, scene);
   run.load_ms =
@@ -167,7 +170,7 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds, float frame)
 }
 
 LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds, float frame,
-                                int until_waypoint) {
+                                int until_waypoint, CarelessDriver driver) {
   LevelDrive run;
   ScopedLogCapture log;
   const Driven d = Drive(
@@ -180,7 +183,7 @@ LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds, fl
                            pilot.next_waypoint() >= pilot.waypoint_count() && !pilot.finished();
         return (until_waypoint >= 0 && pilot.next_waypoint() > until_waypoint) || round;
       },
-      log, run, true);
+      log, run, true, driver);
   if (!d.pilot) return run;
   if (until_waypoint >= 0) run.finished = run.reached > until_waypoint;
   if (d.flow)

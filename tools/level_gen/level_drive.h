@@ -62,8 +62,19 @@ LevelDrive DriveLevel(Engine& engine, int level, float max_seconds = kCarefulSec
 // only why it stopped early ("" when it finished). With `until_waypoint` >= 0 the run ends once the
 // autopilot has got past that way-point (a run that got there counts as finished), which times one
 // stretch of the course.
+// `driver` says which careless driver it is (Autopilot::recklessThrottle and recklessLine).
+struct CarelessDriver {
+  float throttle = 1;
+  float line = 0;  // m right of the course
+};
 LevelDrive DriveLevelRecklessly(Engine& engine, int level, float max_seconds = 90,
-                                float frame = 0.02f, int until_waypoint = -1);
+                                float frame = 0.02f, int until_waypoint = -1,
+                                CarelessDriver driver = {});
+// The careless drivers a level's careless cost is the mean of: flat out on the course, and a
+// little less throttle a metre either side of it. Which one meets a fence leaf square and which
+// one clips it or is thrown past it differs from run to run; their mean varies far less from
+// level to level than one run does.
+inline constexpr CarelessDriver kCarelessDrivers[] = {{1, 0}, {0.85f, -1}, {0.85f, 1}};
 
 // The same proof for a racecourse or a free-drive map (race_scene.h), opened by name. A
 // racecourse passes when the vehicle finished upright without a recovery, came to rest, the
@@ -95,15 +106,16 @@ MissionDrive DriveMissions(Engine& engine, const std::string& scene, bool reckle
                            float max_seconds = 900, float frame = 0.02f);
 
 // Whether a run of consecutive levels gets harder, from per level its pieces (obstacles and
-// climbs) and the damage the reckless run took. Per kTrendBand levels both averages rise from
-// each band to the next; the kTrendWindow-level moving average of pieces never falls from one
-// level to the next (the generator counts them); that of reckless damage, which depends on how
-// each knock lands (a vehicle thrown wide in a bend misses a fence, or is recovered past it),
-// stands at every level above the one kTrendLag levels before, and how often it falls from one
-// level to the next is only counted.
+// climbs) and the careless damage (the mean over kCarelessDrivers). Per kTrendBand levels both
+// averages rise from each band to the next; the kTrendWindow-level moving average of pieces never
+// falls from one level to the next (the generator counts them); that of damage, which still
+// depends on how each knock lands (a vehicle thrown wide in a bend misses a fence, or is
+// recovered past it), stands at every level above the one kTrendLag levels before (it does at
+// 25 too, by a few points only), and how often it falls from one level to the next is only
+// counted.
 inline constexpr int kTrendBand = 50;
 inline constexpr int kTrendWindow = 25;
-inline constexpr int kTrendLag = 75;
+inline constexpr int kTrendLag = 50;
 struct DifficultyTrend {
   std::vector<double> band_pieces, band_damage;  // averages per band
   std::vector<double> pieces, damage;            // moving averages, window i from level i

@@ -168,7 +168,9 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       o.span = 12;
       o.width = 6;
       o.height = 0.5f + 0.15f * sev;
-      o.pace = 3;
+      // At a walk: pushed aside any faster, the one in the lane knocks the hull of the biggest
+      // of the line-up.
+      o.pace = 2;
       break;
     case ObstacleKind::kMud:
       o.span = 10 + 10 * sev;
@@ -246,7 +248,9 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
       o.span = 2 * kLedgeLeg * std::cos(turn);
       o.width = 2 * (kLedgeLeg * std::sin(turn) + kLedgeOutside + 10);
       o.count = 3 + static_cast<int>(std::lround(sev));  // rows of boulders under the drop
-      o.pace = 3;
+      // Slower than this, a heavy crawler creeps over the camber, slides down it and sticks
+      // among the boulders; at this pace every vehicle of the line-up comes round.
+      o.pace = 5;
       break;
     }
     case ObstacleKind::kCrest: {
@@ -268,6 +272,23 @@ LevelObstacle Shape(ObstacleKind kind, float sev, int seed, const LevelRecipe& r
   o.span = Centimetres(o.span);
   o.height = Centimetres(o.height);
   return o;
+}
+
+// The snow's levels have one costly piece more than the kind of draw gives (MakeLevelRecipe);
+// so that the quarry after it costs a careless driver no less, each of its levels has its first
+// piece that a careless driver takes cheaply (soft ground, rocks, logs, planks, a bridge, a
+// seesaw) made a fence in its place. No draws: the rest of every level stays as it was.
+constexpr int kQuarryFrom = 201;
+void MakeQuarryFence(LevelRecipe& r) {
+  if (r.level < kQuarryFrom) return;
+  const auto cheap =
+      std::find_if(r.obstacles.begin(), r.obstacles.end(), [](const LevelObstacle& o) {
+        return o.kind != ObstacleKind::kFence && o.kind != ObstacleKind::kCrates &&
+               o.kind != ObstacleKind::kSwitchback && o.kind != ObstacleKind::kJump &&
+               o.kind != ObstacleKind::kLedge && o.kind != ObstacleKind::kCrest;
+      });
+  if (cheap != r.obstacles.end())
+    *cheap = Shape(ObstacleKind::kFence, cheap->severity, cheap->seed, r);
 }
 
 // Side slopes and costly jumps belong to the canyon, snow and quarry levels: from the first of
@@ -480,6 +501,7 @@ LevelRecipe MakeLevelRecipe(int level) {
     }
     r.obstacles = std::move(ordered);
   }
+  MakeQuarryFence(r);
   PlaceLedgeOrCrest(r, t);
 
   const float base = rng.Range(0.0f, 360.0f);
