@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/log.h"
 #include "core/mathf.h"
@@ -64,6 +65,27 @@ int GUILevelManager::Bonus() const {
   return 0;
 }
 
+namespace {
+
+// The line is put together on the stack, so crossing the test course's finish allocates nothing
+// while the car still runs; a name too long for it falls back to a string.
+void LogNotAChallenge(std::string_view scene) {
+  constexpr std::string_view kHead = "GUILevelManager: ";
+  constexpr std::string_view kTail =
+      " is not a challenge level; the finish books no level and no coins";
+  char line[256];
+  if (kHead.size() + scene.size() + kTail.size() > sizeof line) {
+    Log::Info(std::string(kHead) + std::string(scene) + std::string(kTail));
+    return;
+  }
+  char* end = std::copy(kHead.begin(), kHead.end(), line);
+  end = std::copy(scene.begin(), scene.end(), end);
+  end = std::copy(kTail.begin(), kTail.end(), end);
+  Log::Info(std::string_view(line, static_cast<size_t>(end - line)));
+}
+
+}  // namespace
+
 void GUILevelManager::FinishDedect__OnFinishLine() {
   finished = true;
   const int bonus = Bonus();
@@ -75,8 +97,7 @@ void GUILevelManager::FinishDedect__OnFinishLine() {
     Show(panelControls, false);
     Show(panelSuccess, true);
     SetText(damageLB, std::to_string(int64_t{level_damage} * kCoinsPerDamage));
-    Log::Info("GUILevelManager: " + SceneManager::GetActiveScene().name +
-              " is not a challenge level; the finish books no level and no coins");
+    LogNotAChallenge(SceneManager::GetActiveScene().name);
     return;
   }
 

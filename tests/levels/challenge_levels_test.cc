@@ -379,6 +379,29 @@ TEST_F(ChallengeTest, WithoutADatabaseTheLevelStillFinishesButBooksNothing) {
   EXPECT_EQ(kit_->AchievementProgress("CHALLENGE"), 9);
 }
 
+TEST_F(ChallengeTest, ACourseOutsideTheSeriesShowsItsDamageAndSaysItBooksNothing) {
+  GameDB* db = StartDB();
+  // A short name and one longer than the line kept on the stack.
+  for (const std::string& scene : {std::string("DriveTest"), "Course_" + std::string(300, 'x')}) {
+    SCOPED_TRACE(scene.size());
+    engine_->scenes().Register(scene, LevelDoc(400));
+    SceneLoader::_levelNo = 7;
+    ASSERT_TRUE(engine_->scenes().LoadNow(scene));
+    engine_->Frame(kFrame);
+    const int coins = db->_GetCoin(), highest = db->_GetMaxLevel_V2();
+    GameEventTestAccess::Raise(CarDamage::_OnDamage, 3);
+    GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
+    EXPECT_TRUE(Shown("UI/Success"));
+    EXPECT_EQ(Text("UI/Success/Damage"), "30");
+    EXPECT_EQ(
+        log_.sink().Count("GUILevelManager: " + scene +
+                          " is not a challenge level; the finish books no level and no coins"),
+        1);
+    EXPECT_EQ(db->_GetCoin(), coins);
+    EXPECT_EQ(db->_GetMaxLevel_V2(), highest);
+  }
+}
+
 TEST_F(ChallengeTest, TheLevelLabelShowsTheSceneNameWithoutTheFilter) {
   StartDB();
   ASSERT_NE(OpenLevel(7, 100), nullptr);
