@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -20,6 +21,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input.h"
+#include "platform/engine/mesh_renderer.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/localization.h"
 #include "platform/ui/ui_camera.h"
@@ -29,6 +31,7 @@
 #include "util/gr_cam_rotate.h"
 #include "util/gui_localize_combine.h"
 #include "util/pin.h"
+#include "vehicle/car_controller.h"
 
 namespace rl::testing {
 namespace {
@@ -244,6 +247,31 @@ TEST_F(UtilScenesTest, ALockedTuningControlAnswersATapAnywhereOnIt) {
   const GUIPurchaseDialog* dialog = GUIPurchaseDialog::instance.get();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isOpen());
+}
+
+// Without a shadow map (medium and low) the display model's only shadow is the stand's soft mat,
+// so both scenes that show it on the stand need one under it.
+TEST_F(UtilScenesTest, TheGaragesDisplayModelStandsOnASoftShadow) {
+  for (const char* scene : {"Main", "Tuning"}) {
+    SCOPED_TRACE(scene);
+    Restart();
+    ASSERT_TRUE(engine_->scenes().LoadNow(scene));
+    engine_->RunFrames(30, 0.02f);
+    const CarController* shown = nullptr;
+    for (const CarController* car : engine_->FindObjectsOfType<CarController>())
+      if (car->garageMode) shown = car;
+    ASSERT_NE(shown, nullptr);
+    const Vector3 at = shown->transform().position();
+    bool under = false;
+    for (const MeshRenderer* mesh : engine_->FindObjectsOfType<MeshRenderer>()) {
+      if (mesh->materials.empty() || mesh->materials.front().texture != "stand_shadow") continue;
+      const Vector3 centre = mesh->transform().position();
+      const Vector3 size = mesh->transform().lossyScale();
+      under = under || (std::abs(at.x - centre.x) < size.x / 2 &&
+                        std::abs(at.z - centre.z) < size.z / 2 && centre.y <= at.y);
+    }
+    EXPECT_TRUE(under);
+  }
 }
 
 TEST_F(UtilScenesTest, DrivingCamerasTiltAndTheHitchShowsOnlyInMissionMaps) {
