@@ -84,41 +84,6 @@ struct ErrorFinder : nlohmann::json_sax<Json> {
   std::string reason = "not valid JSON";
 };
 
-// Well-formed UTF-8 without surrogates, overlong forms or code points past U+10FFFF: what
-// nlohmann-json accepts in a string (RapidJSON passes raw bytes through, and turns an escaped
-// lone low surrogate into the bytes of one).
-bool StrictUtf8(const char* s, std::size_t n) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  const unsigned char* end = p + n;
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int more = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p <= more || p[1] < lo || p[1] > hi) return false;
-    for (int i = 2; i <= more; ++i)
-      if ((p[i] & 0xC0) != 0x80) return false;
-    p += more + 1;
-  }
-  return true;
-}
-
 // Builds the document from RapidJSON's events, a few times faster than nlohmann-json's own
 // reader. It only ever says yes to a text nlohmann-json reads to the same document: anything it
 // is unsure of (a number out of range, a string that is not strict UTF-8, nesting past the cap)
@@ -156,11 +121,11 @@ class FastBuilder {
     return Put(Json(d));
   }
   bool String(const char* s, rapidjson::SizeType n, bool) {
-    if (!StrictUtf8(s, n)) return false;
+    if (!IsValidUtf8({s, n})) return false;
     return Put(Json(std::string(s, n)));
   }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
-    if (static_cast<int>(stack_.size()) > max_depth_ || !StrictUtf8(s, n)) return false;
+    if (static_cast<int>(stack_.size()) > max_depth_ || !IsValidUtf8({s, n})) return false;
     key_.assign(s, n);
     return true;
   }
@@ -221,6 +186,38 @@ std::optional<Json> ParseFast(std::string_view text, int max_depth) {
 }
 
 }  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const unsigned char* end = p + s.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int more = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p <= more || p[1] < lo || p[1] > hi) return false;
+    for (int i = 2; i <= more; ++i)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    p += more + 1;
+  }
+  return true;
+}
 
 std::optional<Json> ParseJson(std::string_view text, std::string* why, int max_depth) {
   if (std::optional<Json> doc = ParseFast(text, max_depth)) return doc;

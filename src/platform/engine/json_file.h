@@ -44,4 +44,9 @@ std::optional<Json> ParseJson(std::string_view text, std::string* why,
 std::optional<Json> ReadJsonFile(const std::filesystem::path& path, std::string* error,
                                  std::size_t max_bytes = kMaxContentFileBytes);
 
+// Well-formed UTF-8 as Unicode defines it (no overlong forms, surrogates or code points past
+// U+10FFFF): what nlohmann-json reads in a string and writes, so text that passes always
+// serialises.
+bool IsValidUtf8(std::string_view s);
+
 }  // namespace rl
