@@ -73,14 +73,21 @@ void GUIFinishDistanceView::Update() {
       break;
     }
   }
-  float done = 0;
+  float done = 0, left_m = 0;
   if (finished) {
     done = finish_at_;
   } else if (const CarController* c = car.get()) {
-    done = std::clamp(Along(route_, Ground(c->transform().position())), 0.0f, finish_at_);
+    const Vector2 at = Ground(c->transform().position());
+    done = std::clamp(Along(route_, at), 0.0f, finish_at_);
+    left_m = finish_at_ - done;
+    // Past the line's place on the route without crossing it (wide of the gate): the route has
+    // nothing left, the way back to the line has.
+    const GameObject* finish = finishLine.get();
+    if (done >= finish_at_ && finish)
+      left_m = (Ground(finish->transform().position()) - at).magnitude();
   }
   if (UIProgressBar* b = bar.get()) b->set_value(done / finish_at_);
-  const int left = static_cast<int>(std::ceil(finish_at_ - done));
+  const int left = static_cast<int>(std::ceil(left_m));
   if (left == shown_) return;
   shown_ = left;
   if (UILabel* label = GetComponent<UILabel>())

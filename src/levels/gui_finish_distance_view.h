@@ -4,9 +4,10 @@
 // name order, as the autopilot drives them) and ends where it passes the finish line. The
 // vehicle (the first CarController not in garage mode) is placed on the route at its nearest
 // point; the label shows the localised "TO_FINISH", a space and the metres of route left
-// ("Finish 240 m"), the bar the fraction of the route done. After the finish line the label
-// reads 0 m and the bar is full. Route and vehicle are looked up until they are there. Main
-// thread only.
+// ("Finish 240 m"), or the straight way back to the finish line once past its place on the
+// route without crossing it (wide of the gate), the bar the fraction of the route done. After the
+// finish line the label reads 0 m and the bar is full. Route and vehicle are looked up until they
+// are there. Main thread only.
 
 #include <string>
 #include <vector>

@@ -13,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/ui_label.h"
 #include "support/game_event_test_access.h"
+#include "vehicle/car_controller.h"
 #include "vehicle/gui_speed_view.h"
 
 namespace rl {
@@ -76,6 +77,45 @@ TEST(HudViews, TheWayToTheFinishIsMeasuredAlongTheRoute) {
     EXPECT_NEAR(off, c.off, 0.1f);
   }
   EXPECT_EQ(GUIFinishDistanceView::Along({}, {5, 5}), 0);
+}
+
+// The label on a small course: spawn, a way-point at 100 m, the finish at 110 m, a last
+// way-point 20 m beyond it. Wide of the gate past the finish, the way back is what is left.
+TEST(HudViews, TheWayToTheFinishLabelCountsTheWayBackWhenDrivenPastWide) {
+  RegisterComponents();
+  EngineSettings settings;
+  settings.content_dir = RL_CONTENT_DIR;
+  Engine engine(settings);
+  GameObject* spawn = engine.CreateGameObject("CP");
+  for (const auto& [name, z] : {std::pair{"W1", 100.0f}, std::pair{"W2", 130.0f}}) {
+    GameObject* w = engine.CreateGameObject(name);
+    w->set_tag(GUIFinishDistanceView::kWaypointTag);
+    w->transform().set_position({0, 0, z});
+  }
+  GameObject* finish = engine.CreateGameObject("Finish");
+  finish->transform().set_position({0, 0, 110});
+  GameObject* car = engine.CreateGameObject("Car");
+  car->AddComponent<CarController>();
+  GameObject* hud = engine.CreateGameObject("ToFinish");
+  auto* label = hud->AddComponent<UILabel>();
+  auto* view = hud->AddComponent<GUIFinishDistanceView>();
+  view->spawnPoint = spawn;
+  view->finishLine = finish;
+  struct Case {
+    Vector3 at;
+    const char* text;
+  } cases[] = {{{0, 0, 0}, "110 m"},  {{2, 0, 50}, "60 m"},   {{0, 0, 109.5f}, "1 m"},
+               {{30, 0, 108}, "2 m"}, {{30, 0, 112}, "31 m"}, {{-8, 0, 125}, "17 m"},
+               {{0, 0, 140}, "30 m"}};
+  const std::string title = Localization::Get("TO_FINISH") + " ";
+  for (const Case& c : cases) {
+    car->transform().set_position(c.at);
+    engine.RunFrames(1, 0.02f);
+    EXPECT_EQ(label->text, title + c.text) << c.at.x << ", " << c.at.z;
+  }
+  GameEventTestAccess::Raise(FinishDedect::_OnFinishLine);
+  engine.RunFrames(1, 0.02f);
+  EXPECT_EQ(label->text, title + "0 m");
 }
 
 }  // namespace
