@@ -422,6 +422,8 @@ Json MissionUi(const MissionRecipe& m) {
                                    {"lbBonus", result + "/lbBonus"}});
     children.push_back(std::move(panel));
   } else {
+    // What to do, where a mission map names its mission.
+    children.push_back(Label("goalLB", 0, 232, "BONUS_GOAL", 26, 900));
     Json retry = Button("TryAgainButton", 0, -160, 320, 80, "", "", kBonusFlow);
     retry["components"].erase(1);  // the countdown's own tap restarts the level
     retry["components"].push_back(
