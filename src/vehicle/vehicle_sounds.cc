@@ -142,7 +142,7 @@ void VehicleSounds::TakeSurvey() {
     s.inWater = s.inWater || g == Ground::kWater;
     s.sideways = std::max(s.sideways, std::fabs(hit.sidewaysSlip));
     s.forward = std::max(s.forward, std::fabs(hit.forwardSlip));
-    s.rolling += std::fabs(wheel->spinVelocity()) * wheel->radius;
+    s.rolling += std::fabs(wheel->spinVelocity()) * wheel->radius();
   }
   if (s.grounded > 0) s.rolling /= static_cast<float>(s.grounded);
   if (body && !s.inWater && grounds_) s.inWater = grounds_->InWater(body->worldCenterOfMass());

@@ -19,7 +19,7 @@ class CameraClearanceTest : public DriveFixture {
     GameObject* car = engine().CreateGameObject("Car");
     car->set_tag("Player");
     car->set_layer(LayerMask::NameToLayer("Vehicle"));
-    car->AddComponent<BoxCollider>()->size = {2, 1.5f, 4};  // the vehicle's own body: ignored
+    car->AddComponent<BoxCollider>()->set_size({2, 1.5f, 4});  // the vehicle's own body: ignored
     car->AddComponent<Rigidbody>()->isKinematic = true;
     rig_ = engine().CreateGameObject("Rig");
     rig_->transform().set_position({0, kRigHeight, -8});
@@ -30,7 +30,7 @@ class CameraClearanceTest : public DriveFixture {
   GameObject* Trunk(float z) {
     GameObject* trunk = engine().CreateGameObject("Trunk");
     trunk->transform().set_position({0, 2, z});
-    trunk->AddComponent<BoxCollider>()->size = {1, 6, 1};
+    trunk->AddComponent<BoxCollider>()->set_size({1, 6, 1});
     return trunk;
   }
   // Metres from the cast's pivot to the camera.

@@ -86,7 +86,7 @@ class CargoMissions : public ::testing::Test {
     zone->set_tag(tag);
     zone->AddComponent<MissionKit>()->missionID = id;
     auto* box = zone->AddComponent<BoxCollider>();
-    box->isTrigger = true;
+    box->set_isTrigger(true);
     trailer->OnTriggerEnter(*box);
   }
 

@@ -58,7 +58,7 @@ struct Rig {
   GameObject* Ground(Vector3 centre, Vector3 size) {
     GameObject* g = engine.CreateGameObject("Ground");
     g->transform().set_position(centre);
-    g->AddComponent<BoxCollider>()->size = size;
+    g->AddComponent<BoxCollider>()->set_size(size);
     return g;
   }
   void Steps(int n) { engine.RunFrames(n, kStep); }

@@ -111,6 +111,16 @@ BodyRecord* PhysicsWorldImpl::BodyAbove(const GameObject& object) {
   return nullptr;
 }
 
+void ColliderRecord::TransformEdited() {
+  chain.edited = true;
+  world->MarkEdited(*this);
+}
+
+void ColliderRecord::TransformGone(const Transform& gone) {
+  chain.Forget(gone);
+  world->MarkEdited(*this);
+}
+
 bool Actor::IsDynamic() const {
   return kind == ActorKind::kBody && body && !body->kinematic;
 }
@@ -358,6 +368,7 @@ void PhysicsWorldImpl::Remove(Collider& col) {
   if (!c) return;
   Detach(*c);
   if (c->wheel) EraseValue(wheels, c->wheel);
+  if (c->listed) EraseValue(edited, c);
   col.record_ = nullptr;
   colliders.erase(std::find_if(colliders.begin(), colliders.end(),
                                [c](const auto& p) { return p.get() == c; }));
@@ -451,7 +462,7 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
   c.needs_owner = false;
   GameObject& go = *c.collider->gameObject();
   c.layer = go.layer() & 31;
-  c.is_trigger = !c.wheel && c.collider->isTrigger;
+  c.is_trigger = !c.wheel && c.collider->isTrigger();
   BuildShape(c);
   if (!c.shape_built) {
     if (!c.warned) Log::Warning("Collider on " + go.Path() + " has no usable shape");
@@ -541,7 +552,7 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
       c->side = c->rel.getOrigin().x() < 0 ? -1 : 1;
       c->wheel->side_ = c->side;
       const btVector3 axle = c->rel.getBasis().getColumn(0);
-      c->rel.setOrigin(c->rel.getOrigin() + axle * (c->side * c->wheel->rimOffset));
+      c->rel.setOrigin(c->rel.getOrigin() + axle * (c->side * c->wheel->rimOffset()));
     }
     layers |= 1u << c->layer;
   }
@@ -672,8 +683,15 @@ void PhysicsWorldImpl::SyncBodies() {
       ApplyBodySettings(b);
     const Transform& t = rb.transform();
     if (!(t.localScale() == b.written_scale)) {
-      for (ColliderRecord* c : b.children) c->refresh_count = -1;  // rebuild at the new scale
-      for (ColliderRecord* c : b.triggers) c->refresh_count = -1;
+      // Rebuild at the new scale.
+      for (ColliderRecord* c : b.children) {
+        c->refresh_count = -1;
+        MarkEdited(*c);
+      }
+      for (ColliderRecord* c : b.triggers) {
+        c->refresh_count = -1;
+        MarkEdited(*c);
+      }
       b.written_scale = t.localScale();
     }
     btRigidBody& body = *b.body;
@@ -698,74 +716,87 @@ void PhysicsWorldImpl::SyncBodies() {
 }
 
 void PhysicsWorldImpl::SyncColliders() {
-  // Layers are looked at only after some object's layer changed.
+  // Layers are looked at only after some object's layer changed, and then in every collider;
+  // otherwise only the colliders edited since the last look can have changed.
   const bool layers_moved = engine.layerChanges() != seen_layer_changes;
   seen_layer_changes = engine.layerChanges();
-  for (auto& rec : colliders) {
-    ColliderRecord& c = *rec;
-    if (c.needs_owner) continue;
-    const Collider& col = *c.collider;
-    const GameObject& go = *col.gameObject();
-    const bool trigger = !c.wheel && col.isTrigger;
-    if (trigger != c.is_trigger) {
+  edited_now.swap(edited);
+  for (ColliderRecord* c : edited_now) c->listed = false;
+  if (layers_moved) {
+    for (auto& rec : colliders) SyncCollider(*rec, true);
+  } else {
+    std::sort(edited_now.begin(), edited_now.end(),
+              [](const ColliderRecord* a, const ColliderRecord* b) { return a->id < b->id; });
+    for (ColliderRecord* c : edited_now) SyncCollider(*c, false);
+  }
+  edited_now.clear();
+}
+
+void PhysicsWorldImpl::SyncCollider(ColliderRecord& c, bool layers_moved) {
+  // A chain too deep to watch whole is looked at every time.
+  if (c.chain.overflow) MarkEdited(c);
+  if (c.needs_owner) return;
+  const Collider& col = *c.collider;
+  const GameObject& go = *col.gameObject();
+  const bool trigger = !c.wheel && col.isTrigger();
+  if (trigger != c.is_trigger) {
+    c.needs_owner = true;
+    structure_dirty = true;
+    return;
+  }
+  const bool params_changed =
+      !SameParams(col.Params(), c.params) || col.refresh_count_ != c.refresh_count;
+  const bool moved = c.chain.Moved();
+  if (moved) {
+    // A new parent may mean a new owner.
+    bool reparented = c.chain.overflow || c.chain.broken || c.chain.count == 0;
+    for (int i = 0; i < c.chain.count && !reparented; ++i)
+      reparented = c.chain.links[static_cast<size_t>(i)].transform->parent() !=
+                   c.chain.links[static_cast<size_t>(i)].parent;
+    if (reparented && BodyAbove(go) != c.owner) {
       c.needs_owner = true;
       structure_dirty = true;
-      continue;
+      return;
     }
-    const bool params_changed =
-        !SameParams(col.Params(), c.params) || col.refresh_count_ != c.refresh_count;
-    const bool moved = c.chain.Moved();
-    if (moved) {
-      // A new parent may mean a new owner.
-      bool reparented = c.chain.overflow || c.chain.broken || c.chain.count == 0;
-      for (int i = 0; i < c.chain.count && !reparented; ++i)
-        reparented = c.chain.links[static_cast<size_t>(i)].transform->parent() !=
-                     c.chain.links[static_cast<size_t>(i)].parent;
-      if (reparented && BodyAbove(go) != c.owner) {
-        c.needs_owner = true;
-        structure_dirty = true;
-        continue;
-      }
-    }
-    const bool layer_changed = layers_moved && (go.layer() & 31) != c.layer;
-    if (!c.shape_built) {
-      if (params_changed || moved) {
-        c.needs_owner = true;
-        structure_dirty = true;
-      }
-      continue;
-    }
-    const bool rescaled = moved && !(col.transform().lossyScale() == c.scale);
-    if (params_changed || rescaled) {
-      // Rebuild the shape; the old one must leave Bullet before it is freed.
+  }
+  const bool layer_changed = layers_moved && (go.layer() & 31) != c.layer;
+  if (!c.shape_built) {
+    if (params_changed || moved) {
       c.needs_owner = true;
       structure_dirty = true;
-      continue;
     }
-    if (layer_changed) {
-      c.layer = go.layer() & 31;
-      if (c.own_actor) {
-        c.own_actor->layers = 1u << c.layer;
-        RemoveFromWorld(*c.own_actor);
-        AddToWorld(*c.own_actor);
-      } else if (c.owner) {
-        c.owner->shape_dirty = true;  // recomputes the body's layers and refilters it
-      }
+    return;
+  }
+  const bool rescaled = moved && !(col.transform().lossyScale() == c.scale);
+  if (params_changed || rescaled) {
+    // Rebuild the shape; the old one must leave Bullet before it is freed.
+    c.needs_owner = true;
+    structure_dirty = true;
+    return;
+  }
+  if (layer_changed) {
+    c.layer = go.layer() & 31;
+    if (c.own_actor) {
+      c.own_actor->layers = 1u << c.layer;
+      RemoveFromWorld(*c.own_actor);
+      AddToWorld(*c.own_actor);
+    } else if (c.owner) {
+      c.owner->shape_dirty = true;  // recomputes the body's layers and refilters it
     }
-    if (!moved) continue;
-    if (c.owner && !c.own_actor) {
-      c.owner->shape_dirty = true;
-    } else if (c.own_actor && c.owner) {
-      const Transform& t = col.transform();
-      c.Capture(t, &c.owner->rb->transform());
-      c.rel = WorldPose(c.owner->rb->transform()).inverse() * WorldPose(t) * c.built.offset;
-    } else if (c.own_actor) {
-      const Transform& t = col.transform();
-      c.Capture(t, nullptr);
-      c.rel = WorldPose(t) * c.built.offset;
-      c.own_object->setWorldTransform(c.rel);
-      WorldOf(*c.own_actor).updateSingleAabb(c.own_object.get());
-    }
+  }
+  if (!moved) return;
+  if (c.owner && !c.own_actor) {
+    c.owner->shape_dirty = true;
+  } else if (c.own_actor && c.owner) {
+    const Transform& t = col.transform();
+    c.Capture(t, &c.owner->rb->transform());
+    c.rel = WorldPose(c.owner->rb->transform()).inverse() * WorldPose(t) * c.built.offset;
+  } else if (c.own_actor) {
+    const Transform& t = col.transform();
+    c.Capture(t, nullptr);
+    c.rel = WorldPose(t) * c.built.offset;
+    c.own_object->setWorldTransform(c.rel);
+    WorldOf(*c.own_actor).updateSingleAabb(c.own_object.get());
   }
 }
 

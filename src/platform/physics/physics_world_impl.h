@@ -118,8 +118,8 @@ struct ColliderRecord final : TransformWatcher {
   ColliderRecord(const ColliderRecord&) = delete;
   ColliderRecord& operator=(const ColliderRecord&) = delete;
   ~ColliderRecord() { chain.Release(); }
-  void TransformEdited() override { chain.edited = true; }
-  void TransformGone(const Transform& gone) override { chain.Forget(gone); }
+  void TransformEdited() override;
+  void TransformGone(const Transform& gone) override;
   void Capture(const Transform& from, const Transform* stop) { chain.Capture(from, stop, this); }
 
   // What every step's check of every collider reads, together at the front.
@@ -131,6 +131,7 @@ struct ColliderRecord final : TransformWatcher {
   bool is_trigger = false;
   bool needs_owner = true;
   bool shape_built = false;
+  bool listed = false;  // on the world's list of edited colliders
   PoseChain chain;
 
   PhysicsWorldImpl* world = nullptr;
@@ -244,6 +245,12 @@ struct PhysicsWorldImpl {
   // Brings the Bullet world in line with the components: registrations, field changes, moved
   // transforms. Every step and query starts with it.
   void Flush();
+  // A collider's fields or a transform of its pose chain were set: the next flush looks at it.
+  void MarkEdited(ColliderRecord& c) {
+    if (c.listed) return;
+    c.listed = true;
+    edited.push_back(&c);
+  }
   void Step(float dt);
   void PlaceWheelVisuals();
   void HashState(StateHasher& h) const;
@@ -281,6 +288,11 @@ struct PhysicsWorldImpl {
   bool queries_hit_triggers = true;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
+  // Colliders edited since the last flush looked, each once. A flush works through them in
+  // registration order (by id), as a walk over every collider would, so Bullet sees the same
+  // order of updates either way. Both lists keep their capacity.
+  std::vector<ColliderRecord*> edited;
+  std::vector<ColliderRecord*> edited_now;
   std::vector<std::unique_ptr<HingeRecord>> hinges;
   std::vector<WheelCollider*> wheels;  // every registered wheel collider
   uint32_t next_id = 1;
@@ -300,6 +312,7 @@ struct PhysicsWorldImpl {
   void RemoveFromWorld(Actor& a);
   btCollisionWorld& WorldOf(const Actor& a) { return a.query_only ? *query_world : *world; }
   void SyncColliders();
+  void SyncCollider(ColliderRecord& c, bool layers_moved);
   void SyncBodies();
   void ApplyBodySettings(BodyRecord& b);
   void PlaceTriggers();

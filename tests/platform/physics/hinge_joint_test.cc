@@ -18,7 +18,7 @@ class HingeJointTest : public PhysicsTest {
     trailer->GetComponent<BoxCollider>()->friction = 0.05f;
     GameObject* drawbar = engine.CreateGameObject("Drawbar", &trailer->transform());
     drawbar->transform().set_localPosition({0, 0, 2.0f});
-    drawbar->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 1.0f};
+    drawbar->AddComponent<BoxCollider>()->set_size({0.2f, 0.2f, 1.0f});
     hinge = trailer->AddComponent<HingeJoint>();
     hinge->anchor = {0, 0.1f, 2.5f};
     hinge->axis = Vector3::Up();

@@ -20,7 +20,7 @@ class RaycastTest : public PhysicsTest {
   void SetUp() override {
     // Along +Z from the origin: a trigger at 3, a box at 5 (layer 0), a box at 10 (layer 12).
     GameObject* t = Box("Trigger", {0, 0, 3}, {2, 2, 1});
-    t->GetComponent<BoxCollider>()->isTrigger = true;
+    t->GetComponent<BoxCollider>()->set_isTrigger(true);
     Box("Near", {0, 0, 5}, {2, 2, 1});
     Box("Far", {0, 0, 10}, {2, 2, 1})->set_layer(kFar);
   }
@@ -86,7 +86,7 @@ TEST_F(RaycastTest, HitsOnABodyNameTheChildColliderAndTheBody) {
   GameObject* roof_rack = engine.CreateGameObject("RoofRack", &v.root->transform());
   roof_rack->transform().set_localPosition({0, 1.0f, 0});
   roof_rack->set_layer(kFar);
-  roof_rack->AddComponent<BoxCollider>()->size = {1.2f, 0.2f, 2};
+  roof_rack->AddComponent<BoxCollider>()->set_size({1.2f, 0.2f, 2});
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({20, 10, 0}, {0, -1, 0}, &hit));
   EXPECT_EQ(hit.collider->gameObject()->name(), "RoofRack");
@@ -113,16 +113,16 @@ TEST_F(RaycastTest, EveryShapeIsWhereItsFieldsPutIt) {
   s->transform().set_position({30, 0, 0});
   s->transform().set_localScale({2, 1, 1});  // a sphere stays round: radius 0.5 * 2
   auto* sphere = s->AddComponent<SphereCollider>();
-  sphere->center = {0, 1, 0};
+  sphere->set_center({0, 1, 0});
   GameObject* c = engine.CreateGameObject("Capsule");
   c->transform().set_position({34, 0, 0});
   auto* capsule = c->AddComponent<CapsuleCollider>();
-  capsule->radius = 0.3f;
-  capsule->height = 2;
+  capsule->set_radius(0.3f);
+  capsule->set_height(2);
   GameObject* m = engine.CreateGameObject("Mesh");
   m->transform().set_position({38, 0, 0});
   auto* mesh = m->AddComponent<MeshCollider>();
-  mesh->vertices = {{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {0, 1.5f, 0}};
+  mesh->set_vertices({{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {0, 1.5f, 0}});
   GameObject* moved = Box("Moved", {0, 0, 0}, {1, 1, 1});
   Physics::SyncTransforms();
   moved->transform().set_position({42, 2, 0});  // after it was placed in the world
@@ -145,12 +145,13 @@ TEST_F(RaycastTest, TerrainSitsWithItsFirstSampleAtTheObjectsPosition) {
   GameObject* t = engine.CreateGameObject("Terrain");
   t->transform().set_position({100, -3, 200});
   auto* terrain = t->AddComponent<TerrainCollider>();
-  terrain->resolutionX = 5;
-  terrain->resolutionZ = 4;
-  terrain->cellSize = {2, 3};
+  terrain->set_resolutionX(5);
+  terrain->set_resolutionZ(4);
+  terrain->set_cellSize({2, 3});
+  std::vector<float> heights;
   for (int z = 0; z < 4; ++z)
-    for (int x = 0; x < 5; ++x)
-      terrain->heights.push_back(static_cast<float>(x * x + x * z) - 2.0f * z);
+    for (int x = 0; x < 5; ++x) heights.push_back(static_cast<float>(x * x + x * z) - 2.0f * z);
+  terrain->set_heights(std::move(heights));
   // Points inside cells, on both triangles of a cell, and on a sample; the x × z term bends every
   // cell, so only the diagonal the collider really uses gives the right height.
   const Vector2 points[] = {{0.1f, 0.1f}, {1.3f, 0.4f}, {1.4f, 2.6f}, {3.9f, 5.5f},

@@ -118,7 +118,7 @@ TEST_F(RigidbodyTest, RestingBodiesSleepUntilSomethingWakesThem) {
   Ground();
   GameObject* ball = engine.CreateGameObject("Ball");
   ball->transform().set_position({0, 0.5f, 0});
-  ball->AddComponent<SphereCollider>()->radius = 0.5f;
+  ball->AddComponent<SphereCollider>()->set_radius(0.5f);
   auto* rb = ball->AddComponent<Rigidbody>();
   Run(200);
   EXPECT_TRUE(rb->IsSleeping());
