@@ -76,7 +76,7 @@ class LineTest : public ::testing::Test {
     root->set_layer(layer);
     root->transform().set_position({x, 0, from});
     auto* body = root->AddComponent<Rigidbody>();
-    body->useGravity = false;
+    body->set_useGravity(false);
     for (float dz : {-1.0f, 1.0f}) {
       GameObject* part = engine.CreateGameObject(name + "Part", &root->transform());
       part->set_layer(layer);

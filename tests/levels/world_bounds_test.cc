@@ -62,7 +62,7 @@ TEST_F(WorldBoundsTest, ItsWallsStopWhatRunsAtThemWhereverItHits) {
     crate->transform().set_position({0, 0.6f, 0});
     crate->AddComponent<BoxCollider>()->set_size({1, 1, 1});
     auto* body = crate->AddComponent<Rigidbody>();
-    body->mass = 1500;
+    body->set_mass(1500);
     body->set_velocity(s.velocity);
     engine_.RunFrames(150, kStep);
     const Vector3 p = crate->transform().position();

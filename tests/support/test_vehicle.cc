@@ -14,8 +14,8 @@ TestVehicle TestVehicle::Create(Engine& engine, const Vector3& position,
   v.root = engine.CreateGameObject("TestVehicle");
   v.root->transform().SetPositionAndRotation(position, rotation);
   v.body = v.root->AddComponent<Rigidbody>();
-  v.body->mass = kMass;
-  v.body->drag = kDrag;
+  v.body->set_mass(kMass);
+  v.body->set_drag(kDrag);
 
   GameObject* coll = engine.CreateGameObject("COLL", &v.root->transform());
   coll->transform().set_localPosition(kBodyCenter);

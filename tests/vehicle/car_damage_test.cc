@@ -52,8 +52,8 @@ struct Crash {
 
     car = engine.CreateGameObject("Car");
     body = car->AddComponent<Rigidbody>();
-    body->mass = 1500;
-    body->useGravity = false;
+    body->set_mass(1500);
+    body->set_useGravity(false);
     damage = car->AddComponent<CarDamage>();
     log = car->AddComponent<DamageLog>();
     GameObject* coll = engine.CreateGameObject("COLL", &car->transform());

@@ -96,11 +96,11 @@ TEST(VehicleSoundsCurves, ImpulseIsTheNormalSpeedTimesTheReducedMass) {
   wall.contacts.push_back({{}, {0, 0, 1}});
   EXPECT_NEAR(VehicleSounds::ImpactImpulse(wall, 1500), 8 * 1500, 1e-2f);
   Rigidbody* crate = engine.CreateGameObject("Crate")->AddComponent<Rigidbody>();
-  crate->mass = 500;
+  crate->set_mass(500);
   Collision knock = wall;
   knock.rigidbody = crate;
   EXPECT_NEAR(VehicleSounds::ImpactImpulse(knock, 1500), 8 * 1500 * 500 / 2000.0f, 1e-2f);
-  crate->isKinematic = true;  // moved by the scene, as heavy as a wall
+  crate->set_isKinematic(true);  // moved by the scene, as heavy as a wall
   EXPECT_NEAR(VehicleSounds::ImpactImpulse(knock, 1500), 8 * 1500, 1e-2f);
 }
 

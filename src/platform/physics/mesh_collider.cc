@@ -40,7 +40,7 @@ void MeshCollider::Build(const Vector3& scale, BuiltShape& out) const {
   }
   // Exact triangles only where nothing has to compute their mass or move them by contact.
   const Rigidbody* body = gameObject()->GetComponentInParent<Rigidbody>();
-  const bool exact = !convex_ && tris->size() >= 3 && (!body || body->isKinematic);
+  const bool exact = !convex_ && tris->size() >= 3 && (!body || body->isKinematic());
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (size_t i = 0; i + 2 < out.vertices.size(); i += 3) {
     const btVector3 v(out.vertices[i], out.vertices[i + 1], out.vertices[i + 2]);

@@ -111,6 +111,10 @@ BodyRecord* PhysicsWorldImpl::BodyAbove(const GameObject& object) {
   return nullptr;
 }
 
+void BodyRecord::TransformEdited() {
+  if (!world->writing_back) world->MarkEdited(*this);
+}
+
 void ColliderRecord::TransformEdited() {
   chain.edited = true;
   world->MarkEdited(*this);
@@ -303,7 +307,7 @@ void PhysicsWorldImpl::Add(Rigidbody& rb) {
   b.actor.body = &b;
   b.actor.layers = 1u << (rb.gameObject()->layer() & 31);
   b.compound = std::make_unique<btCompoundShape>(true, 4);
-  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, kMinMass), nullptr,
+  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), kMinMass), nullptr,
                                                 b.compound.get(), btVector3(1, 1, 1));
   info.m_linearSleepingThreshold = kSleepLinear;
   info.m_angularSleepingThreshold = kSleepAngular;
@@ -316,6 +320,7 @@ void PhysicsWorldImpl::Add(Rigidbody& rb) {
   b.body->setLinearVelocity(ToBt(rb.pending_velocity_));
   b.body->setAngularVelocity(ToBt(rb.pending_angular_velocity_));
   rb.record_ = &b;
+  rb.transform().AddWatcher(b.watch, &b);
   bodies.push_back(std::move(rec));
   // Colliders already in the world at or below this object now ride on it.
   for (auto& c : colliders)
@@ -344,6 +349,7 @@ void PhysicsWorldImpl::Remove(Rigidbody& rb) {
     c->needs_owner = true;
   }
   RemoveFromWorld(b->actor);
+  if (b->listed) EraseValue(edited_bodies, b);
   rb.record_ = nullptr;
   bodies.erase(
       std::find_if(bodies.begin(), bodies.end(), [b](const auto& p) { return p.get() == b; }));
@@ -606,13 +612,14 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
   AddToWorld(b.actor);
   b.body->activate(true);
   b.shape_dirty = false;
+  MarkEdited(b);
 }
 
 void PhysicsWorldImpl::ApplyBodySettings(BodyRecord& b) {
   const Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
-  const float mass = std::max(rb.mass, kMinMass);
-  const bool kinematic = rb.isKinematic;
+  const float mass = std::max(rb.mass(), kMinMass);
+  const bool kinematic = rb.isKinematic();
   const bool kinematic_changed = kinematic != b.kinematic;
   b.kinematic = kinematic;
   int flags = body.getCollisionFlags();
@@ -624,15 +631,15 @@ void PhysicsWorldImpl::ApplyBodySettings(BodyRecord& b) {
   else
     body.setMassProps(mass, b.unit_inertia * mass);
   body.updateInertiaTensor();
-  const bool gravity = rb.useGravity && !kinematic;
+  const bool gravity = rb.useGravity() && !kinematic;
   body.setFlags(gravity ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
                         : (body.getFlags() | BT_DISABLE_WORLD_GRAVITY));
   body.setGravity(gravity ? world->getGravity() : btVector3(0, 0, 0));
-  body.setDamping(DampingFor(rb.drag, step_dt), DampingFor(rb.angularDrag, step_dt));
-  b.mass = rb.mass;
-  b.drag = rb.drag;
-  b.angular_drag = rb.angularDrag;
-  b.use_gravity = rb.useGravity;
+  body.setDamping(DampingFor(rb.drag(), step_dt), DampingFor(rb.angularDrag(), step_dt));
+  b.mass = rb.mass();
+  b.drag = rb.drag();
+  b.angular_drag = rb.angularDrag();
+  b.use_gravity = rb.useGravity();
   b.damping_dt = step_dt;
   if (kinematic_changed && b.actor.in_world) {
     // Bullet sorts static, kinematic and dynamic bodies when they are added.
@@ -674,44 +681,60 @@ void PhysicsWorldImpl::ApplyStructure() {
 // --- per-step sync ---------------------------------------------------------------------------
 
 void PhysicsWorldImpl::SyncBodies() {
-  for (auto& rec : bodies) {
-    BodyRecord& b = *rec;
-    if (!b.actor.in_world) continue;
-    const Rigidbody& rb = *b.rb;
-    if (rb.mass != b.mass || rb.drag != b.drag || rb.angularDrag != b.angular_drag ||
-        rb.useGravity != b.use_gravity || rb.isKinematic != b.kinematic || b.damping_dt != step_dt)
-      ApplyBodySettings(b);
-    const Transform& t = rb.transform();
-    if (!(t.localScale() == b.written_scale)) {
-      // Rebuild at the new scale.
-      for (ColliderRecord* c : b.children) {
-        c->refresh_count = -1;
-        MarkEdited(*c);
-      }
-      for (ColliderRecord* c : b.triggers) {
-        c->refresh_count = -1;
-        MarkEdited(*c);
-      }
-      b.written_scale = t.localScale();
+  // A new step length changes every body's damping; otherwise only the bodies edited since the
+  // last look can differ. Either way in registration order (by id), as Bullet saw it before.
+  edited_bodies_now.swap(edited_bodies);
+  for (BodyRecord* b : edited_bodies_now) b->listed = false;
+  if (step_dt != synced_dt) {
+    synced_dt = step_dt;
+    for (auto& rec : bodies) SyncBody(*rec);
+  } else {
+    std::sort(edited_bodies_now.begin(), edited_bodies_now.end(),
+              [](const BodyRecord* x, const BodyRecord* y) { return x->actor.id < y->actor.id; });
+    for (BodyRecord* b : edited_bodies_now) SyncBody(*b);
+  }
+  edited_bodies_now.clear();
+}
+
+void PhysicsWorldImpl::SyncBody(BodyRecord& b) {
+  if (!b.actor.in_world) return;
+  const Rigidbody& rb = *b.rb;
+  if (rb.mass() != b.mass || rb.drag() != b.drag || rb.angularDrag() != b.angular_drag ||
+      rb.useGravity() != b.use_gravity || rb.isKinematic() != b.kinematic ||
+      b.damping_dt != step_dt)
+    ApplyBodySettings(b);
+  const Transform& t = rb.transform();
+  if (!(t.localScale() == b.written_scale)) {
+    // Rebuild at the new scale.
+    for (ColliderRecord* c : b.children) {
+      c->refresh_count = -1;
+      MarkEdited(*c);
     }
-    btRigidBody& body = *b.body;
-    if (b.kinematic) {
-      // Bullet derives the kinematic velocity from the last pose (its interpolation transform)
-      // to this one when the step begins, so contacts feel the motion.
-      body.setWorldTransform(WorldPose(t) * b.com);
-      continue;
+    for (ColliderRecord* c : b.triggers) {
+      c->refresh_count = -1;
+      MarkEdited(*c);
     }
-    if (!(t.localPosition() == b.written_position) ||
-        !SameRotation(t.localRotation(), b.written_rotation)) {
-      // Moved by game code: teleport, keeping the velocity.
-      const btTransform pose = WorldPose(t) * b.com;
-      body.setWorldTransform(pose);
-      body.setInterpolationWorldTransform(pose);
-      world->updateSingleAabb(&body);
-      body.activate(true);
-      b.written_position = t.localPosition();
-      b.written_rotation = t.localRotation();
-    }
+    b.written_scale = t.localScale();
+  }
+  btRigidBody& body = *b.body;
+  if (b.kinematic) {
+    // Bullet derives the kinematic velocity from the last pose (its interpolation transform)
+    // to this one when the step begins, so contacts feel the motion. The world pose moves with
+    // any parent, so a kinematic body is looked at every time.
+    body.setWorldTransform(WorldPose(t) * b.com);
+    MarkEdited(b);
+    return;
+  }
+  if (!(t.localPosition() == b.written_position) ||
+      !SameRotation(t.localRotation(), b.written_rotation)) {
+    // Moved by game code: teleport, keeping the velocity.
+    const btTransform pose = WorldPose(t) * b.com;
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    world->updateSingleAabb(&body);
+    body.activate(true);
+    b.written_position = t.localPosition();
+    b.written_rotation = t.localRotation();
   }
 }
 
@@ -925,6 +948,7 @@ void PhysicsWorldImpl::Flush() {
 }
 
 void PhysicsWorldImpl::WriteBack() {
+  writing_back = true;
   for (auto& rec : bodies) {
     BodyRecord& b = *rec;
     if (b.kinematic || !b.actor.in_world || !b.body->isActive()) continue;
@@ -934,6 +958,7 @@ void PhysicsWorldImpl::WriteBack() {
     b.written_position = t.localPosition();
     b.written_rotation = t.localRotation();
   }
+  writing_back = false;
 }
 
 void PhysicsWorldImpl::Step(float dt) {

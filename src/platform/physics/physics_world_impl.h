@@ -149,7 +149,18 @@ struct ColliderRecord final : TransformWatcher {
   bool warned = false;
 };
 
-struct BodyRecord {
+// Watches its object's transform: a write by game code there is a teleport (or, kinematic, the
+// pose to follow).
+struct BodyRecord final : TransformWatcher {
+  BodyRecord() = default;
+  BodyRecord(const BodyRecord&) = delete;
+  BodyRecord& operator=(const BodyRecord&) = delete;
+  ~BodyRecord() {
+    if (watch.on) watch.on->RemoveWatcher(watch);
+  }
+  void TransformEdited() override;
+  void TransformGone(const Transform&) override {}
+
   PhysicsWorldImpl* world = nullptr;
   Rigidbody* rb = nullptr;
   Handle<Rigidbody> handle;
@@ -162,6 +173,8 @@ struct BodyRecord {
   btTransform com = btTransform::getIdentity();  // body frame (centre of mass) in object frame
   btVector3 unit_inertia{1, 1, 1};               // principal inertia per kg
   bool shape_dirty = true;
+  bool listed = false;  // on the world's list of edited bodies
+  TransformWatch watch;
 
   // What the Bullet body was last given.
   float mass = -1;
@@ -251,6 +264,12 @@ struct PhysicsWorldImpl {
     c.listed = true;
     edited.push_back(&c);
   }
+  // A body's settings or its object's transform were set: the next flush looks at it.
+  void MarkEdited(BodyRecord& b) {
+    if (b.listed) return;
+    b.listed = true;
+    edited_bodies.push_back(&b);
+  }
   void Step(float dt);
   void PlaceWheelVisuals();
   void HashState(StateHasher& h) const;
@@ -293,12 +312,18 @@ struct PhysicsWorldImpl {
   // order of updates either way. Both lists keep their capacity.
   std::vector<ColliderRecord*> edited;
   std::vector<ColliderRecord*> edited_now;
+  // The same for bodies; kinematic ones stay on it, as they follow their transform's world pose,
+  // which moves with any parent.
+  std::vector<BodyRecord*> edited_bodies;
+  std::vector<BodyRecord*> edited_bodies_now;
+  bool writing_back = false;  // the step writes body poses: those writes are no teleports
   std::vector<std::unique_ptr<HingeRecord>> hinges;
   std::vector<WheelCollider*> wheels;  // every registered wheel collider
   uint32_t next_id = 1;
   bool structure_dirty = false;
   bool refilter_all = false;
   float step_dt = 0.02f;
+  float synced_dt = 0.02f;               // the step length SyncBodies last looked at every body for
   std::uint64_t seen_layer_changes = 0;  // the engine's count when SyncColliders last looked
 
  private:
@@ -314,6 +339,7 @@ struct PhysicsWorldImpl {
   void SyncColliders();
   void SyncCollider(ColliderRecord& c, bool layers_moved);
   void SyncBodies();
+  void SyncBody(BodyRecord& b);
   void ApplyBodySettings(BodyRecord& b);
   void PlaceTriggers();
   void SyncHinges();

@@ -308,8 +308,8 @@ TEST_F(RenderTest, StaticPiecesOfABodyAreOneDrawThatMovesWithIt) {
   GameObject* leaf = engine_->CreateGameObject("leaf");
   leaf->transform().set_position({-3, 0, 0});
   auto* body = leaf->AddComponent<Rigidbody>();
-  body->isKinematic = true;
-  body->useGravity = false;
+  body->set_isKinematic(true);
+  body->set_useGravity(false);
   for (int i = 0; i < 3; ++i) {
     MeshRenderer* board = MakeBox("board", {0, 0, 0}, Color::Red());
     board->transform().SetParent(&leaf->transform());

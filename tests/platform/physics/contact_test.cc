@@ -16,8 +16,8 @@ class ContactTest : public PhysicsTest {
   // motion.
   TestVehicle FloatingVehicle(const Vector3& position) {
     TestVehicle v = Vehicle(position);
-    v.body->useGravity = false;
-    v.body->drag = 0;
+    v.body->set_useGravity(false);
+    v.body->set_drag(0);
     return v;
   }
   GameObject* Ball(const std::string& name, const Vector3& position, const Vector3& velocity) {
@@ -25,8 +25,8 @@ class ContactTest : public PhysicsTest {
     b->transform().set_position(position);
     b->AddComponent<SphereCollider>()->set_radius(0.1f);
     auto* rb = b->AddComponent<Rigidbody>();
-    rb->mass = 5;
-    rb->useGravity = false;
+    rb->set_mass(5);
+    rb->set_useGravity(false);
     rb->set_velocity(velocity);
     return b;
   }
@@ -87,7 +87,7 @@ TEST_F(ContactTest, AHitOnAWheelOrAnotherChildNamesThatCollider) {
     SCOPED_TRACE(c.expected);
     Engine e;
     TestVehicle v = TestVehicle::Create(e, {0, 0, 0});
-    v.body->useGravity = false;
+    v.body->set_useGravity(false);
     GameObject* bumper = e.CreateGameObject("Bumper", &v.root->transform());
     bumper->transform().set_localPosition({0, 0, 2.3f});
     bumper->AddComponent<BoxCollider>()->set_size({1.6f, 0.4f, 0.2f});
@@ -96,7 +96,7 @@ TEST_F(ContactTest, AHitOnAWheelOrAnotherChildNamesThatCollider) {
     ball->transform().set_position(c.from);
     ball->AddComponent<SphereCollider>()->set_radius(0.1f);
     auto* rb = ball->AddComponent<Rigidbody>();
-    rb->useGravity = false;
+    rb->set_useGravity(false);
     rb->set_velocity(c.velocity);
     auto* ball_probe = ball->AddComponent<ContactProbe>();
     e.RunFrames(50, kStep);
@@ -217,7 +217,7 @@ TEST_F(ContactTest, TheCollisionMatrixAppliesToSolidCollidersToo) {
   constexpr int kGhost = 13;
   Ground();
   GameObject* ghost = Ball("Ghost", {0, 1, 0}, {0, -3, 0});
-  ghost->GetComponent<Rigidbody>()->useGravity = true;
+  ghost->GetComponent<Rigidbody>()->set_useGravity(true);
   ghost->set_layer(kGhost);
   auto* probe = ghost->AddComponent<ContactProbe>();
   Physics::IgnoreLayerCollision(kGhost, 0);

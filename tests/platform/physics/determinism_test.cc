@@ -35,7 +35,7 @@ std::vector<float> Drive() {
   auto* skids = trailer->AddComponent<BoxCollider>();
   skids->set_size({1.6f, 0.8f, 3});
   skids->friction = 0;
-  trailer->AddComponent<Rigidbody>()->mass = 200;
+  trailer->AddComponent<Rigidbody>()->set_mass(200);
   auto* hinge = trailer->AddComponent<HingeJoint>();
   hinge->anchor = {0, 0.2f, 2.6f};
   hinge->axis = Vector3::Up();
@@ -46,7 +46,7 @@ std::vector<float> Drive() {
     c->transform().set_position({-1.5f + i * 0.6f, 1.0f, 15});
     c->AddComponent<BoxCollider>()->set_size({0.5f, 0.5f, 0.5f});
     crates.push_back(c->AddComponent<Rigidbody>());
-    crates.back()->mass = 20;
+    crates.back()->set_mass(20);
   }
   for (int step = 0; step < 600; ++step) {
     const float steer = 8 * std::sin(step * 0.031f);

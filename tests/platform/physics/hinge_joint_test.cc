@@ -94,13 +94,13 @@ TEST_F(HingeJointTest, FollowsItsOwnBodyArrivingAndLeaving) {
   Run(1);
   EXPECT_FALSE(pivot->isActive());
   Rigidbody* body = gate->AddComponent<Rigidbody>();
-  body->mass = 30;
+  body->set_mass(30);
   Run(1);
   EXPECT_TRUE(pivot->isActive());
   engine.Destroy(body);
   Run(1);
   EXPECT_FALSE(pivot->isActive());
-  gate->AddComponent<Rigidbody>()->mass = 30;
+  gate->AddComponent<Rigidbody>()->set_mass(30);
   Run(1);
   EXPECT_TRUE(pivot->isActive());
 }

@@ -69,7 +69,7 @@ class PhysicsTest : public ::testing::Test {
     GameObject* o = engine.CreateGameObject(name);
     o->transform().set_position(position);
     o->AddComponent<BoxCollider>()->set_size(size);
-    if (mass > 0) o->AddComponent<Rigidbody>()->mass = mass;
+    if (mass > 0) o->AddComponent<Rigidbody>()->set_mass(mass);
     return o;
   }
   TestVehicle Vehicle(const Vector3& position = {0, TestVehicle::kRideHeight + 0.05f, 0},

@@ -84,7 +84,7 @@ TEST_F(RaycastTest, RaycastAllListsEachColliderOnceNearestFirst) {
 
 TEST_F(RaycastTest, HitsOnABodyNameTheChildColliderAndTheBody) {
   TestVehicle v = Vehicle({20, 3, 0});
-  v.body->useGravity = false;
+  v.body->set_useGravity(false);
   GameObject* roof_rack = engine.CreateGameObject("RoofRack", &v.root->transform());
   roof_rack->transform().set_localPosition({0, 1.0f, 0});
   roof_rack->set_layer(kFar);
@@ -441,7 +441,7 @@ TEST_F(RaycastTest, EveryEditIsSeenByTheNextRayWithNoStepBetween) {
         GameObject* hull = engine.CreateGameObject("Hull", &p.root->transform());
         hull->transform().set_localPosition({0, -5, 0});
         hull->AddComponent<BoxCollider>();
-        p.root->AddComponent<Rigidbody>()->isKinematic = true;
+        p.root->AddComponent<Rigidbody>()->set_isKinematic(true);
       }
       k.make(p.shape);
       Run(1);

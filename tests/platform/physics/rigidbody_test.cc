@@ -13,8 +13,8 @@ class RigidbodyTest : public PhysicsTest {
   Rigidbody* FreeBox(const std::string& name, const Vector3& position, float mass = 2) {
     GameObject* o = Box(name, position, {1, 1, 1}, mass);
     auto* rb = o->GetComponent<Rigidbody>();
-    rb->useGravity = false;
-    rb->angularDrag = 0;
+    rb->set_useGravity(false);
+    rb->set_angularDrag(0);
     return rb;
   }
 };
@@ -56,19 +56,19 @@ TEST_F(RigidbodyTest, GravityAndKinematicSwitches) {
   Ground();
   Rigidbody* floating = FreeBox("Floating", {0, 5, 0});
   Rigidbody* falling = FreeBox("Falling", {3, 5, 0});
-  falling->useGravity = true;
+  falling->set_useGravity(true);
   Run(25);
   EXPECT_NEAR(floating->position().y, 5, 1e-5f);
   EXPECT_LT(falling->position().y, 4);
-  floating->useGravity = true;
+  floating->set_useGravity(true);
   Run(1);
   EXPECT_LT(floating->velocity().y, 0);
 
   // A kinematic paddle moved by its transform shoves a box and is not shoved back.
   Rigidbody* paddle = FreeBox("Paddle", {10, 0.6f, -2}, 50);
-  paddle->isKinematic = true;
+  paddle->set_isKinematic(true);
   Rigidbody* box = FreeBox("Box", {10, 0.6f, 0}, 2);
-  box->useGravity = true;
+  box->set_useGravity(true);
   for (int i = 1; i <= 50; ++i) {
     paddle->transform().set_position({10, 0.6f, -2 + i * 0.04f});
     Run(1);
@@ -77,8 +77,8 @@ TEST_F(RigidbodyTest, GravityAndKinematicSwitches) {
   EXPECT_GT(box->position().z, 0.5f);
   EXPECT_GT(box->velocity().z, 1.0f);
   // Back to dynamic, it falls like anything else.
-  paddle->isKinematic = false;
-  paddle->useGravity = true;
+  paddle->set_isKinematic(false);
+  paddle->set_useGravity(true);
   Run(25);
   EXPECT_LT(paddle->position().y, 0.59f);
 }
