@@ -62,7 +62,7 @@ class CargoMissions : public ::testing::Test {
     o->transform().set_position({static_cast<float>(id) * 10, 1, 0});
     o->AddComponent<Rigidbody>()->set_useGravity(false);
     o->AddComponent<BoxCollider>();
-    o->AddComponent<HingeJoint>()->axis = {0, 1, 0};
+    o->AddComponent<HingeJoint>()->set_axis({0, 1, 0});
     auto* kit = o->AddComponent<MissionKit>();
     kit->missionID = id;
     kit->successCoin = pay;
@@ -92,7 +92,7 @@ class CargoMissions : public ::testing::Test {
 
   static bool Coupled(const Dorse* d) {
     const HingeJoint* hitch = d->GetComponent<HingeJoint>();
-    return hitch && hitch->connectedBody.get() != nullptr;
+    return hitch && hitch->connectedBody().get() != nullptr;
   }
   static void CountEnd() { ++ends; }
   static inline int ends = 0;
@@ -253,7 +253,8 @@ TEST_F(CargoMissions, CouplingJumpsTheTrailerAndItsLoadOntoThePinOnceAndFloatsTh
   // The load moved with the trailer, by the same jump.
   EXPECT_GT(jump.magnitude(), 0.3f);
   EXPECT_LT((item->transform().position() - before - jump).magnitude(), 1e-4f);
-  EXPECT_EQ(first->GetComponent<HingeJoint>()->connectedBody.get(), car->GetComponent<Rigidbody>());
+  EXPECT_EQ(first->GetComponent<HingeJoint>()->connectedBody().get(),
+            car->GetComponent<Rigidbody>());
   EXPECT_FALSE(flag->activeSelf());
   EXPECT_FALSE(start->activeSelf());
   EXPECT_FALSE(item_body->useGravity());  // floats while the trailer settles on the pin

@@ -322,6 +322,7 @@ void PhysicsWorldImpl::Add(Rigidbody& rb) {
   rb.record_ = &b;
   rb.transform().AddWatcher(b.watch, &b);
   bodies.push_back(std::move(rec));
+  ++body_changes;
   // Colliders already in the world at or below this object now ride on it.
   for (auto& c : colliders)
     if (c->collider->transform().IsChildOf(rb.transform())) c->needs_owner = true;
@@ -350,6 +351,7 @@ void PhysicsWorldImpl::Remove(Rigidbody& rb) {
   }
   RemoveFromWorld(b->actor);
   if (b->listed) EraseValue(edited_bodies, b);
+  ++body_changes;
   rb.record_ = nullptr;
   bodies.erase(
       std::find_if(bodies.begin(), bodies.end(), [b](const auto& p) { return p.get() == b; }));
@@ -384,7 +386,9 @@ void PhysicsWorldImpl::Add(HingeJoint& j) {
   auto rec = std::make_unique<HingeRecord>();
   rec->world = this;
   rec->joint = &j;
+  rec->order = next_hinge++;
   j.record_ = rec.get();
+  MarkEdited(*rec);
   hinges.push_back(std::move(rec));
 }
 
@@ -392,6 +396,7 @@ void PhysicsWorldImpl::Remove(HingeJoint& j) {
   HingeRecord* h = j.record_;
   if (!h) return;
   DropHinge(*h);
+  if (h->listed) EraseValue(edited_hinges, h);
   j.record_ = nullptr;
   hinges.erase(
       std::find_if(hinges.begin(), hinges.end(), [h](const auto& p) { return p.get() == h; }));
@@ -880,22 +885,22 @@ std::unique_ptr<btTypedConstraint> Hitch(btRigidBody& a, btRigidBody* b, const b
 
 void PhysicsWorldImpl::BuildHinge(HingeRecord& h) {
   HingeJoint& j = *h.joint;
-  h.applied_connected = j.connectedBody;
-  h.applied_anchor = j.anchor;
-  h.applied_axis = j.axis;
-  h.applied_swing = j.swing;
-  h.applied_turn_limit = j.turnLimit;
+  h.applied_connected = j.connectedBody();
+  h.applied_anchor = j.anchor();
+  h.applied_axis = j.axis();
+  h.applied_swing = j.swing();
+  h.applied_turn_limit = j.turnLimit();
   h.dirty = false;
   if (!h.a || !h.a->actor.in_world) return;
   const Transform& t = j.transform();
-  const btVector3 pivot = ToBt(t.TransformPoint(j.anchor));
-  btVector3 axis = ToBt(t.TransformDirection(j.axis));
+  const btVector3 pivot = ToBt(t.TransformPoint(j.anchor()));
+  btVector3 axis = ToBt(t.TransformDirection(j.axis()));
   if (axis.length2() < 1e-12f) axis = btVector3(1, 0, 0);
   axis.normalize();
   btRigidBody& a = *h.a->body;
   btRigidBody* b = h.b && h.b->actor.in_world ? h.b->body.get() : nullptr;
-  if (j.swing > 0 || j.turnLimit > 0) {
-    h.constraint = Hitch(a, b, AxisFrame(pivot, axis), j.swing, j.turnLimit);
+  if (j.swing() > 0 || j.turnLimit() > 0) {
+    h.constraint = Hitch(a, b, AxisFrame(pivot, axis), j.swing(), j.turnLimit());
   } else {
     const btTransform a_inv = a.getWorldTransform().inverse();
     const btVector3 pivot_a = a_inv * pivot;
@@ -914,27 +919,43 @@ void PhysicsWorldImpl::BuildHinge(HingeRecord& h) {
 }
 
 void PhysicsWorldImpl::SyncHinges() {
+  // Which bodies a hinge joins changes only when bodies or components come or go; its own
+  // fields only through its setters. Either way in registration order.
   const std::uint64_t component_changes = engine.componentChanges();
-  for (auto& rec : hinges) {
-    HingeRecord& h = *rec;
-    HingeJoint& j = *h.joint;
-    if (h.own_seen != component_changes) {
-      h.own = j.GetComponent<Rigidbody>();
-      h.own_seen = component_changes;
-    }
-    Rigidbody* own = h.own.get();
-    BodyRecord* a = own ? own->record_ : nullptr;
-    Rigidbody* other = j.connectedBody.get();
-    BodyRecord* b = other ? other->record_ : nullptr;
-    if (b == a) b = nullptr;
-    if (h.dirty || a != h.a || b != h.b || !(j.connectedBody == h.applied_connected) ||
-        !(j.anchor == h.applied_anchor) || !(j.axis == h.applied_axis) ||
-        j.swing != h.applied_swing || j.turnLimit != h.applied_turn_limit) {
-      DropHinge(h);
-      h.a = a;
-      h.b = b;
-      BuildHinge(h);
-    }
+  const bool all =
+      component_changes != hinges_seen_components || body_changes != hinges_seen_bodies;
+  hinges_seen_components = component_changes;
+  hinges_seen_bodies = body_changes;
+  edited_hinges_now.swap(edited_hinges);
+  for (HingeRecord* h : edited_hinges_now) h->listed = false;
+  if (all) {
+    for (auto& rec : hinges) SyncHinge(*rec, component_changes);
+  } else {
+    std::sort(edited_hinges_now.begin(), edited_hinges_now.end(),
+              [](const HingeRecord* x, const HingeRecord* y) { return x->order < y->order; });
+    for (HingeRecord* h : edited_hinges_now) SyncHinge(*h, component_changes);
+  }
+  edited_hinges_now.clear();
+}
+
+void PhysicsWorldImpl::SyncHinge(HingeRecord& h, std::uint64_t component_changes) {
+  HingeJoint& j = *h.joint;
+  if (h.own_seen != component_changes) {
+    h.own = j.GetComponent<Rigidbody>();
+    h.own_seen = component_changes;
+  }
+  Rigidbody* own = h.own.get();
+  BodyRecord* a = own ? own->record_ : nullptr;
+  Rigidbody* other = j.connectedBody().get();
+  BodyRecord* b = other ? other->record_ : nullptr;
+  if (b == a) b = nullptr;
+  if (h.dirty || a != h.a || b != h.b || !(j.connectedBody() == h.applied_connected) ||
+      !(j.anchor() == h.applied_anchor) || !(j.axis() == h.applied_axis) ||
+      j.swing() != h.applied_swing || j.turnLimit() != h.applied_turn_limit) {
+    DropHinge(h);
+    h.a = a;
+    h.b = b;
+    BuildHinge(h);
   }
 }
 

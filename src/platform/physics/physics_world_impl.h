@@ -207,6 +207,8 @@ struct HingeRecord {
   float applied_swing = 0;
   float applied_turn_limit = 0;
   bool dirty = true;
+  bool listed = false;  // on the world's list of edited hinges
+  uint32_t order = 0;   // registration order
 };
 
 // Bullet's world with a hook before its contact solver: velocities and penetrations are still
@@ -264,6 +266,11 @@ struct PhysicsWorldImpl {
     c.listed = true;
     edited.push_back(&c);
   }
+  void MarkEdited(HingeRecord& h) {
+    if (h.listed) return;
+    h.listed = true;
+    edited_hinges.push_back(&h);
+  }
   // A body's settings or its object's transform were set: the next flush looks at it.
   void MarkEdited(BodyRecord& b) {
     if (b.listed) return;
@@ -316,6 +323,13 @@ struct PhysicsWorldImpl {
   // which moves with any parent.
   std::vector<BodyRecord*> edited_bodies;
   std::vector<BodyRecord*> edited_bodies_now;
+  // And hinges; every hinge is looked at once bodies or components came or went.
+  std::vector<HingeRecord*> edited_hinges;
+  std::vector<HingeRecord*> edited_hinges_now;
+  uint32_t next_hinge = 0;
+  std::uint64_t body_changes = 0;  // bodies registered or removed
+  std::uint64_t hinges_seen_bodies = 0;
+  std::uint64_t hinges_seen_components = 0;
   bool writing_back = false;  // the step writes body poses: those writes are no teleports
   std::vector<std::unique_ptr<HingeRecord>> hinges;
   std::vector<WheelCollider*> wheels;  // every registered wheel collider
@@ -343,6 +357,7 @@ struct PhysicsWorldImpl {
   void ApplyBodySettings(BodyRecord& b);
   void PlaceTriggers();
   void SyncHinges();
+  void SyncHinge(HingeRecord& h, std::uint64_t component_changes);
   void BuildHinge(HingeRecord& h);
   void DropHinge(HingeRecord& h);
   void WriteBack();

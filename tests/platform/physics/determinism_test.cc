@@ -37,9 +37,9 @@ std::vector<float> Drive() {
   skids->friction = 0;
   trailer->AddComponent<Rigidbody>()->set_mass(200);
   auto* hinge = trailer->AddComponent<HingeJoint>();
-  hinge->anchor = {0, 0.2f, 2.6f};
-  hinge->axis = Vector3::Up();
-  hinge->connectedBody = v.body;
+  hinge->set_anchor({0, 0.2f, 2.6f});
+  hinge->set_axis(Vector3::Up());
+  hinge->set_connectedBody(v.body);
   std::vector<Rigidbody*> crates;
   for (int i = 0; i < 6; ++i) {
     GameObject* c = engine.CreateGameObject("Crate");
