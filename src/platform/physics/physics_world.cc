@@ -322,6 +322,7 @@ void PhysicsWorldImpl::Add(Rigidbody& rb) {
   rb.record_ = &b;
   rb.transform().AddWatcher(b.watch, &b);
   bodies.push_back(std::move(rec));
+  shapes_dirty = true;  // a new body's shape is still to be built
   ++body_changes;
   // Colliders already in the world at or below this object now ride on it.
   for (auto& c : colliders)
@@ -351,6 +352,7 @@ void PhysicsWorldImpl::Remove(Rigidbody& rb) {
   }
   RemoveFromWorld(b->actor);
   if (b->listed) EraseValue(edited_bodies, b);
+  EraseValue(trigger_owners, b);
   ++body_changes;
   rb.record_ = nullptr;
   bodies.erase(
@@ -443,7 +445,7 @@ void PhysicsWorldImpl::Detach(ColliderRecord& c) {
   if (BodyRecord* b = c.owner) {
     if (c.shape_built && !c.own_actor) {
       b->compound->removeChildShape(c.built.shape.get());
-      b->shape_dirty = true;
+      MarkShapeDirty(*b);
     }
     EraseValue(b->children, &c);
     EraseValue(b->wheels, &c);
@@ -513,7 +515,7 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
   if (owner) {
     owner->children.push_back(&c);
     if (c.wheel) owner->wheels.push_back(&c);
-    owner->shape_dirty = true;
+    MarkShapeDirty(*owner);
     return;
   }
   if (c.wheel) {
@@ -678,7 +680,12 @@ void PhysicsWorldImpl::ApplyStructure() {
     if (refilter_all) Refilter();
     for (auto& c : colliders)
       if (c->needs_owner) AssignOwner(*c);
+    trigger_owners.clear();
+    for (auto& b : bodies)
+      if (!b->triggers.empty()) trigger_owners.push_back(b.get());
   }
+  if (!shapes_dirty) return;
+  shapes_dirty = false;
   for (auto& b : bodies)
     if (b->shape_dirty) RebuildBody(*b);
 }
@@ -809,12 +816,12 @@ void PhysicsWorldImpl::SyncCollider(ColliderRecord& c, bool layers_moved) {
       RemoveFromWorld(*c.own_actor);
       AddToWorld(*c.own_actor);
     } else if (c.owner) {
-      c.owner->shape_dirty = true;  // recomputes the body's layers and refilters it
+      MarkShapeDirty(*c.owner);  // recomputes the body's layers and refilters it
     }
   }
   if (!moved) return;
   if (c.owner && !c.own_actor) {
-    c.owner->shape_dirty = true;
+    MarkShapeDirty(*c.owner);
   } else if (c.own_actor && c.owner) {
     const Transform& t = col.transform();
     c.Capture(t, &c.owner->rb->transform());
@@ -829,7 +836,7 @@ void PhysicsWorldImpl::SyncCollider(ColliderRecord& c, bool layers_moved) {
 }
 
 void PhysicsWorldImpl::PlaceTriggers() {
-  for (auto& b : bodies) {
+  for (BodyRecord* b : trigger_owners) {
     if (b->triggers.empty()) continue;
     const btTransform pose = b->ObjectPose();
     const bool awake = b->body->isActive();

@@ -266,6 +266,11 @@ struct PhysicsWorldImpl {
     c.listed = true;
     edited.push_back(&c);
   }
+  // A body's compound shape or mass properties are to be built again.
+  void MarkShapeDirty(BodyRecord& b) {
+    b.shape_dirty = true;
+    shapes_dirty = true;
+  }
   void MarkEdited(HingeRecord& h) {
     if (h.listed) return;
     h.listed = true;
@@ -332,9 +337,12 @@ struct PhysicsWorldImpl {
   std::uint64_t hinges_seen_components = 0;
   bool writing_back = false;  // the step writes body poses: those writes are no teleports
   std::vector<std::unique_ptr<HingeRecord>> hinges;
+  // The bodies that carry triggers, in registration order; kept with the structure.
+  std::vector<BodyRecord*> trigger_owners;
   std::vector<WheelCollider*> wheels;  // every registered wheel collider
   uint32_t next_id = 1;
   bool structure_dirty = false;
+  bool shapes_dirty = false;  // some body's shape_dirty is set
   bool refilter_all = false;
   float step_dt = 0.02f;
   float synced_dt = 0.02f;               // the step length SyncBodies last looked at every body for

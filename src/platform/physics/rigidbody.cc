@@ -95,7 +95,7 @@ void Rigidbody::set_centerOfMass(const Vector3& local) {
   custom_center_of_mass_ = true;
   center_of_mass_ = local;
   if (record_) {
-    record_->shape_dirty = true;
+    record_->world->MarkShapeDirty(*record_);
     record_->world->Flush();
   }
 }
@@ -103,7 +103,7 @@ void Rigidbody::set_centerOfMass(const Vector3& local) {
 void Rigidbody::ResetCenterOfMass() {
   custom_center_of_mass_ = false;
   if (record_) {
-    record_->shape_dirty = true;
+    record_->world->MarkShapeDirty(*record_);
     record_->world->Flush();
   }
 }

@@ -415,6 +415,15 @@ TEST_F(RaycastTest, EveryEditIsSeenByTheNextRayWithNoStepBetween) {
        {0, 10, 0},
        0.5f,
        2.0f},
+      {"root moved",
+       Where::kBoth,
+       box,
+       [](Probe& p) {
+         p.root->transform().Translate({0, 1, 0});
+       },
+       {0, 10, 0},
+       0.5f,
+       1.5f},
       {"layer",
        Where::kBoth,
        box,

@@ -108,6 +108,11 @@ TEST_F(RigidbodyTest, WritingTheTransformTeleportsAndKeepsVelocity) {
   rb->set_velocity({1, 0, 0});
   Run(10);
   rb->transform().set_position({50, 5, 0});
+  // A ray before the next step already finds it there.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({50, 10, 0}, {0, -1, 0}, &hit));
+  EXPECT_EQ(hit.rigidbody, rb);
+  EXPECT_NEAR(hit.point.y, 5.5f, 1e-3f);
   Run(1);
   EXPECT_NEAR(rb->position().x, 50 + kStep, 1e-4f);
   EXPECT_NEAR(rb->position().y, 5, 1e-5f);
