@@ -323,6 +323,11 @@ void PhysicsWorldImpl::Add(Rigidbody& rb) {
   rb.transform().AddWatcher(b.watch, &b);
   bodies.push_back(std::move(rec));
   shapes_dirty = true;  // a new body's shape is still to be built
+  if (edited_bodies.capacity() < bodies.capacity()) {
+    edited_bodies.reserve(bodies.capacity());
+    edited_bodies_now.reserve(bodies.capacity());
+    trigger_owners.reserve(bodies.capacity());
+  }
   ++body_changes;
   // Colliders already in the world at or below this object now ride on it.
   for (auto& c : colliders)
@@ -370,6 +375,12 @@ void PhysicsWorldImpl::Add(Collider& col) {
   if (rec->wheel) wheels.push_back(rec->wheel);
   col.record_ = rec.get();
   colliders.push_back(std::move(rec));
+  // Each collider is listed at most once, so lists as long as the record table never grow
+  // while a level runs; they grow only when the table does.
+  if (edited.capacity() < colliders.capacity()) {
+    edited.reserve(colliders.capacity());
+    edited_now.reserve(colliders.capacity());
+  }
   structure_dirty = true;
 }
 
@@ -390,8 +401,12 @@ void PhysicsWorldImpl::Add(HingeJoint& j) {
   rec->joint = &j;
   rec->order = next_hinge++;
   j.record_ = rec.get();
-  MarkEdited(*rec);
   hinges.push_back(std::move(rec));
+  if (edited_hinges.capacity() < hinges.capacity()) {
+    edited_hinges.reserve(hinges.capacity());
+    edited_hinges_now.reserve(hinges.capacity());
+  }
+  MarkEdited(*hinges.back());
 }
 
 void PhysicsWorldImpl::Remove(HingeJoint& j) {
