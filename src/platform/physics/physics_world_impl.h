@@ -122,7 +122,7 @@ struct ColliderRecord final : TransformWatcher {
   void TransformGone(const Transform& gone) override;
   void Capture(const Transform& from, const Transform* stop) { chain.Capture(from, stop, this); }
 
-  // What every step's check of every collider reads, together at the front.
+  // What a flush's check of an edited collider reads, together at the front.
   Collider* collider = nullptr;
   WheelCollider* wheel = nullptr;
   ShapeParams params;
