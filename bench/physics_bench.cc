@@ -37,10 +37,12 @@ class OursScene {
     GameObject* t = engine_.CreateGameObject("Terrain");
     t->transform().set_position({-kGrid / 2.0f, 0, -kGrid / 2.0f});
     auto* terrain = t->AddComponent<TerrainCollider>();
-    terrain->resolutionX = terrain->resolutionZ = kGrid;
+    terrain->set_resolutionX(kGrid);
+    terrain->set_resolutionZ(kGrid);
+    std::vector<float> heights;
     for (int z = 0; z < kGrid; ++z)
-      for (int x = 0; x < kGrid; ++x)
-        terrain->heights.push_back(PlainVehicleScene::TerrainHeight(x, z));
+      for (int x = 0; x < kGrid; ++x) heights.push_back(PlainVehicleScene::TerrainHeight(x, z));
+    terrain->set_heights(std::move(heights));
     for (int i = 0; i < vehicles; ++i) {
       const Vector3 p = PlainVehicleScene::StartOf(i);
       const float ground = terrain->SampleHeight(p.x + kGrid / 2.0f, p.z + kGrid / 2.0f);

@@ -70,9 +70,9 @@ void BuildScene(Engine& engine, bool static_boxes) {
   GameObject* ground = engine.CreateGameObject("Terrain");
   ground->transform().set_position({-128, 0, -128});
   auto* terrain = ground->AddComponent<TerrainCollider>();
-  terrain->resolutionX = kSamples;
-  terrain->resolutionZ = kSamples;
-  terrain->heights = std::move(heights);
+  terrain->set_resolutionX(kSamples);
+  terrain->set_resolutionZ(kSamples);
+  terrain->set_heights(std::move(heights));
 
   Random random(7);
   const Color palette[] = {{0.8f, 0.5f, 0.2f, 1}, {0.6f, 0.6f, 0.65f, 1}, {0.3f, 0.45f, 0.7f, 1}};

@@ -224,7 +224,7 @@ float CourseTerrain::HeightAt(float x, float z, const Row* row) const {
 
 void CourseTerrain::Rebuild() {
   TerrainCollider* terrain = GetComponent<TerrainCollider>();
-  if (!terrain || terrain->resolutionX < 2 || terrain->resolutionZ < 2) {
+  if (!terrain || terrain->resolutionX() < 2 || terrain->resolutionZ() < 2) {
     Log::Error("CourseTerrain on " + gameObject()->Path() +
                ": needs a TerrainCollider with at least 2 x 2 samples on its object");
     return;
@@ -277,29 +277,47 @@ void CourseTerrain::Rebuild() {
     ramps_.push_back(f);
   }
   const Vector3 origin = transform().position();
-  const int nx = terrain->resolutionX, nz = terrain->resolutionZ;
-  grid_ = {origin.x, origin.z, origin.x + static_cast<float>(nx - 1) * terrain->cellSize.x,
-           origin.z + static_cast<float>(nz - 1) * terrain->cellSize.y};
+  const int nx = terrain->resolutionX(), nz = terrain->resolutionZ();
+  grid_ = {origin.x, origin.z, origin.x + static_cast<float>(nx - 1) * terrain->cellSize().x,
+           origin.z + static_cast<float>(nz - 1) * terrain->cellSize().y};
   std::vector<std::uint32_t> key;
   KeyWriter add{key};
   for (const int v : {seed, bumpCount, pathBumpCount, nx, nz}) add(v);
-  for (const float v : {bumpHeight,  bumpRadius,    bumpArea.x,          bumpArea.y,
-                        bumpArea.z,  bumpArea.w,    rampHeight,          rampRise,
-                        rampTop,     rampFall,      rampWidth,           rampShoulder,
-                        valleyWidth, valleyDepth,   valleyShoulder,      pathBumpSpread,
-                        pathBank,    pathBankReach, rimHeight,           rimWidth,
-                        origin.x,    origin.z,      terrain->cellSize.x, terrain->cellSize.y})
+  for (const float v : {bumpHeight,
+                        bumpRadius,
+                        bumpArea.x,
+                        bumpArea.y,
+                        bumpArea.z,
+                        bumpArea.w,
+                        rampHeight,
+                        rampRise,
+                        rampTop,
+                        rampFall,
+                        rampWidth,
+                        rampShoulder,
+                        valleyWidth,
+                        valleyDepth,
+                        valleyShoulder,
+                        pathBumpSpread,
+                        pathBank,
+                        pathBankReach,
+                        rimHeight,
+                        rimWidth,
+                        origin.x,
+                        origin.z,
+                        terrain->cellSize().x,
+                        terrain->cellSize().y})
     add(v);
   add(rampStart);
   add(path);
   add(pathBumpStretches);
   add(pathRamps);
   if (key == last_grid.key) {
-    terrain->heights = last_grid.heights;
-    terrain->Refresh();
+    terrain->set_heights(last_grid.heights);
     return;
   }
-  terrain->heights.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0.0f);
+  std::vector<float> heights(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0.0f);
+  const Vector2 cell = terrain->cellSize();
   // A leg whose z span alone lies beyond the valley's reach from a row is farther still from
   // every point of it (the x part only adds), and so is a bump beyond its radius in z alone:
   // each row looks at the few near it.
@@ -307,7 +325,7 @@ void CourseTerrain::Rebuild() {
   const float r2 = bumpRadius * bumpRadius;
   Row row;
   for (int iz = 0; iz < nz; ++iz) {
-    const float z = origin.z + static_cast<float>(iz) * terrain->cellSize.y;
+    const float z = origin.z + static_cast<float>(iz) * cell.y;
     row.legs.clear();
     for (size_t i = 0; i < legBoxes_.size(); ++i) {
       const float dz = std::max(std::max(legBoxes_[i].z0 - z, z - legBoxes_[i].z1), 0.0f);
@@ -317,13 +335,12 @@ void CourseTerrain::Rebuild() {
     for (const Vector2& b : bumps_)
       if ((z - b.y) * (z - b.y) < r2) row.bumps.push_back(b);
     for (int ix = 0; ix < nx; ++ix)
-      terrain
-          ->heights[static_cast<size_t>(iz) * static_cast<size_t>(nx) + static_cast<size_t>(ix)] =
-          HeightAt(origin.x + static_cast<float>(ix) * terrain->cellSize.x, z, &row);
+      heights[static_cast<size_t>(iz) * static_cast<size_t>(nx) + static_cast<size_t>(ix)] =
+          HeightAt(origin.x + static_cast<float>(ix) * cell.x, z, &row);
   }
   last_grid.key = std::move(key);
-  last_grid.heights = terrain->heights;
-  terrain->Refresh();
+  last_grid.heights = heights;
+  terrain->set_heights(std::move(heights));
 }
 
 }  // namespace rl

@@ -48,15 +48,15 @@ void HorizonTerrain::Rebuild() {
   const float cx = width / static_cast<float>(in_x), cz = depth / static_cast<float>(in_z);
   const int out_x = static_cast<int>(std::ceil(reach / cx));
   const int out_z = static_cast<int>(std::ceil(reach / cz));
-  terrain->resolutionX = in_x + 2 * out_x + 1;
-  terrain->resolutionZ = in_z + 2 * out_z + 1;
-  terrain->cellSize = {cx, cz};
+  terrain->set_resolutionX(in_x + 2 * out_x + 1);
+  terrain->set_resolutionZ(in_z + 2 * out_z + 1);
+  terrain->set_cellSize({cx, cz});
   const Vector3 at = transform().position();
   transform().set_position(
       {inner.x - static_cast<float>(out_x) * cx, at.y, inner.y - static_cast<float>(out_z) * cz});
 
-  const int nx = terrain->resolutionX, nz = terrain->resolutionZ;
-  terrain->heights.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), floor);
+  const int nx = terrain->resolutionX(), nz = terrain->resolutionZ();
+  std::vector<float> heights(static_cast<size_t>(nx) * static_cast<size_t>(nz), floor);
   for (int iz = 0; iz < nz; ++iz) {
     const int gz = iz - out_z;  // inner cells from inner's first edge
     for (int ix = 0; ix < nx; ++ix) {
@@ -64,12 +64,11 @@ void HorizonTerrain::Rebuild() {
       const bool inside_x = gx > 0 && gx<in_x, inside_z = gz> 0 && gz < in_z;
       const bool on_x = gx == 0 || gx == in_x, on_z = gz == 0 || gz == in_z;
       if ((inside_x && inside_z) || (on_x && on_z)) continue;  // under the course, or a corner
-      terrain
-          ->heights[static_cast<size_t>(iz) * static_cast<size_t>(nx) + static_cast<size_t>(ix)] =
+      heights[static_cast<size_t>(iz) * static_cast<size_t>(nx) + static_cast<size_t>(ix)] =
           HeightAt(inner.x + static_cast<float>(gx) * cx, inner.y + static_cast<float>(gz) * cz);
     }
   }
-  terrain->Refresh();
+  terrain->set_heights(std::move(heights));
 }
 
 }  // namespace rl

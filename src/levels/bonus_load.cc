@@ -19,8 +19,8 @@ void BonusLoad::OnDisable() {
 void BonusLoad::Dorse__Mission_OnStart(int /*missionId*/, GameObject* /*finishTarget*/) {
   Log::Info("Connect");
   if (Rigidbody* body = GetComponent<Rigidbody>()) {
-    body->isKinematic = false;
-    body->useGravity = true;
+    body->set_isKinematic(false);
+    body->set_useGravity(true);
     body->ResetCenterOfMass();
   }
 }

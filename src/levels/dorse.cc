@@ -29,7 +29,7 @@ void Dorse::LoadItem__OnErrorMission(MissionKit* missionKit) {
   if (onOff || !missionKit || missionKit->missionID != MissionID() || errorMission) return;
   errorMission = true;
   if (HingeJoint* hitch = GetComponent<HingeJoint>()) {
-    hitch->connectedBody.reset();
+    hitch->set_connectedBody({});
     GameObject::Destroy(hitch);
   }
   if (MissionGUI* gui = MissionGUI::instance.get()) {
@@ -51,7 +51,7 @@ void Dorse::OnTriggerEnter(Collider& other) {
 void Dorse::ReachGoal(const MissionKit& zone) {
   if (onOff || zone.missionID != MissionID()) return;
   Show(finishFlag, false);
-  if (HingeJoint* hitch = GetComponent<HingeJoint>()) hitch->connectedBody.reset();
+  if (HingeJoint* hitch = GetComponent<HingeJoint>()) hitch->set_connectedBody({});
   onOff = true;
   MissionKit* kit = GetComponent<MissionKit>();
   if (_Mission_OnFinish.HasSubscribers()) _Mission_OnFinish.Raise(kit);

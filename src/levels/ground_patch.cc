@@ -33,8 +33,8 @@ void GroundPatch::FixedUpdate() {
     if (!wheel->isActiveAndEnabled() || !Contains(wheel->worldPosition())) continue;
     wheel->SetSurface(grip, drag);
     Rigidbody* body = wheel->vehicleBody();
-    if (bodyDrag > 0 && body && !body->isKinematic)
-      body->AddForce(body->velocity() * (-0.25f * bodyDrag * body->mass));
+    if (bodyDrag > 0 && body && !body->isKinematic())
+      body->AddForce(body->velocity() * (-0.25f * bodyDrag * body->mass()));
   }
 }
 

@@ -21,7 +21,7 @@ void JointConnector::OnConnectJoint(GameObject* pin) {
     for (const Handle<GameObject>& item : d->cargo)
       if (GameObject* o = item.get())
         o->transform().set_position(o->transform().position() + offset);
-  if (HingeJoint* hitch = kasaJoint.get()) hitch->connectedBody = Handle<Rigidbody>(body);
+  if (HingeJoint* hitch = kasaJoint.get()) hitch->set_connectedBody(Handle<Rigidbody>(body));
   if (GameObject* flag = pointFlag.get()) flag->SetActive(false);
   GameObject::Destroy(gameObject());
 }

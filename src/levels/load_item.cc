@@ -17,13 +17,13 @@ void LoadItem::OnDestroy() {
 void LoadItem::Dorse__Mission_OnStart(int missionId, GameObject* /*finishTarget*/) {
   const MissionKit* kit = GetComponent<MissionKit>();
   if (!kit || kit->missionID != missionId) return;
-  if (Rigidbody* body = GetComponent<Rigidbody>()) body->useGravity = false;
+  if (Rigidbody* body = GetComponent<Rigidbody>()) body->set_useGravity(false);
   Invoke("InvokeGravity", kFloatSeconds);
 }
 
 void LoadItem::InvokeGravity() {
   if (Rigidbody* body = GetComponent<Rigidbody>()) {
-    body->useGravity = true;
+    body->set_useGravity(true);
     body->ResetCenterOfMass();
   }
 }

@@ -48,9 +48,9 @@ float GroundAt(const std::vector<TerrainCollider*>& terrains, Vector2 p) {
   for (const TerrainCollider* t : terrains) {
     const Vector3 o = t->transform().position();
     const float x = p.x - o.x, z = p.y - o.z;
-    const float w = static_cast<float>(t->resolutionX - 1) * t->cellSize.x;
-    const float d = static_cast<float>(t->resolutionZ - 1) * t->cellSize.y;
-    if (t->resolutionX < 2 || x < 0 || z < 0 || x > w || z > d) continue;
+    const float w = static_cast<float>(t->resolutionX() - 1) * t->cellSize().x;
+    const float d = static_cast<float>(t->resolutionZ() - 1) * t->cellSize().y;
+    if (t->resolutionX() < 2 || x < 0 || z < 0 || x > w || z > d) continue;
     best = std::max(best, o.y + t->SampleHeight(x, z));
   }
   return best > -1e29f ? best : 0;
@@ -294,8 +294,8 @@ void PropScatter::Build() {
       GameObject* o = engine->CreateGameObject(p.kind, &transform());
       o->transform().SetPositionAndRotation(p.position, turn);
       auto* box = o->AddComponent<BoxCollider>();
-      box->size = size;
-      box->center = centre;
+      box->set_size(size);
+      box->set_center(centre);
       continue;
     }
     GameObject*& holder = solids[key];
@@ -304,8 +304,8 @@ void PropScatter::Build() {
       holder->transform().SetPositionAndRotation({}, Quaternion::Identity());
     }
     auto* box = holder->AddComponent<BoxCollider>();
-    box->size = size;
-    box->center = p.position + centre;
+    box->set_size(size);
+    box->set_center(p.position + centre);
   }
   // The colliders are in place now; the meshes are merged on a worker while this frame draws
   // and taken in the next frame's Update (waiting for them if need be), so the level's first

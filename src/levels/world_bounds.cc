@@ -117,8 +117,8 @@ void WorldBounds::BuildWall(const char* name, Vector3 centre, float length_x, fl
   renderer->material().texture = kGroundTexture;
   auto* collider = wall->AddComponent<BoxCollider>();
   const float tall = colliderHeight + kSunk;
-  collider->size = {length_x, tall, length_z};
-  collider->center = {0, (tall - drawn) * 0.5f, 0};
+  collider->set_size({length_x, tall, length_z});
+  collider->set_center({0, (tall - drawn) * 0.5f, 0});
 }
 
 }  // namespace rl

@@ -56,10 +56,10 @@ void MechanicTuning::Awake() {
   const float radius = CurrentRadius(), length = CurrentSpringLength(),
               force = CurrentSpringForce(), offset = CurrentOffset();
   ForEachWheel([&](WheelCollider& w) {
-    w.radius = radius;
+    w.set_radius(radius);
     w.springLength = length;
     w.springMaxForce = force;
-    w.rimOffset = offset;
+    w.set_rimOffset(offset);
     ScaleWheelVisual(w, radius);
     w.Reinitialize();
   });

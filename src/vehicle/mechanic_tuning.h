@@ -124,7 +124,7 @@ void ApplyMovedSliders(Tuner& t) {
     t.tempRadius = t.wheelRadius;
     const float radius = t.CurrentRadius();
     each([&](WheelCollider& w) {
-      w.radius = radius;
+      w.set_radius(radius);
       w.Reinitialize();
       ScaleWheelVisual(w, radius);
     });
@@ -142,7 +142,7 @@ void ApplyMovedSliders(Tuner& t) {
   if (t.wheelOfset != t.tempWheelOffse) {
     t.tempWheelOffse = t.wheelOfset;
     const float offset = t.CurrentOffset();
-    each([&](WheelCollider& w) { w.rimOffset = offset; });
+    each([&](WheelCollider& w) { w.set_rimOffset(offset); });
   }
 }
 

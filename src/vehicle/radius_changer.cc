@@ -11,9 +11,9 @@ void radiusChanger::Awake() {
   tempWheelOffse = wheelOfset;
   const float radius = CurrentRadius(), length = CurrentSpringLength(), offset = CurrentOffset();
   ForEachWheel([&](WheelCollider& w) {
-    w.radius = radius;
+    w.set_radius(radius);
     w.springLength = length;
-    w.rimOffset = offset;
+    w.set_rimOffset(offset);
     ScaleWheelVisual(w, radius);
     w.Reinitialize();
   });

@@ -29,12 +29,12 @@ void VehicleShadow::Start() {
     if (!wheel) continue;
     const Vector3 mount = root.InverseTransformPoint(wheel->transform().position());
     const float outer =
-        std::fabs(mount.x) + std::max(0.0f, wheel->rimOffset) + wheel->wheelWidth * 0.5f;
+        std::fabs(mount.x) + std::max(0.0f, wheel->rimOffset()) + wheel->wheelWidth() * 0.5f;
     const float x = mount.x < 0 ? -outer : outer;
     if (!any) {
       x0 = x1 = x;
       z0 = z1 = mount.z;
-      radius_ = wheel->radius;
+      radius_ = wheel->radius();
       any = true;
       continue;
     }
@@ -42,7 +42,7 @@ void VehicleShadow::Start() {
     x1 = std::max(x1, x);
     z0 = std::min(z0, mount.z);
     z1 = std::max(z1, mount.z);
-    radius_ = std::max(radius_, wheel->radius);
+    radius_ = std::max(radius_, wheel->radius());
   }
   if (!any) return;
   centre_ = {(x0 + x1) * 0.5f, (z0 + z1) * 0.5f};

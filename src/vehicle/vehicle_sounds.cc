@@ -67,8 +67,8 @@ float VehicleSounds::ImpactImpulse(const Collision& collision, float own_mass) {
                           ? v.magnitude()
                           : std::fabs(Vector3::Dot(v, collision.contacts.front().normal));
   float mass = own_mass;
-  if (const Rigidbody* other = collision.rigidbody; other && !other->isKinematic)
-    mass = own_mass * other->mass / (own_mass + other->mass);
+  if (const Rigidbody* other = collision.rigidbody; other && !other->isKinematic())
+    mass = own_mass * other->mass() / (own_mass + other->mass());
   return speed * mass;
 }
 
@@ -142,7 +142,7 @@ void VehicleSounds::TakeSurvey() {
     s.inWater = s.inWater || g == Ground::kWater;
     s.sideways = std::max(s.sideways, std::fabs(hit.sidewaysSlip));
     s.forward = std::max(s.forward, std::fabs(hit.forwardSlip));
-    s.rolling += std::fabs(wheel->spinVelocity()) * wheel->radius;
+    s.rolling += std::fabs(wheel->spinVelocity()) * wheel->radius();
   }
   if (s.grounded > 0) s.rolling /= static_cast<float>(s.grounded);
   if (body && !s.inWater && grounds_) s.inWater = grounds_->InWater(body->worldCenterOfMass());
@@ -252,7 +252,7 @@ void VehicleSounds::OnCollisionEnter(const Collision& collision) {
   const float now = Time::time();
   if (last_impact_ >= 0 && now - last_impact_ < kImpactGap) return;
   const Rigidbody* body = body_.get();
-  const float impulse = ImpactImpulse(collision, body ? body->mass : 1500.0f);
+  const float impulse = ImpactImpulse(collision, body ? body->mass() : 1500.0f);
   const float gain = ImpactGain(impulse);
   if (gain <= 0) return;
   last_impact_ = now;

@@ -88,14 +88,14 @@ void WheelDust::Update() {
     const Rigidbody* body = wheel->vehicleBody();
     const Vector3 ground_speed = body ? body->GetPointVelocity(hit.point) : Vector3{};
     // The tread's speed over the ground: the body's motion at the patch less the spin's.
-    const Vector3 tread = ground_speed - hit.forwardDir * (wheel->spinVelocity() * wheel->radius);
+    const Vector3 tread = ground_speed - hit.forwardDir * (wheel->spinVelocity() * wheel->radius());
     float strength = Strength(hit.forwardSlip, hit.sidewaysSlip);
     // Water splashes from anything running through it, mud flies off any turning tread.
     if (spray == Spray::kWater) {
       const float wading = Vector3::ProjectOnPlane(ground_speed, hit.normal).magnitude();
       strength = std::max(strength, std::clamp((wading - kWetSpeed) / 8.0f, 0.0f, 1.0f));
     } else if (spray == Spray::kMud) {
-      const float turning = std::fabs(wheel->spinVelocity()) * wheel->radius;
+      const float turning = std::fabs(wheel->spinVelocity()) * wheel->radius();
       strength =
           std::max(strength, kMudFling * std::clamp((turning - kWetSpeed) / 8.0f, 0.0f, 1.0f));
     }
@@ -112,7 +112,7 @@ void WheelDust::Throw(ParticleField& field, Spray spray, Color color, const Whee
                       const WheelCollider& wheel) {
   Random& r = random_;
   Particle p;
-  p.position = hit.point + hit.sidewaysDir * r.Range(-0.5f, 0.5f) * wheel.wheelWidth +
+  p.position = hit.point + hit.sidewaysDir * r.Range(-0.5f, 0.5f) * wheel.wheelWidth() +
                hit.forwardDir * r.Range(-0.15f, 0.15f) + hit.normal * 0.08f;
   const float shade = r.Range(0.9f, 1.08f);
   p.color = {color.r * shade, color.g * shade, color.b * shade, color.a};
@@ -153,7 +153,7 @@ void WheelDust::Throw(ParticleField& field, Spray spray, Color color, const Whee
       }
       break;
     case Spray::kWater: {
-      p.position = p.position + up * (wheel.radius * 0.4f);
+      p.position = p.position + up * (wheel.radius() * 0.4f);
       p.size = r.Range(0.15f, 0.3f);
       p.grow = r.Range(0.8f, 1.2f);
       p.life = r.Range(0.35f, 0.65f);

@@ -24,7 +24,8 @@ class CourseTerrainTest : public ::testing::Test {
     GameObject* o = engine_.CreateGameObject("Terrain");
     o->transform().set_localPosition({-100, 0, -100});
     auto* collider = o->AddComponent<TerrainCollider>();
-    collider->resolutionX = collider->resolutionZ = 201;
+    collider->set_resolutionX(201);
+    collider->set_resolutionZ(201);
     return o->AddComponent<CourseTerrain>();
   }
   Engine engine_;
@@ -140,12 +141,12 @@ TEST_F(CourseTerrainTest, TheRimClimbsToOneHeightAtTheEdgeWhereTheHorizonRingTak
   const Vector3 origin = o->transform().position();
   EXPECT_LE(origin.x, -1000);
   EXPECT_LE(origin.z, -1000);
-  EXPECT_GE(origin.x + (far->resolutionX - 1) * far->cellSize.x, 1000);
-  EXPECT_LE(far->cellSize.x, ring->cellSize);
+  EXPECT_GE(origin.x + (far->resolutionX() - 1) * far->cellSize().x, 1000);
+  EXPECT_LE(far->cellSize().x, ring->cellSize);
   const auto at = [&](float x, float z) { return far->SampleHeight(x - origin.x, z - origin.z); };
-  for (float t = -100; t <= 100; t += far->cellSize.x * 0.5f) {
+  for (float t = -100; t <= 100; t += far->cellSize().x * 0.5f) {
     // Along the shared edge, away from the sunk corners, the two meet without a step.
-    if (std::fabs(t) < 100 - far->cellSize.x) {
+    if (std::fabs(t) < 100 - far->cellSize().x) {
       EXPECT_NEAR(at(100, t), 13, 1e-3f) << t;
       EXPECT_NEAR(at(t, -100), 13, 1e-3f) << t;
     }
@@ -182,7 +183,7 @@ TEST_F(CourseTerrainTest, ARebuiltGroundMatchesItsInputsWhetherOrNotTheyChanged)
         g->transform().set_localPosition({-90, 0, -100});
       },
       [](CourseTerrain* g) {
-        g->GetComponent<TerrainCollider>()->cellSize = {0.9f, 1};
+        g->GetComponent<TerrainCollider>()->set_cellSize({0.9f, 1});
       },
   };
   // Built the way a scene builds it: every field set before the ground wakes.
@@ -191,7 +192,8 @@ TEST_F(CourseTerrainTest, ARebuiltGroundMatchesItsInputsWhetherOrNotTheyChanged)
     o->SetActive(false);
     o->transform().set_localPosition({-100, 0, -100});
     auto* collider = o->AddComponent<TerrainCollider>();
-    collider->resolutionX = collider->resolutionZ = 201;
+    collider->set_resolutionX(201);
+    collider->set_resolutionZ(201);
     auto* g = o->AddComponent<CourseTerrain>();
     setup(g);
     tweak(g);
@@ -203,11 +205,11 @@ TEST_F(CourseTerrainTest, ARebuiltGroundMatchesItsInputsWhetherOrNotTheyChanged)
     CourseTerrain* again = build(tweaks[i]);
     const TerrainCollider* samples = again->GetComponent<TerrainCollider>();
     const Vector3 origin = again->transform().position();
-    for (int iz = 0; iz < samples->resolutionZ; iz += 7)
-      for (int ix = 0; ix < samples->resolutionX; ix += 7)
-        ASSERT_EQ(samples->heights[static_cast<size_t>(iz * samples->resolutionX + ix)],
-                  again->HeightAt(origin.x + static_cast<float>(ix) * samples->cellSize.x,
-                                  origin.z + static_cast<float>(iz) * samples->cellSize.y))
+    for (int iz = 0; iz < samples->resolutionZ(); iz += 7)
+      for (int ix = 0; ix < samples->resolutionX(); ix += 7)
+        ASSERT_EQ(samples->heights()[static_cast<size_t>(iz * samples->resolutionX() + ix)],
+                  again->HeightAt(origin.x + static_cast<float>(ix) * samples->cellSize().x,
+                                  origin.z + static_cast<float>(iz) * samples->cellSize().y))
             << "tweak " << i << " at " << ix << ", " << iz;
   }
 }

@@ -19,8 +19,8 @@ class CameraClearanceTest : public DriveFixture {
     GameObject* car = engine().CreateGameObject("Car");
     car->set_tag("Player");
     car->set_layer(LayerMask::NameToLayer("Vehicle"));
-    car->AddComponent<BoxCollider>()->size = {2, 1.5f, 4};  // the vehicle's own body: ignored
-    car->AddComponent<Rigidbody>()->isKinematic = true;
+    car->AddComponent<BoxCollider>()->set_size({2, 1.5f, 4});  // the vehicle's own body: ignored
+    car->AddComponent<Rigidbody>()->set_isKinematic(true);
     rig_ = engine().CreateGameObject("Rig");
     rig_->transform().set_position({0, kRigHeight, -8});
     camera_ = engine().CreateGameObject("Cam", &rig_->transform());
@@ -30,7 +30,7 @@ class CameraClearanceTest : public DriveFixture {
   GameObject* Trunk(float z) {
     GameObject* trunk = engine().CreateGameObject("Trunk");
     trunk->transform().set_position({0, 2, z});
-    trunk->AddComponent<BoxCollider>()->size = {1, 6, 1};
+    trunk->AddComponent<BoxCollider>()->set_size({1, 6, 1});
     return trunk;
   }
   // Metres from the cast's pivot to the camera.
@@ -47,7 +47,7 @@ class CameraClearanceTest : public DriveFixture {
 TEST_F(CameraClearanceTest, AClearViewStaysWhereTheRigPutsIt) {
   // Loose bodies and the vehicle itself do not push the view in.
   GameObject* crate = Trunk(-4);
-  crate->AddComponent<Rigidbody>()->useGravity = false;
+  crate->AddComponent<Rigidbody>()->set_useGravity(false);
   Step(30);
   EXPECT_EQ(camera_->transform().localPosition(), Vector3{});
   rig_->transform().set_position({3, kRigHeight, -9});

@@ -21,8 +21,8 @@ class FollowRigsTest : public DriveFixture {
     t->transform().set_position(position);
     t->AddComponent<SphereCollider>();
     auto* body = t->AddComponent<Rigidbody>();
-    body->useGravity = false;
-    body->angularDrag = 0;
+    body->set_useGravity(false);
+    body->set_angularDrag(0);
     body->set_velocity(velocity);
     return t;
   }

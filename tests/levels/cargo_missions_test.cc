@@ -60,9 +60,9 @@ class CargoMissions : public ::testing::Test {
   Dorse* Trailer(int id, int pay) {
     GameObject* o = engine.CreateGameObject("Trailer" + std::to_string(id));
     o->transform().set_position({static_cast<float>(id) * 10, 1, 0});
-    o->AddComponent<Rigidbody>()->useGravity = false;
+    o->AddComponent<Rigidbody>()->set_useGravity(false);
     o->AddComponent<BoxCollider>();
-    o->AddComponent<HingeJoint>()->axis = {0, 1, 0};
+    o->AddComponent<HingeJoint>()->set_axis({0, 1, 0});
     auto* kit = o->AddComponent<MissionKit>();
     kit->missionID = id;
     kit->successCoin = pay;
@@ -86,13 +86,13 @@ class CargoMissions : public ::testing::Test {
     zone->set_tag(tag);
     zone->AddComponent<MissionKit>()->missionID = id;
     auto* box = zone->AddComponent<BoxCollider>();
-    box->isTrigger = true;
+    box->set_isTrigger(true);
     trailer->OnTriggerEnter(*box);
   }
 
   static bool Coupled(const Dorse* d) {
     const HingeJoint* hitch = d->GetComponent<HingeJoint>();
-    return hitch && hitch->connectedBody.get() != nullptr;
+    return hitch && hitch->connectedBody().get() != nullptr;
   }
   static void CountEnd() { ++ends; }
   static inline int ends = 0;
@@ -226,7 +226,7 @@ TEST_F(CargoMissions, TheArrowPointsAtTheRunningMissionsGoalAndHidesOnAnyEnd) {
 TEST_F(CargoMissions, CouplingJumpsTheTrailerAndItsLoadOntoThePinOnceAndFloatsTheLoadBriefly) {
   GameObject* car = engine.CreateGameObject("Car");
   car->transform().set_position({9.5f, 1.3f, 0.4f});
-  car->AddComponent<Rigidbody>()->useGravity = false;
+  car->AddComponent<Rigidbody>()->set_useGravity(false);
   car->AddComponent<BoxCollider>();
   GameObject* pin = engine.CreateGameObject("PIN", &car->transform());
   pin->transform().set_localPosition({0, 0, -0.5f});
@@ -253,14 +253,15 @@ TEST_F(CargoMissions, CouplingJumpsTheTrailerAndItsLoadOntoThePinOnceAndFloatsTh
   // The load moved with the trailer, by the same jump.
   EXPECT_GT(jump.magnitude(), 0.3f);
   EXPECT_LT((item->transform().position() - before - jump).magnitude(), 1e-4f);
-  EXPECT_EQ(first->GetComponent<HingeJoint>()->connectedBody.get(), car->GetComponent<Rigidbody>());
+  EXPECT_EQ(first->GetComponent<HingeJoint>()->connectedBody().get(),
+            car->GetComponent<Rigidbody>());
   EXPECT_FALSE(flag->activeSelf());
   EXPECT_FALSE(start->activeSelf());
-  EXPECT_FALSE(item_body->useGravity);  // floats while the trailer settles on the pin
+  EXPECT_FALSE(item_body->useGravity());  // floats while the trailer settles on the pin
   engine.RunFrames(5, kStep);
-  EXPECT_FALSE(item_body->useGravity);
+  EXPECT_FALSE(item_body->useGravity());
   engine.RunFrames(5, kStep);  // past 0.15 s
-  EXPECT_TRUE(item_body->useGravity);
+  EXPECT_TRUE(item_body->useGravity());
   EXPECT_EQ(GameObject::Find("Connector"), nullptr);  // gone: a trailer couples once
   EXPECT_TRUE(Coupled(first));
 }

@@ -27,8 +27,9 @@ struct Scene {
     GameObject* ground = engine.CreateGameObject("Ground");
     ground->transform().set_position({-40, 0, -40});
     terrain = ground->AddComponent<TerrainCollider>();
-    terrain->resolutionX = terrain->resolutionZ = 81;
-    terrain->heights.assign(81 * 81, 0.0f);
+    terrain->set_resolutionX(81);
+    terrain->set_resolutionZ(81);
+    terrain->set_heights(std::vector<float>(81 * 81, 0.0f));
     GameObject* ramp = engine.CreateGameObject("Ramp");
     ramp->transform().set_position({0, -5, 30});
     box = ramp->AddComponent<BoxCollider>();

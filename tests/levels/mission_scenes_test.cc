@@ -136,7 +136,7 @@ class TowTest : public DriveFixture {
   }
   bool Coupled() const {
     const HingeJoint* hitch = trailer->GetComponent<HingeJoint>();
-    return hitch && hitch->connectedBody.get() != nullptr;
+    return hitch && hitch->connectedBody().get() != nullptr;
   }
   float HitchError() const {
     return (trailer->transform().position() - pin->transform().position()).magnitude();

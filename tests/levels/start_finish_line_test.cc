@@ -63,8 +63,8 @@ class LineTest : public ::testing::Test {
     GameObject* volume = engine.CreateGameObject("Line");
     volume->transform().set_position({0, 0, 10});
     auto* box = volume->AddComponent<BoxCollider>();
-    box->size = {20, 10, 2};
-    box->isTrigger = true;
+    box->set_size({20, 10, 2});
+    box->set_isTrigger(true);
     line = volume->AddComponent<Line>();
   }
   ~LineTest() override { Traits<Line>::Event().Remove(&Count); }
@@ -76,12 +76,12 @@ class LineTest : public ::testing::Test {
     root->set_layer(layer);
     root->transform().set_position({x, 0, from});
     auto* body = root->AddComponent<Rigidbody>();
-    body->useGravity = false;
+    body->set_useGravity(false);
     for (float dz : {-1.0f, 1.0f}) {
       GameObject* part = engine.CreateGameObject(name + "Part", &root->transform());
       part->set_layer(layer);
       part->transform().set_localPosition({0, 0, dz});
-      part->AddComponent<BoxCollider>()->size = {1, 1, 1.5f};
+      part->AddComponent<BoxCollider>()->set_size({1, 1, 1.5f});
     }
     body->set_velocity({0, 0, speed});
     return body;

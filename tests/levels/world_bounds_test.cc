@@ -47,7 +47,7 @@ TEST_F(WorldBoundsTest, TellsWhatHasLeftTheWorld) {
 TEST_F(WorldBoundsTest, ItsWallsStopWhatRunsAtThemWhereverItHits) {
   GameObject* ground = engine_.CreateGameObject("Ground");
   ground->transform().set_position({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->size = {400, 1, 400};
+  ground->AddComponent<BoxCollider>()->set_size({400, 1, 400});
   WorldBounds* b = Bounds({-30, -30, 30, 30});
   EXPECT_EQ(WorldBounds::Find(), b);
   for (const char* wall : {"WallNorth", "WallEast", "WallSouth", "WallWest"})
@@ -60,9 +60,9 @@ TEST_F(WorldBoundsTest, ItsWallsStopWhatRunsAtThemWhereverItHits) {
   for (const Shot& s : shots) {
     GameObject* crate = engine_.CreateGameObject("Crate");
     crate->transform().set_position({0, 0.6f, 0});
-    crate->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    crate->AddComponent<BoxCollider>()->set_size({1, 1, 1});
     auto* body = crate->AddComponent<Rigidbody>();
-    body->mass = 1500;
+    body->set_mass(1500);
     body->set_velocity(s.velocity);
     engine_.RunFrames(150, kStep);
     const Vector3 p = crate->transform().position();

@@ -14,13 +14,13 @@ TestVehicle TestVehicle::Create(Engine& engine, const Vector3& position,
   v.root = engine.CreateGameObject("TestVehicle");
   v.root->transform().SetPositionAndRotation(position, rotation);
   v.body = v.root->AddComponent<Rigidbody>();
-  v.body->mass = kMass;
-  v.body->drag = kDrag;
+  v.body->set_mass(kMass);
+  v.body->set_drag(kDrag);
 
   GameObject* coll = engine.CreateGameObject("COLL", &v.root->transform());
   coll->transform().set_localPosition(kBodyCenter);
   v.coll = coll->AddComponent<BoxCollider>();
-  v.coll->size = kBodySize;
+  v.coll->set_size(kBodySize);
 
   const char* names[4] = {"FL", "FR", "RL", "RR"};
   for (int i = 0; i < 4; ++i) {
@@ -33,7 +33,7 @@ TestVehicle TestVehicle::Create(Engine& engine, const Vector3& position,
     // Tuning first, then Reinitialize: the wheel woke with the defaults when it was added.
     WheelCollider* w = mount->AddComponent<WheelCollider>();
     w->mass = kWheelMass;
-    w->radius = kWheelRadius;
+    w->set_radius(kWheelRadius);
     w->springLength = kSpringLength;
     w->springMaxForce = kSpringMaxForce;
     w->damper = kDamper;

@@ -13,7 +13,7 @@ namespace {
 TEST_F(DriveFixture, AutopilotAimsAtTheFirstWaypointByNameAndGivesUpWhenStuck) {
   GameObject* ground = engine().CreateGameObject("Ground");
   ground->transform().set_position({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
+  ground->AddComponent<BoxCollider>()->set_size({200, 1, 200});
   GameObject* car = engine().Instantiate("CARS/Jeep_03", {0, 0.7f, 0}, Quaternion::Identity());
   car->GetComponent<CarController>()->vehicleIsActive = false;  // it will not get anywhere
   // Created out of order: the name decides, so WP00 (to the right) comes first.
@@ -43,10 +43,10 @@ TEST_F(DriveFixture, AutopilotAimsAtTheFirstWaypointByNameAndGivesUpWhenStuck) {
 TEST_F(DriveFixture, AutopilotBacksOffAWallWithTheWheelTurnedTheOtherWay) {
   GameObject* ground = engine().CreateGameObject("Ground");
   ground->transform().set_position({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
+  ground->AddComponent<BoxCollider>()->set_size({200, 1, 200});
   GameObject* wall = engine().CreateGameObject("Wall");
   wall->transform().set_position({0, 1, 5});
-  wall->AddComponent<BoxCollider>()->size = {30, 2, 1};
+  wall->AddComponent<BoxCollider>()->set_size({30, 2, 1});
   engine().Instantiate("CARS/Jeep_03", {0, 0.7f, 0}, Quaternion::Identity());
   GameObject* wp = engine().CreateGameObject("WP00");
   wp->set_tag(Autopilot::kWaypointTag);

@@ -58,7 +58,7 @@ struct Rig {
   GameObject* Ground(Vector3 centre, Vector3 size) {
     GameObject* g = engine.CreateGameObject("Ground");
     g->transform().set_position(centre);
-    g->AddComponent<BoxCollider>()->size = size;
+    g->AddComponent<BoxCollider>()->set_size(size);
     return g;
   }
   void Steps(int n) { engine.RunFrames(n, kStep); }
@@ -109,7 +109,7 @@ TEST(CarControllerWheels, InputSpeedAndRollingDirectionSetTorquesAndSteering) {
     rig.Gas(c.gas, c.reverse);
     rig.controls->frenStatus = c.brake;
     rig.controls->difAngle = c.difAngle;
-    rig.car.body->useGravity = false;
+    rig.car.body->set_useGravity(false);
     rig.car.body->set_velocity({0, 0, c.velocity});
     rig.Steps(1);
     EXPECT_FLOAT_EQ(rig.controller->velocity, c.velocity);

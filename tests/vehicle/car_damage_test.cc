@@ -48,21 +48,21 @@ struct Crash {
   explicit Crash(std::optional<float> bumper_lead = std::nullopt) {
     GameObject* wall = engine.CreateGameObject("Wall");
     wall->transform().set_position({0, 0, kWallFace + 0.5f});
-    wall->AddComponent<BoxCollider>()->size = {200, 10, 1};
+    wall->AddComponent<BoxCollider>()->set_size({200, 10, 1});
 
     car = engine.CreateGameObject("Car");
     body = car->AddComponent<Rigidbody>();
-    body->mass = 1500;
-    body->useGravity = false;
+    body->set_mass(1500);
+    body->set_useGravity(false);
     damage = car->AddComponent<CarDamage>();
     log = car->AddComponent<DamageLog>();
     GameObject* coll = engine.CreateGameObject("COLL", &car->transform());
-    coll->AddComponent<BoxCollider>()->size = {1.8f, 0.9f, 4.2f};
+    coll->AddComponent<BoxCollider>()->set_size({1.8f, 0.9f, 4.2f});
     front = 2.1f;
     if (bumper_lead) {
       GameObject* bumper = engine.CreateGameObject("Bumper", &car->transform());
       bumper->transform().set_localPosition({0, 0, 2.1f + *bumper_lead - 0.1f});
-      bumper->AddComponent<BoxCollider>()->size = {1.6f, 0.3f, 0.2f};
+      bumper->AddComponent<BoxCollider>()->set_size({1.6f, 0.3f, 0.2f});
       front = std::max(front, 2.1f + *bumper_lead);
     }
   }

@@ -27,7 +27,7 @@ class Jeep03Test : public DriveFixture {
     GameObject* g = engine().CreateGameObject("Ground");
     const Quaternion tilt = Quaternion::Euler(pitch, 0, 0);
     g->transform().SetPositionAndRotation(tilt * Vector3{0, -0.5f, 0}, tilt);
-    g->AddComponent<BoxCollider>()->size = {400, 1, 2000};
+    g->AddComponent<BoxCollider>()->set_size({400, 1, 2000});
   }
   GameObject* Spawn(const Vector3& position, const Quaternion& rotation = Quaternion::Identity()) {
     GameObject* car = engine().Instantiate("CARS/Jeep_03", position, rotation);

@@ -64,7 +64,7 @@ class LineUpTest : public DriveFixture {
     GameObject* g = engine().CreateGameObject("Ground");
     const Quaternion tilt = Quaternion::Euler(pitch, 0, 0);
     g->transform().SetPositionAndRotation(tilt * Vector3{0, -0.5f, 0}, tilt);
-    g->AddComponent<BoxCollider>()->size = {400, 1, 2000};
+    g->AddComponent<BoxCollider>()->set_size({400, 1, 2000});
     GameObject* car =
         engine().Instantiate(std::string("CARS/") + name, tilt * Vector3{0, 1.0f, z}, tilt);
     EXPECT_NE(car, nullptr);

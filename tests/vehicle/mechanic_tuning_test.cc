@@ -78,7 +78,7 @@ class TuningTest : public DriveFixture {
     engine().templates().Put("CARS/C", TunableDoc("C", "OTHER_"));
     GameObject* ground = engine().CreateGameObject("Ground");
     ground->transform().set_position({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    ground->AddComponent<BoxCollider>()->set_size({100, 1, 100});
   }
   // The screen of the scene "Tuning", its sliders wired to it as the scene wires them.
   GUITuning* Screen() {
@@ -114,10 +114,10 @@ TEST_F(TuningTest, AFreshInstallUsesTheDefaultsAndTheScreenOpensOnThem) {
   MechanicTuning* m = Spawn("A");
   EXPECT_FALSE(gui->enableTuning);
   for (const auto& w : m->Wc) {
-    EXPECT_FLOAT_EQ(w->radius, 0.4f);
+    EXPECT_FLOAT_EQ(w->radius(), 0.4f);
     EXPECT_FLOAT_EQ(w->springLength, 0.3f);
     EXPECT_FLOAT_EQ(w->springMaxForce, 10000);
-    EXPECT_FLOAT_EQ(w->rimOffset, 0.025f);
+    EXPECT_FLOAT_EQ(w->rimOffset(), 0.025f);
     EXPECT_FLOAT_EQ(w->inertia(), 20 * 0.4f * 0.4f);  // re-initialised with the tuned radius
     EXPECT_EQ(w->visual->transform().localScale(), Vector3(0.4f, 0.4f, 0.4f));
   }
@@ -147,10 +147,10 @@ TEST_F(TuningTest, SlidersMoveTheWheelsInTheNextFrame) {
 
   // Radius at the far end: min + span, the model scaled by it, the wheel re-initialised.
   gui->SLD_WheelRadius->set_value(1);
-  EXPECT_FLOAT_EQ(w->radius, 0.4f) << "applied in the vehicle's frame, not by the slider";
+  EXPECT_FLOAT_EQ(w->radius(), 0.4f) << "applied in the vehicle's frame, not by the slider";
   engine().Frame(kStep);
   EXPECT_FLOAT_EQ(m->CurrentRadius(), 0.5f);
-  EXPECT_FLOAT_EQ(w->radius, 0.5f);
+  EXPECT_FLOAT_EQ(w->radius(), 0.5f);
   EXPECT_FLOAT_EQ(w->inertia(), 20 * 0.5f * 0.5f);
   EXPECT_EQ(w->visual->transform().localScale(), Vector3(0.5f, 0.5f, 0.5f));
   EXPECT_FLOAT_EQ(w->springTravel(), w->springLength) << "restarted as at start-up";
@@ -162,7 +162,7 @@ TEST_F(TuningTest, SlidersMoveTheWheelsInTheNextFrame) {
   for (const auto& wheel : m->Wc) {
     EXPECT_FLOAT_EQ(wheel->springLength, 0.2f);
     EXPECT_FLOAT_EQ(wheel->springMaxForce, 12000);
-    EXPECT_FLOAT_EQ(wheel->rimOffset, 0.1f);
+    EXPECT_FLOAT_EQ(wheel->rimOffset(), 0.1f);
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(TuningTest, OnlySaveAndSetDefaultsStoreWhatTheNextSpawnUses) {
     EXPECT_TRUE(SceneLoader::gomain);
     SceneLoader::gomain = false;
     Restart();
-    EXPECT_FLOAT_EQ(Wheel(Spawn("A"))->radius, c.next_radius);
+    EXPECT_FLOAT_EQ(Wheel(Spawn("A"))->radius(), c.next_radius);
   }
 }
 
@@ -259,16 +259,16 @@ TEST_F(DriveFixture, RadiusChangerUsesItsOwnFormulas) {
   changer->wheelOfset = 0.5f;
   changer->maxOffset = 0.2f;
   engine().EndLoad();
-  EXPECT_FLOAT_EQ(w->radius, 0.4f);
+  EXPECT_FLOAT_EQ(w->radius(), 0.4f);
   EXPECT_FLOAT_EQ(w->springLength, 0.35f);
-  EXPECT_FLOAT_EQ(w->rimOffset, 0.1f);
+  EXPECT_FLOAT_EQ(w->rimOffset(), 0.1f);
   EXPECT_FLOAT_EQ(w->springMaxForce, 5000) << "the force waits for a change";
   EXPECT_EQ(w->visual->transform().localScale(), Vector3(0.4f, 0.4f, 0.4f));
   changer->springStrength = 1;
   changer->wheelRadius = 1;
   Step();
   EXPECT_FLOAT_EQ(w->springMaxForce, (1 + 1.25f) * 4000);
-  EXPECT_FLOAT_EQ(w->radius, 0.5f);
+  EXPECT_FLOAT_EQ(w->radius(), 0.5f);
   EXPECT_FLOAT_EQ(w->inertia(), w->mass * 0.25f);
 }
 

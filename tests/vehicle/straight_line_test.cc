@@ -48,9 +48,9 @@ class StraightLineTest : public DriveFixture {
     GameObject* g = engine().CreateGameObject("Ground");
     g->transform().set_position({-kHalf, 0, -kHalf});
     auto* terrain = g->AddComponent<TerrainCollider>();
-    terrain->resolutionX = kSize;
-    terrain->resolutionZ = kSize;
-    terrain->cellSize = {1, 1};
+    terrain->set_resolutionX(kSize);
+    terrain->set_resolutionZ(kSize);
+    terrain->set_cellSize({1, 1});
     auto* course = g->AddComponent<CourseTerrain>();
     course->seed = seed;
     course->bumpHeight = 0.12f;
@@ -61,12 +61,12 @@ class StraightLineTest : public DriveFixture {
     course->pathBumpSpread = 6;
     course->Rebuild();
     if (!mirrored) return;
-    std::vector<float> flipped(terrain->heights.size());
+    std::vector<float> flipped(terrain->heights().size());
     for (int z = 0; z < kSize; ++z)
       for (int x = 0; x < kSize; ++x)
         flipped[static_cast<size_t>(z * kSize + x)] =
-            terrain->heights[static_cast<size_t>(x * kSize + z)];
-    terrain->heights = flipped;
+            terrain->heights()[static_cast<size_t>(x * kSize + z)];
+    terrain->set_heights(flipped);
     terrain->Refresh();
   }
 

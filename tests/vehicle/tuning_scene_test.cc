@@ -56,7 +56,7 @@ class TuningSceneTest : public GameDBFixture {
                 ->gameObject()
                 ->GetComponent<UISlider>();
   }
-  float FirstWheelRadius() const { return tuning_->Wc.front()->radius; }
+  float FirstWheelRadius() const { return tuning_->Wc.front()->radius(); }
   void Press(KeyCode key) {
     input_.KeyDown(key);
     engine_->Frame(kFrame);

@@ -18,7 +18,7 @@ class VehicleLightsTest : public DriveFixture {
     engine().input().set_source(&input_);
     GameObject* g = engine().CreateGameObject("Ground");
     g->transform().set_position({0, -0.5f, 0});
-    g->AddComponent<BoxCollider>()->size = {400, 1, 400};
+    g->AddComponent<BoxCollider>()->set_size({400, 1, 400});
     car_ = engine().Instantiate("CARS/Jeep_03", {0, 1, 0}, Quaternion::Identity());
     ASSERT_NE(car_, nullptr);
     lights_ = car_->GetComponent<VehicleLights>();

@@ -34,12 +34,12 @@ class VehicleRecoveryTest : public DriveFixture {
   void Ground(float end) {
     GameObject* g = engine().CreateGameObject("Ground");
     g->transform().set_position({0, -0.5f, (end - 50) * 0.5f});
-    g->AddComponent<BoxCollider>()->size = {40, 1, end + 50};
+    g->AddComponent<BoxCollider>()->set_size({40, 1, end + 50});
   }
   void Wall(float z) {
     GameObject* g = engine().CreateGameObject("Wall");
     g->transform().set_position({0, 1.5f, z});
-    g->AddComponent<BoxCollider>()->size = {40, 3, 1};
+    g->AddComponent<BoxCollider>()->set_size({40, 3, 1});
   }
   VehicleRecovery* Course() {
     for (int i = 0; i < kWaypoints; ++i) {

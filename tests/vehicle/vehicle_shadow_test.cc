@@ -21,7 +21,7 @@ class VehicleShadowTest : public DriveFixture {
     DriveFixture::SetUp();
     GameObject* g = engine().CreateGameObject("Ground");
     g->transform().set_position({0, -0.5f, 0});
-    g->AddComponent<BoxCollider>()->size = {400, 1, 400};
+    g->AddComponent<BoxCollider>()->set_size({400, 1, 400});
     field_ = &ParticleField::Install(engine());
     // Facing +X.
     car_ = engine().Instantiate("CARS/Jeep_03", {5, 1, 3}, Quaternion::Euler(0, 90, 0));

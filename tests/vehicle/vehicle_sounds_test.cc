@@ -96,11 +96,11 @@ TEST(VehicleSoundsCurves, ImpulseIsTheNormalSpeedTimesTheReducedMass) {
   wall.contacts.push_back({{}, {0, 0, 1}});
   EXPECT_NEAR(VehicleSounds::ImpactImpulse(wall, 1500), 8 * 1500, 1e-2f);
   Rigidbody* crate = engine.CreateGameObject("Crate")->AddComponent<Rigidbody>();
-  crate->mass = 500;
+  crate->set_mass(500);
   Collision knock = wall;
   knock.rigidbody = crate;
   EXPECT_NEAR(VehicleSounds::ImpactImpulse(knock, 1500), 8 * 1500 * 500 / 2000.0f, 1e-2f);
-  crate->isKinematic = true;  // moved by the scene, as heavy as a wall
+  crate->set_isKinematic(true);  // moved by the scene, as heavy as a wall
   EXPECT_NEAR(VehicleSounds::ImpactImpulse(knock, 1500), 8 * 1500, 1e-2f);
 }
 
@@ -135,11 +135,12 @@ struct Drive {
     if (terrain) {
       ground->transform().set_position({-40, 0, -40});
       auto* t = ground->AddComponent<TerrainCollider>();
-      t->resolutionX = t->resolutionZ = 81;
-      t->heights.assign(81 * 81, 0.0f);
+      t->set_resolutionX(81);
+      t->set_resolutionZ(81);
+      t->set_heights(std::vector<float>(81 * 81, 0.0f));
     } else {
       ground->transform().set_position({0, -0.5f, 0});
-      ground->AddComponent<BoxCollider>()->size = {80, 1, 80};
+      ground->AddComponent<BoxCollider>()->set_size({80, 1, 80});
     }
     if (!biome.empty()) engine.CreateGameObject("Look")->AddComponent<WorldLook>()->biome = biome;
     vehicle = TestVehicle::Create(engine, {0, TestVehicle::kRideHeight + 0.05f, 0});
@@ -295,7 +296,7 @@ TEST(VehicleSoundsDrive, KnocksOnTheBodyPlayByTheirStrength) {
     Drive d(false);
     GameObject* wall = d.engine.CreateGameObject("Wall");
     wall->transform().set_position({0, 1, 4});
-    wall->AddComponent<BoxCollider>()->size = {10, 2, 1};
+    wall->AddComponent<BoxCollider>()->set_size({10, 2, 1});
     d.vehicle.body->set_velocity({0, 0, c.speed});
     for (int i = 0; i < 100 && d.sounds->lastShot() == 0; ++i) d.Steps(1);
     EXPECT_EQ(d.LastShot(), c.clip);

@@ -41,9 +41,10 @@ class WheelDustTest : public DriveFixture {
     GameObject* g = engine().CreateGameObject("Ground");
     g->transform().set_position({-200, 0, -200});
     auto* terrain = g->AddComponent<TerrainCollider>();
-    terrain->resolutionX = terrain->resolutionZ = 101;
-    terrain->cellSize = {4, 4};
-    terrain->heights.assign(101 * 101, 0.0f);
+    terrain->set_resolutionX(101);
+    terrain->set_resolutionZ(101);
+    terrain->set_cellSize({4, 4});
+    terrain->set_heights(std::vector<float>(101 * 101, 0.0f));
     field_ = &ParticleField::Install(engine());
     dress(engine());
     car_ = engine().Instantiate("CARS/Jeep_03", {0, 1, 0}, Quaternion::Identity());

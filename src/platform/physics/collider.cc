@@ -30,6 +30,11 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 void Collider::Refresh() {
   ++refresh_count_;
+  FieldsEdited();
+}
+
+void Collider::FieldsEdited() {
+  if (record_) record_->world->MarkEdited(*record_);
 }
 
 bool Collider::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance) const {

@@ -8,11 +8,11 @@
 namespace rl {
 
 void HingeJoint::Reflect(TypeBuilder<HingeJoint>& t) {
-  t.Field("connectedBody", &HingeJoint::connectedBody)
-      .Field("anchor", &HingeJoint::anchor, "m")
-      .Field("axis", &HingeJoint::axis)
-      .Field("swing", &HingeJoint::swing, "degrees")
-      .Field("turnLimit", &HingeJoint::turnLimit, "degrees");
+  t.Field("connectedBody", &HingeJoint::connected_body_)
+      .Field("anchor", &HingeJoint::anchor_, "m")
+      .Field("axis", &HingeJoint::axis_)
+      .Field("swing", &HingeJoint::swing_, "degrees")
+      .Field("turnLimit", &HingeJoint::turn_limit_, "degrees");
 }
 
 HingeJoint::~HingeJoint() {
@@ -26,6 +26,10 @@ void HingeJoint::OnEnable() {
 
 void HingeJoint::OnDisable() {
   if (record_) record_->world->Remove(*this);
+}
+
+void HingeJoint::FieldsEdited() {
+  if (record_) record_->world->MarkEdited(*record_);
 }
 
 bool HingeJoint::isActive() const {

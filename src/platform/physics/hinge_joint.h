@@ -30,11 +30,36 @@ class HingeJoint final : public Component {
   static void Reflect(TypeBuilder<HingeJoint>& t);
   ~HingeJoint() override;
 
-  Handle<Rigidbody> connectedBody;  // empty: held to the world
-  Vector3 anchor;                   // m, in this object's local frame
-  Vector3 axis = Vector3::Right();  // this object's local frame; any length but zero
-  float swing = 0;                  // degrees, 0..80: tipping across the axis; 0: none
-  float turnLimit = 0;              // degrees, 0..180: turning about the axis; 0: free
+  // Empty: held to the world.
+  const Handle<Rigidbody>& connectedBody() const { return connected_body_; }
+  void set_connectedBody(Handle<Rigidbody> body) {
+    connected_body_ = body;
+    FieldsEdited();
+  }
+  // m, in this object's local frame.
+  const Vector3& anchor() const { return anchor_; }
+  void set_anchor(const Vector3& local) {
+    anchor_ = local;
+    FieldsEdited();
+  }
+  // This object's local frame; any length but zero.
+  const Vector3& axis() const { return axis_; }
+  void set_axis(const Vector3& local) {
+    axis_ = local;
+    FieldsEdited();
+  }
+  // Degrees, 0..80: tipping across the axis; 0: none.
+  float swing() const { return swing_; }
+  void set_swing(float degrees) {
+    swing_ = degrees;
+    FieldsEdited();
+  }
+  // Degrees, 0..180: turning about the axis; 0: free.
+  float turnLimit() const { return turn_limit_; }
+  void set_turnLimit(float degrees) {
+    turn_limit_ = degrees;
+    FieldsEdited();
+  }
 
   // True while the hinge acts (there is a body on this object and it is in a world).
   bool isActive() const;
@@ -43,6 +68,15 @@ class HingeJoint final : public Component {
   friend struct PhysicsWorldImpl;
   void OnEnable() override;
   void OnDisable() override;
+  // The next step or query compares the fields with what the joint was built from. Reflection
+  // writes them directly, before the joint joins a world.
+  void FieldsEdited();
+
+  Handle<Rigidbody> connected_body_;
+  Vector3 anchor_;
+  Vector3 axis_ = Vector3::Right();
+  float swing_ = 0;
+  float turn_limit_ = 0;
   HingeRecord* record_ = nullptr;
 };
 

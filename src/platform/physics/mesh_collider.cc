@@ -10,23 +10,23 @@ namespace rl {
 
 void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
   ReflectCollider(t);
-  t.Field("convex", &MeshCollider::convex)
-      .Field("vertices", &MeshCollider::vertices, "m")
-      .Field("triangles", &MeshCollider::triangles);
+  t.Field("convex", &MeshCollider::convex_)
+      .Field("vertices", &MeshCollider::vertices_, "m")
+      .Field("triangles", &MeshCollider::triangles_);
 }
 
 ShapeParams MeshCollider::Params() const {
-  const MeshData* mesh = sharedMesh.get();
-  return {{convex ? 1.0f : 0.0f, static_cast<float>(vertices.size()),
-           static_cast<float>(triangles.size()),
+  const MeshData* mesh = shared_mesh_.get();
+  return {{convex_ ? 1.0f : 0.0f, static_cast<float>(vertices_.size()),
+           static_cast<float>(triangles_.size()),
            mesh ? static_cast<float>(mesh->vertices.size()) : 0.0f,
            mesh ? static_cast<float>(mesh->revision) : 0.0f}};
 }
 
 void MeshCollider::Build(const Vector3& scale, BuiltShape& out) const {
-  const std::vector<Vector3>* points = &vertices;
-  const std::vector<uint32_t>* tris = &triangles;
-  const MeshData* mesh = sharedMesh.get();
+  const std::vector<Vector3>* points = &vertices_;
+  const std::vector<uint32_t>* tris = &triangles_;
+  const MeshData* mesh = shared_mesh_.get();
   if (points->empty() && !mesh)
     if (const auto* renderer = GetComponent<MeshRenderer>()) mesh = renderer->mesh.get();
   if (points->empty() && mesh) {
@@ -40,7 +40,7 @@ void MeshCollider::Build(const Vector3& scale, BuiltShape& out) const {
   }
   // Exact triangles only where nothing has to compute their mass or move them by contact.
   const Rigidbody* body = gameObject()->GetComponentInParent<Rigidbody>();
-  const bool exact = !convex && tris->size() >= 3 && (!body || body->isKinematic);
+  const bool exact = !convex_ && tris->size() >= 3 && (!body || body->isKinematic());
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (size_t i = 0; i + 2 < out.vertices.size(); i += 3) {
     const btVector3 v(out.vertices[i], out.vertices[i + 1], out.vertices[i + 2]);

@@ -111,6 +111,20 @@ BodyRecord* PhysicsWorldImpl::BodyAbove(const GameObject& object) {
   return nullptr;
 }
 
+void BodyRecord::TransformEdited() {
+  if (!world->writing_back) world->MarkEdited(*this);
+}
+
+void ColliderRecord::TransformEdited() {
+  chain.edited = true;
+  world->MarkEdited(*this);
+}
+
+void ColliderRecord::TransformGone(const Transform& gone) {
+  chain.Forget(gone);
+  world->MarkEdited(*this);
+}
+
 bool Actor::IsDynamic() const {
   return kind == ActorKind::kBody && body && !body->kinematic;
 }
@@ -293,7 +307,7 @@ void PhysicsWorldImpl::Add(Rigidbody& rb) {
   b.actor.body = &b;
   b.actor.layers = 1u << (rb.gameObject()->layer() & 31);
   b.compound = std::make_unique<btCompoundShape>(true, 4);
-  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, kMinMass), nullptr,
+  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), kMinMass), nullptr,
                                                 b.compound.get(), btVector3(1, 1, 1));
   info.m_linearSleepingThreshold = kSleepLinear;
   info.m_angularSleepingThreshold = kSleepAngular;
@@ -306,7 +320,15 @@ void PhysicsWorldImpl::Add(Rigidbody& rb) {
   b.body->setLinearVelocity(ToBt(rb.pending_velocity_));
   b.body->setAngularVelocity(ToBt(rb.pending_angular_velocity_));
   rb.record_ = &b;
+  rb.transform().AddWatcher(b.watch, &b);
   bodies.push_back(std::move(rec));
+  shapes_dirty = true;  // a new body's shape is still to be built
+  if (edited_bodies.capacity() < bodies.capacity()) {
+    edited_bodies.reserve(bodies.capacity());
+    edited_bodies_now.reserve(bodies.capacity());
+    trigger_owners.reserve(bodies.capacity());
+  }
+  ++body_changes;
   // Colliders already in the world at or below this object now ride on it.
   for (auto& c : colliders)
     if (c->collider->transform().IsChildOf(rb.transform())) c->needs_owner = true;
@@ -334,6 +356,9 @@ void PhysicsWorldImpl::Remove(Rigidbody& rb) {
     c->needs_owner = true;
   }
   RemoveFromWorld(b->actor);
+  if (b->listed) EraseValue(edited_bodies, b);
+  EraseValue(trigger_owners, b);
+  ++body_changes;
   rb.record_ = nullptr;
   bodies.erase(
       std::find_if(bodies.begin(), bodies.end(), [b](const auto& p) { return p.get() == b; }));
@@ -350,6 +375,12 @@ void PhysicsWorldImpl::Add(Collider& col) {
   if (rec->wheel) wheels.push_back(rec->wheel);
   col.record_ = rec.get();
   colliders.push_back(std::move(rec));
+  // Each collider is listed at most once, so lists as long as the record table never grow
+  // while a level runs; they grow only when the table does.
+  if (edited.capacity() < colliders.capacity()) {
+    edited.reserve(colliders.capacity());
+    edited_now.reserve(colliders.capacity());
+  }
   structure_dirty = true;
 }
 
@@ -358,6 +389,7 @@ void PhysicsWorldImpl::Remove(Collider& col) {
   if (!c) return;
   Detach(*c);
   if (c->wheel) EraseValue(wheels, c->wheel);
+  if (c->listed) EraseValue(edited, c);
   col.record_ = nullptr;
   colliders.erase(std::find_if(colliders.begin(), colliders.end(),
                                [c](const auto& p) { return p.get() == c; }));
@@ -367,14 +399,21 @@ void PhysicsWorldImpl::Add(HingeJoint& j) {
   auto rec = std::make_unique<HingeRecord>();
   rec->world = this;
   rec->joint = &j;
+  rec->order = next_hinge++;
   j.record_ = rec.get();
   hinges.push_back(std::move(rec));
+  if (edited_hinges.capacity() < hinges.capacity()) {
+    edited_hinges.reserve(hinges.capacity());
+    edited_hinges_now.reserve(hinges.capacity());
+  }
+  MarkEdited(*hinges.back());
 }
 
 void PhysicsWorldImpl::Remove(HingeJoint& j) {
   HingeRecord* h = j.record_;
   if (!h) return;
   DropHinge(*h);
+  if (h->listed) EraseValue(edited_hinges, h);
   j.record_ = nullptr;
   hinges.erase(
       std::find_if(hinges.begin(), hinges.end(), [h](const auto& p) { return p.get() == h; }));
@@ -421,7 +460,7 @@ void PhysicsWorldImpl::Detach(ColliderRecord& c) {
   if (BodyRecord* b = c.owner) {
     if (c.shape_built && !c.own_actor) {
       b->compound->removeChildShape(c.built.shape.get());
-      b->shape_dirty = true;
+      MarkShapeDirty(*b);
     }
     EraseValue(b->children, &c);
     EraseValue(b->wheels, &c);
@@ -451,7 +490,7 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
   c.needs_owner = false;
   GameObject& go = *c.collider->gameObject();
   c.layer = go.layer() & 31;
-  c.is_trigger = !c.wheel && c.collider->isTrigger;
+  c.is_trigger = !c.wheel && c.collider->isTrigger();
   BuildShape(c);
   if (!c.shape_built) {
     if (!c.warned) Log::Warning("Collider on " + go.Path() + " has no usable shape");
@@ -491,7 +530,7 @@ void PhysicsWorldImpl::AssignOwner(ColliderRecord& c) {
   if (owner) {
     owner->children.push_back(&c);
     if (c.wheel) owner->wheels.push_back(&c);
-    owner->shape_dirty = true;
+    MarkShapeDirty(*owner);
     return;
   }
   if (c.wheel) {
@@ -541,7 +580,7 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
       c->side = c->rel.getOrigin().x() < 0 ? -1 : 1;
       c->wheel->side_ = c->side;
       const btVector3 axle = c->rel.getBasis().getColumn(0);
-      c->rel.setOrigin(c->rel.getOrigin() + axle * (c->side * c->wheel->rimOffset));
+      c->rel.setOrigin(c->rel.getOrigin() + axle * (c->side * c->wheel->rimOffset()));
     }
     layers |= 1u << c->layer;
   }
@@ -595,13 +634,14 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
   AddToWorld(b.actor);
   b.body->activate(true);
   b.shape_dirty = false;
+  MarkEdited(b);
 }
 
 void PhysicsWorldImpl::ApplyBodySettings(BodyRecord& b) {
   const Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
-  const float mass = std::max(rb.mass, kMinMass);
-  const bool kinematic = rb.isKinematic;
+  const float mass = std::max(rb.mass(), kMinMass);
+  const bool kinematic = rb.isKinematic();
   const bool kinematic_changed = kinematic != b.kinematic;
   b.kinematic = kinematic;
   int flags = body.getCollisionFlags();
@@ -613,15 +653,15 @@ void PhysicsWorldImpl::ApplyBodySettings(BodyRecord& b) {
   else
     body.setMassProps(mass, b.unit_inertia * mass);
   body.updateInertiaTensor();
-  const bool gravity = rb.useGravity && !kinematic;
+  const bool gravity = rb.useGravity() && !kinematic;
   body.setFlags(gravity ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
                         : (body.getFlags() | BT_DISABLE_WORLD_GRAVITY));
   body.setGravity(gravity ? world->getGravity() : btVector3(0, 0, 0));
-  body.setDamping(DampingFor(rb.drag, step_dt), DampingFor(rb.angularDrag, step_dt));
-  b.mass = rb.mass;
-  b.drag = rb.drag;
-  b.angular_drag = rb.angularDrag;
-  b.use_gravity = rb.useGravity;
+  body.setDamping(DampingFor(rb.drag(), step_dt), DampingFor(rb.angularDrag(), step_dt));
+  b.mass = rb.mass();
+  b.drag = rb.drag();
+  b.angular_drag = rb.angularDrag();
+  b.use_gravity = rb.useGravity();
   b.damping_dt = step_dt;
   if (kinematic_changed && b.actor.in_world) {
     // Bullet sorts static, kinematic and dynamic bodies when they are added.
@@ -655,7 +695,12 @@ void PhysicsWorldImpl::ApplyStructure() {
     if (refilter_all) Refilter();
     for (auto& c : colliders)
       if (c->needs_owner) AssignOwner(*c);
+    trigger_owners.clear();
+    for (auto& b : bodies)
+      if (!b->triggers.empty()) trigger_owners.push_back(b.get());
   }
+  if (!shapes_dirty) return;
+  shapes_dirty = false;
   for (auto& b : bodies)
     if (b->shape_dirty) RebuildBody(*b);
 }
@@ -663,114 +708,150 @@ void PhysicsWorldImpl::ApplyStructure() {
 // --- per-step sync ---------------------------------------------------------------------------
 
 void PhysicsWorldImpl::SyncBodies() {
-  for (auto& rec : bodies) {
-    BodyRecord& b = *rec;
-    if (!b.actor.in_world) continue;
-    const Rigidbody& rb = *b.rb;
-    if (rb.mass != b.mass || rb.drag != b.drag || rb.angularDrag != b.angular_drag ||
-        rb.useGravity != b.use_gravity || rb.isKinematic != b.kinematic || b.damping_dt != step_dt)
-      ApplyBodySettings(b);
-    const Transform& t = rb.transform();
-    if (!(t.localScale() == b.written_scale)) {
-      for (ColliderRecord* c : b.children) c->refresh_count = -1;  // rebuild at the new scale
-      for (ColliderRecord* c : b.triggers) c->refresh_count = -1;
-      b.written_scale = t.localScale();
+  // A new step length changes every body's damping; otherwise only the bodies edited since the
+  // last look can differ. Either way in registration order (by id), as Bullet saw it before.
+  edited_bodies_now.swap(edited_bodies);
+  for (BodyRecord* b : edited_bodies_now) b->listed = false;
+  if (step_dt != synced_dt) {
+    synced_dt = step_dt;
+    for (auto& rec : bodies) SyncBody(*rec);
+  } else {
+    std::sort(edited_bodies_now.begin(), edited_bodies_now.end(),
+              [](const BodyRecord* x, const BodyRecord* y) { return x->actor.id < y->actor.id; });
+    for (BodyRecord* b : edited_bodies_now) SyncBody(*b);
+  }
+  edited_bodies_now.clear();
+}
+
+void PhysicsWorldImpl::SyncBody(BodyRecord& b) {
+  if (!b.actor.in_world) return;
+  const Rigidbody& rb = *b.rb;
+  if (rb.mass() != b.mass || rb.drag() != b.drag || rb.angularDrag() != b.angular_drag ||
+      rb.useGravity() != b.use_gravity || rb.isKinematic() != b.kinematic ||
+      b.damping_dt != step_dt)
+    ApplyBodySettings(b);
+  const Transform& t = rb.transform();
+  if (!(t.localScale() == b.written_scale)) {
+    // Rebuild at the new scale.
+    for (ColliderRecord* c : b.children) {
+      c->refresh_count = -1;
+      MarkEdited(*c);
     }
-    btRigidBody& body = *b.body;
-    if (b.kinematic) {
-      // Bullet derives the kinematic velocity from the last pose (its interpolation transform)
-      // to this one when the step begins, so contacts feel the motion.
-      body.setWorldTransform(WorldPose(t) * b.com);
-      continue;
+    for (ColliderRecord* c : b.triggers) {
+      c->refresh_count = -1;
+      MarkEdited(*c);
     }
-    if (!(t.localPosition() == b.written_position) ||
-        !SameRotation(t.localRotation(), b.written_rotation)) {
-      // Moved by game code: teleport, keeping the velocity.
-      const btTransform pose = WorldPose(t) * b.com;
-      body.setWorldTransform(pose);
-      body.setInterpolationWorldTransform(pose);
-      world->updateSingleAabb(&body);
-      body.activate(true);
-      b.written_position = t.localPosition();
-      b.written_rotation = t.localRotation();
-    }
+    b.written_scale = t.localScale();
+  }
+  btRigidBody& body = *b.body;
+  if (b.kinematic) {
+    // Bullet derives the kinematic velocity from the last pose (its interpolation transform)
+    // to this one when the step begins, so contacts feel the motion. The world pose moves with
+    // any parent, so a kinematic body is looked at every time.
+    body.setWorldTransform(WorldPose(t) * b.com);
+    MarkEdited(b);
+    return;
+  }
+  if (!(t.localPosition() == b.written_position) ||
+      !SameRotation(t.localRotation(), b.written_rotation)) {
+    // Moved by game code: teleport, keeping the velocity.
+    const btTransform pose = WorldPose(t) * b.com;
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    world->updateSingleAabb(&body);
+    body.activate(true);
+    b.written_position = t.localPosition();
+    b.written_rotation = t.localRotation();
   }
 }
 
 void PhysicsWorldImpl::SyncColliders() {
-  // Layers are looked at only after some object's layer changed.
+  // Layers are looked at only after some object's layer changed, and then in every collider;
+  // otherwise only the colliders edited since the last look can have changed.
   const bool layers_moved = engine.layerChanges() != seen_layer_changes;
   seen_layer_changes = engine.layerChanges();
-  for (auto& rec : colliders) {
-    ColliderRecord& c = *rec;
-    if (c.needs_owner) continue;
-    const Collider& col = *c.collider;
-    const GameObject& go = *col.gameObject();
-    const bool trigger = !c.wheel && col.isTrigger;
-    if (trigger != c.is_trigger) {
+  edited_now.swap(edited);
+  for (ColliderRecord* c : edited_now) c->listed = false;
+  if (layers_moved) {
+    for (auto& rec : colliders) SyncCollider(*rec, true);
+  } else {
+    std::sort(edited_now.begin(), edited_now.end(),
+              [](const ColliderRecord* a, const ColliderRecord* b) { return a->id < b->id; });
+    for (ColliderRecord* c : edited_now) SyncCollider(*c, false);
+  }
+  edited_now.clear();
+}
+
+void PhysicsWorldImpl::SyncCollider(ColliderRecord& c, bool layers_moved) {
+  // A chain too deep to watch whole is looked at every time.
+  if (c.chain.overflow) MarkEdited(c);
+  if (c.needs_owner) return;
+  const Collider& col = *c.collider;
+  const GameObject& go = *col.gameObject();
+  const bool trigger = !c.wheel && col.isTrigger();
+  if (trigger != c.is_trigger) {
+    c.needs_owner = true;
+    structure_dirty = true;
+    return;
+  }
+  const bool params_changed =
+      !SameParams(col.Params(), c.params) || col.refresh_count_ != c.refresh_count;
+  const bool moved = c.chain.Moved();
+  if (moved) {
+    // A new parent may mean a new owner.
+    bool reparented = c.chain.overflow || c.chain.broken || c.chain.count == 0;
+    for (int i = 0; i < c.chain.count && !reparented; ++i)
+      reparented = c.chain.links[static_cast<size_t>(i)].transform->parent() !=
+                   c.chain.links[static_cast<size_t>(i)].parent;
+    if (reparented && BodyAbove(go) != c.owner) {
       c.needs_owner = true;
       structure_dirty = true;
-      continue;
+      return;
     }
-    const bool params_changed =
-        !SameParams(col.Params(), c.params) || col.refresh_count_ != c.refresh_count;
-    const bool moved = c.chain.Moved();
-    if (moved) {
-      // A new parent may mean a new owner.
-      bool reparented = c.chain.overflow || c.chain.broken || c.chain.count == 0;
-      for (int i = 0; i < c.chain.count && !reparented; ++i)
-        reparented = c.chain.links[static_cast<size_t>(i)].transform->parent() !=
-                     c.chain.links[static_cast<size_t>(i)].parent;
-      if (reparented && BodyAbove(go) != c.owner) {
-        c.needs_owner = true;
-        structure_dirty = true;
-        continue;
-      }
-    }
-    const bool layer_changed = layers_moved && (go.layer() & 31) != c.layer;
-    if (!c.shape_built) {
-      if (params_changed || moved) {
-        c.needs_owner = true;
-        structure_dirty = true;
-      }
-      continue;
-    }
-    const bool rescaled = moved && !(col.transform().lossyScale() == c.scale);
-    if (params_changed || rescaled) {
-      // Rebuild the shape; the old one must leave Bullet before it is freed.
+  }
+  const bool layer_changed = layers_moved && (go.layer() & 31) != c.layer;
+  if (!c.shape_built) {
+    if (params_changed || moved) {
       c.needs_owner = true;
       structure_dirty = true;
-      continue;
     }
-    if (layer_changed) {
-      c.layer = go.layer() & 31;
-      if (c.own_actor) {
-        c.own_actor->layers = 1u << c.layer;
-        RemoveFromWorld(*c.own_actor);
-        AddToWorld(*c.own_actor);
-      } else if (c.owner) {
-        c.owner->shape_dirty = true;  // recomputes the body's layers and refilters it
-      }
+    return;
+  }
+  const bool rescaled = moved && !(col.transform().lossyScale() == c.scale);
+  if (params_changed || rescaled) {
+    // Rebuild the shape; the old one must leave Bullet before it is freed.
+    c.needs_owner = true;
+    structure_dirty = true;
+    return;
+  }
+  if (layer_changed) {
+    c.layer = go.layer() & 31;
+    if (c.own_actor) {
+      c.own_actor->layers = 1u << c.layer;
+      RemoveFromWorld(*c.own_actor);
+      AddToWorld(*c.own_actor);
+    } else if (c.owner) {
+      MarkShapeDirty(*c.owner);  // recomputes the body's layers and refilters it
     }
-    if (!moved) continue;
-    if (c.owner && !c.own_actor) {
-      c.owner->shape_dirty = true;
-    } else if (c.own_actor && c.owner) {
-      const Transform& t = col.transform();
-      c.Capture(t, &c.owner->rb->transform());
-      c.rel = WorldPose(c.owner->rb->transform()).inverse() * WorldPose(t) * c.built.offset;
-    } else if (c.own_actor) {
-      const Transform& t = col.transform();
-      c.Capture(t, nullptr);
-      c.rel = WorldPose(t) * c.built.offset;
-      c.own_object->setWorldTransform(c.rel);
-      WorldOf(*c.own_actor).updateSingleAabb(c.own_object.get());
-    }
+  }
+  if (!moved) return;
+  if (c.owner && !c.own_actor) {
+    MarkShapeDirty(*c.owner);
+  } else if (c.own_actor && c.owner) {
+    const Transform& t = col.transform();
+    c.Capture(t, &c.owner->rb->transform());
+    c.rel = WorldPose(c.owner->rb->transform()).inverse() * WorldPose(t) * c.built.offset;
+  } else if (c.own_actor) {
+    const Transform& t = col.transform();
+    c.Capture(t, nullptr);
+    c.rel = WorldPose(t) * c.built.offset;
+    c.own_object->setWorldTransform(c.rel);
+    WorldOf(*c.own_actor).updateSingleAabb(c.own_object.get());
   }
 }
 
 void PhysicsWorldImpl::PlaceTriggers() {
-  for (auto& b : bodies) {
+  for (BodyRecord* b : trigger_owners) {
     if (b->triggers.empty()) continue;
     const btTransform pose = b->ObjectPose();
     const bool awake = b->body->isActive();
@@ -826,22 +907,22 @@ std::unique_ptr<btTypedConstraint> Hitch(btRigidBody& a, btRigidBody* b, const b
 
 void PhysicsWorldImpl::BuildHinge(HingeRecord& h) {
   HingeJoint& j = *h.joint;
-  h.applied_connected = j.connectedBody;
-  h.applied_anchor = j.anchor;
-  h.applied_axis = j.axis;
-  h.applied_swing = j.swing;
-  h.applied_turn_limit = j.turnLimit;
+  h.applied_connected = j.connectedBody();
+  h.applied_anchor = j.anchor();
+  h.applied_axis = j.axis();
+  h.applied_swing = j.swing();
+  h.applied_turn_limit = j.turnLimit();
   h.dirty = false;
   if (!h.a || !h.a->actor.in_world) return;
   const Transform& t = j.transform();
-  const btVector3 pivot = ToBt(t.TransformPoint(j.anchor));
-  btVector3 axis = ToBt(t.TransformDirection(j.axis));
+  const btVector3 pivot = ToBt(t.TransformPoint(j.anchor()));
+  btVector3 axis = ToBt(t.TransformDirection(j.axis()));
   if (axis.length2() < 1e-12f) axis = btVector3(1, 0, 0);
   axis.normalize();
   btRigidBody& a = *h.a->body;
   btRigidBody* b = h.b && h.b->actor.in_world ? h.b->body.get() : nullptr;
-  if (j.swing > 0 || j.turnLimit > 0) {
-    h.constraint = Hitch(a, b, AxisFrame(pivot, axis), j.swing, j.turnLimit);
+  if (j.swing() > 0 || j.turnLimit() > 0) {
+    h.constraint = Hitch(a, b, AxisFrame(pivot, axis), j.swing(), j.turnLimit());
   } else {
     const btTransform a_inv = a.getWorldTransform().inverse();
     const btVector3 pivot_a = a_inv * pivot;
@@ -860,27 +941,43 @@ void PhysicsWorldImpl::BuildHinge(HingeRecord& h) {
 }
 
 void PhysicsWorldImpl::SyncHinges() {
+  // Which bodies a hinge joins changes only when bodies or components come or go; its own
+  // fields only through its setters. Either way in registration order.
   const std::uint64_t component_changes = engine.componentChanges();
-  for (auto& rec : hinges) {
-    HingeRecord& h = *rec;
-    HingeJoint& j = *h.joint;
-    if (h.own_seen != component_changes) {
-      h.own = j.GetComponent<Rigidbody>();
-      h.own_seen = component_changes;
-    }
-    Rigidbody* own = h.own.get();
-    BodyRecord* a = own ? own->record_ : nullptr;
-    Rigidbody* other = j.connectedBody.get();
-    BodyRecord* b = other ? other->record_ : nullptr;
-    if (b == a) b = nullptr;
-    if (h.dirty || a != h.a || b != h.b || !(j.connectedBody == h.applied_connected) ||
-        !(j.anchor == h.applied_anchor) || !(j.axis == h.applied_axis) ||
-        j.swing != h.applied_swing || j.turnLimit != h.applied_turn_limit) {
-      DropHinge(h);
-      h.a = a;
-      h.b = b;
-      BuildHinge(h);
-    }
+  const bool all =
+      component_changes != hinges_seen_components || body_changes != hinges_seen_bodies;
+  hinges_seen_components = component_changes;
+  hinges_seen_bodies = body_changes;
+  edited_hinges_now.swap(edited_hinges);
+  for (HingeRecord* h : edited_hinges_now) h->listed = false;
+  if (all) {
+    for (auto& rec : hinges) SyncHinge(*rec, component_changes);
+  } else {
+    std::sort(edited_hinges_now.begin(), edited_hinges_now.end(),
+              [](const HingeRecord* x, const HingeRecord* y) { return x->order < y->order; });
+    for (HingeRecord* h : edited_hinges_now) SyncHinge(*h, component_changes);
+  }
+  edited_hinges_now.clear();
+}
+
+void PhysicsWorldImpl::SyncHinge(HingeRecord& h, std::uint64_t component_changes) {
+  HingeJoint& j = *h.joint;
+  if (h.own_seen != component_changes) {
+    h.own = j.GetComponent<Rigidbody>();
+    h.own_seen = component_changes;
+  }
+  Rigidbody* own = h.own.get();
+  BodyRecord* a = own ? own->record_ : nullptr;
+  Rigidbody* other = j.connectedBody().get();
+  BodyRecord* b = other ? other->record_ : nullptr;
+  if (b == a) b = nullptr;
+  if (h.dirty || a != h.a || b != h.b || !(j.connectedBody() == h.applied_connected) ||
+      !(j.anchor() == h.applied_anchor) || !(j.axis() == h.applied_axis) ||
+      j.swing() != h.applied_swing || j.turnLimit() != h.applied_turn_limit) {
+    DropHinge(h);
+    h.a = a;
+    h.b = b;
+    BuildHinge(h);
   }
 }
 
@@ -894,6 +991,7 @@ void PhysicsWorldImpl::Flush() {
 }
 
 void PhysicsWorldImpl::WriteBack() {
+  writing_back = true;
   for (auto& rec : bodies) {
     BodyRecord& b = *rec;
     if (b.kinematic || !b.actor.in_world || !b.body->isActive()) continue;
@@ -903,6 +1001,7 @@ void PhysicsWorldImpl::WriteBack() {
     b.written_position = t.localPosition();
     b.written_rotation = t.localRotation();
   }
+  writing_back = false;
 }
 
 void PhysicsWorldImpl::Step(float dt) {

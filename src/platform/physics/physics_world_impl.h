@@ -118,11 +118,11 @@ struct ColliderRecord final : TransformWatcher {
   ColliderRecord(const ColliderRecord&) = delete;
   ColliderRecord& operator=(const ColliderRecord&) = delete;
   ~ColliderRecord() { chain.Release(); }
-  void TransformEdited() override { chain.edited = true; }
-  void TransformGone(const Transform& gone) override { chain.Forget(gone); }
+  void TransformEdited() override;
+  void TransformGone(const Transform& gone) override;
   void Capture(const Transform& from, const Transform* stop) { chain.Capture(from, stop, this); }
 
-  // What every step's check of every collider reads, together at the front.
+  // What a flush's check of an edited collider reads, together at the front.
   Collider* collider = nullptr;
   WheelCollider* wheel = nullptr;
   ShapeParams params;
@@ -131,6 +131,7 @@ struct ColliderRecord final : TransformWatcher {
   bool is_trigger = false;
   bool needs_owner = true;
   bool shape_built = false;
+  bool listed = false;  // on the world's list of edited colliders
   PoseChain chain;
 
   PhysicsWorldImpl* world = nullptr;
@@ -148,7 +149,18 @@ struct ColliderRecord final : TransformWatcher {
   bool warned = false;
 };
 
-struct BodyRecord {
+// Watches its object's transform: a write by game code there is a teleport (or, kinematic, the
+// pose to follow).
+struct BodyRecord final : TransformWatcher {
+  BodyRecord() = default;
+  BodyRecord(const BodyRecord&) = delete;
+  BodyRecord& operator=(const BodyRecord&) = delete;
+  ~BodyRecord() {
+    if (watch.on) watch.on->RemoveWatcher(watch);
+  }
+  void TransformEdited() override;
+  void TransformGone(const Transform&) override {}
+
   PhysicsWorldImpl* world = nullptr;
   Rigidbody* rb = nullptr;
   Handle<Rigidbody> handle;
@@ -161,6 +173,8 @@ struct BodyRecord {
   btTransform com = btTransform::getIdentity();  // body frame (centre of mass) in object frame
   btVector3 unit_inertia{1, 1, 1};               // principal inertia per kg
   bool shape_dirty = true;
+  bool listed = false;  // on the world's list of edited bodies
+  TransformWatch watch;
 
   // What the Bullet body was last given.
   float mass = -1;
@@ -193,6 +207,8 @@ struct HingeRecord {
   float applied_swing = 0;
   float applied_turn_limit = 0;
   bool dirty = true;
+  bool listed = false;  // on the world's list of edited hinges
+  uint32_t order = 0;   // registration order
 };
 
 // Bullet's world with a hook before its contact solver: velocities and penetrations are still
@@ -244,6 +260,28 @@ struct PhysicsWorldImpl {
   // Brings the Bullet world in line with the components: registrations, field changes, moved
   // transforms. Every step and query starts with it.
   void Flush();
+  // A collider's fields or a transform of its pose chain were set: the next flush looks at it.
+  void MarkEdited(ColliderRecord& c) {
+    if (c.listed) return;
+    c.listed = true;
+    edited.push_back(&c);
+  }
+  // A body's compound shape or mass properties are to be built again.
+  void MarkShapeDirty(BodyRecord& b) {
+    b.shape_dirty = true;
+    shapes_dirty = true;
+  }
+  void MarkEdited(HingeRecord& h) {
+    if (h.listed) return;
+    h.listed = true;
+    edited_hinges.push_back(&h);
+  }
+  // A body's settings or its object's transform were set: the next flush looks at it.
+  void MarkEdited(BodyRecord& b) {
+    if (b.listed) return;
+    b.listed = true;
+    edited_bodies.push_back(&b);
+  }
   void Step(float dt);
   void PlaceWheelVisuals();
   void HashState(StateHasher& h) const;
@@ -281,12 +319,33 @@ struct PhysicsWorldImpl {
   bool queries_hit_triggers = true;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
+  // Colliders edited since the last flush looked, each once. A flush works through them in
+  // registration order (by id), as a walk over every collider would, so Bullet sees the same
+  // order of updates either way. Both lists keep their capacity.
+  std::vector<ColliderRecord*> edited;
+  std::vector<ColliderRecord*> edited_now;
+  // The same for bodies; kinematic ones stay on it, as they follow their transform's world pose,
+  // which moves with any parent.
+  std::vector<BodyRecord*> edited_bodies;
+  std::vector<BodyRecord*> edited_bodies_now;
+  // And hinges; every hinge is looked at once bodies or components came or went.
+  std::vector<HingeRecord*> edited_hinges;
+  std::vector<HingeRecord*> edited_hinges_now;
+  uint32_t next_hinge = 0;
+  std::uint64_t body_changes = 0;  // bodies registered or removed
+  std::uint64_t hinges_seen_bodies = 0;
+  std::uint64_t hinges_seen_components = 0;
+  bool writing_back = false;  // the step writes body poses: those writes are no teleports
   std::vector<std::unique_ptr<HingeRecord>> hinges;
+  // The bodies that carry triggers, in registration order; kept with the structure.
+  std::vector<BodyRecord*> trigger_owners;
   std::vector<WheelCollider*> wheels;  // every registered wheel collider
   uint32_t next_id = 1;
   bool structure_dirty = false;
+  bool shapes_dirty = false;  // some body's shape_dirty is set
   bool refilter_all = false;
   float step_dt = 0.02f;
+  float synced_dt = 0.02f;               // the step length SyncBodies last looked at every body for
   std::uint64_t seen_layer_changes = 0;  // the engine's count when SyncColliders last looked
 
  private:
@@ -300,10 +359,13 @@ struct PhysicsWorldImpl {
   void RemoveFromWorld(Actor& a);
   btCollisionWorld& WorldOf(const Actor& a) { return a.query_only ? *query_world : *world; }
   void SyncColliders();
+  void SyncCollider(ColliderRecord& c, bool layers_moved);
   void SyncBodies();
+  void SyncBody(BodyRecord& b);
   void ApplyBodySettings(BodyRecord& b);
   void PlaceTriggers();
   void SyncHinges();
+  void SyncHinge(HingeRecord& h, std::uint64_t component_changes);
   void BuildHinge(HingeRecord& h);
   void DropHinge(HingeRecord& h);
   void WriteBack();

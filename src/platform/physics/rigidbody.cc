@@ -16,11 +16,11 @@ PhysicsWorldImpl* WorldOf(const Component& c) {
 }  // namespace
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
-  t.Field("mass", &Rigidbody::mass, "kg")
-      .Field("drag", &Rigidbody::drag, "1/s")
-      .Field("angularDrag", &Rigidbody::angularDrag, "1/s")
-      .Field("useGravity", &Rigidbody::useGravity)
-      .Field("isKinematic", &Rigidbody::isKinematic);
+  t.Field("mass", &Rigidbody::mass_, "kg")
+      .Field("drag", &Rigidbody::drag_, "1/s")
+      .Field("angularDrag", &Rigidbody::angular_drag_, "1/s")
+      .Field("useGravity", &Rigidbody::use_gravity_)
+      .Field("isKinematic", &Rigidbody::is_kinematic_);
 }
 
 Rigidbody::~Rigidbody() {
@@ -33,6 +33,10 @@ void Rigidbody::OnEnable() {
 
 void Rigidbody::OnDisable() {
   if (record_) record_->world->Remove(*this);
+}
+
+void Rigidbody::SettingsEdited() {
+  if (record_) record_->world->MarkEdited(*record_);
 }
 
 BodyRecord* Rigidbody::Live() const {
@@ -91,7 +95,7 @@ void Rigidbody::set_centerOfMass(const Vector3& local) {
   custom_center_of_mass_ = true;
   center_of_mass_ = local;
   if (record_) {
-    record_->shape_dirty = true;
+    record_->world->MarkShapeDirty(*record_);
     record_->world->Flush();
   }
 }
@@ -99,7 +103,7 @@ void Rigidbody::set_centerOfMass(const Vector3& local) {
 void Rigidbody::ResetCenterOfMass() {
   custom_center_of_mass_ = false;
   if (record_) {
-    record_->shape_dirty = true;
+    record_->world->MarkShapeDirty(*record_);
     record_->world->Flush();
   }
 }
@@ -111,7 +115,7 @@ Vector3 Rigidbody::worldCenterOfMass() const {
 
 Vector3 Rigidbody::inertiaTensor() const {
   const BodyRecord* b = Live();
-  return b ? FromBt(b->unit_inertia * std::max(mass, 1e-4f)) : Vector3::One();
+  return b ? FromBt(b->unit_inertia * std::max(mass_, 1e-4f)) : Vector3::One();
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
@@ -119,7 +123,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (!b || b->kinematic || force == Vector3::Zero()) return;
   btRigidBody& body = *b->body;
   const btVector3 f = ToBt(force);
-  const float m = std::max(mass, 1e-4f);
+  const float m = std::max(mass_, 1e-4f);
   switch (mode) {
     case ForceMode::kForce:
       body.applyCentralForce(f);
@@ -143,7 +147,7 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPos
   if (!b || b->kinematic || force == Vector3::Zero()) return;
   btRigidBody& body = *b->body;
   const btVector3 rel = ToBt(worldPosition) - body.getCenterOfMassPosition();
-  const float m = std::max(mass, 1e-4f);
+  const float m = std::max(mass_, 1e-4f);
   const btVector3 f = ToBt(force);
   switch (mode) {
     case ForceMode::kForce:

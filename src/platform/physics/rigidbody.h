@@ -8,7 +8,8 @@
 // seconds and costs nothing until something wakes it: a force, a velocity write, a teleport, a
 // contact with a moving body, or torque on one of its wheels.
 //
-// Fields take effect at the next step. Everything else reads and writes the live body.
+// Settings take effect at the next step (or query). Everything else reads and writes the live
+// body.
 
 #include "core/quaternion.h"
 #include "core/vector.h"
@@ -32,11 +33,34 @@ class Rigidbody final : public Component {
   static void Reflect(TypeBuilder<Rigidbody>& t);
   ~Rigidbody() override;
 
-  float mass = 1;             // kg; values below 1e-4 count as 1e-4
-  float drag = 0;             // 1/s: each step velocity is divided by (1 + drag × step)
-  float angularDrag = 0.05f;  // 1/s: the same for angular velocity
-  bool useGravity = true;
-  bool isKinematic = false;
+  // kg; values below 1e-4 count as 1e-4.
+  float mass() const { return mass_; }
+  void set_mass(float kg) {
+    mass_ = kg;
+    SettingsEdited();
+  }
+  // 1/s: each step velocity is divided by (1 + drag × step).
+  float drag() const { return drag_; }
+  void set_drag(float per_second) {
+    drag_ = per_second;
+    SettingsEdited();
+  }
+  // 1/s: the same for angular velocity.
+  float angularDrag() const { return angular_drag_; }
+  void set_angularDrag(float per_second) {
+    angular_drag_ = per_second;
+    SettingsEdited();
+  }
+  bool useGravity() const { return use_gravity_; }
+  void set_useGravity(bool on) {
+    use_gravity_ = on;
+    SettingsEdited();
+  }
+  bool isKinematic() const { return is_kinematic_; }
+  void set_isKinematic(bool on) {
+    is_kinematic_ = on;
+    SettingsEdited();
+  }
 
   // World velocity of the centre of mass, m/s, and angular velocity, rad/s.
   Vector3 velocity() const;
@@ -80,7 +104,15 @@ class Rigidbody final : public Component {
   void OnDisable() override;
   // The live body after applying pending registrations; nullptr when not in a world.
   BodyRecord* Live() const;
+  // The next step or query compares the settings with what the Bullet body was given.
+  // Reflection writes them directly, before the body joins a world.
+  void SettingsEdited();
 
+  float mass_ = 1;
+  float drag_ = 0;
+  float angular_drag_ = 0.05f;
+  bool use_gravity_ = true;
+  bool is_kinematic_ = false;
   BodyRecord* record_ = nullptr;
   // Kept while the body is not in a world, applied when it joins.
   Vector3 pending_velocity_;

@@ -10,19 +10,19 @@ namespace rl {
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
   ReflectCollider(t);
-  t.Field("center", &SphereCollider::center, "m").Field("radius", &SphereCollider::radius, "m");
+  t.Field("center", &SphereCollider::center_, "m").Field("radius", &SphereCollider::radius_, "m");
 }
 
 ShapeParams SphereCollider::Params() const {
-  return {{center.x, center.y, center.z, radius}};
+  return {{center_.x, center_.y, center_.z, radius_}};
 }
 
 void SphereCollider::Build(const Vector3& scale, BuiltShape& out) const {
   const float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-  const float r = radius * s;
+  const float r = radius_ * s;
   if (!(r > 0)) return;
   out.shape = std::make_unique<btSphereShape>(r);
-  out.offset.setOrigin(ToBt(Vector3::Scale(center, scale)));
+  out.offset.setOrigin(ToBt(Vector3::Scale(center_, scale)));
   out.volume = 4.0f / 3.0f * mathf::kPi * r * r * r;
 }
 

@@ -82,29 +82,29 @@ class TerrainShape final : public btHeightfieldTerrainShape {
 
 void TerrainCollider::Reflect(TypeBuilder<TerrainCollider>& t) {
   ReflectCollider(t);
-  t.Field("resolutionX", &TerrainCollider::resolutionX)
-      .Field("resolutionZ", &TerrainCollider::resolutionZ)
-      .Field("cellSize", &TerrainCollider::cellSize, "m")
-      .Field("heights", &TerrainCollider::heights, "m");
+  t.Field("resolutionX", &TerrainCollider::resolution_x_)
+      .Field("resolutionZ", &TerrainCollider::resolution_z_)
+      .Field("cellSize", &TerrainCollider::cell_size_, "m")
+      .Field("heights", &TerrainCollider::heights_, "m");
 }
 
 ShapeParams TerrainCollider::Params() const {
-  return {{static_cast<float>(resolutionX), static_cast<float>(resolutionZ), cellSize.x, cellSize.y,
-           static_cast<float>(heights.size())}};
+  return {{static_cast<float>(resolution_x_), static_cast<float>(resolution_z_), cell_size_.x,
+           cell_size_.y, static_cast<float>(heights_.size())}};
 }
 
 float TerrainCollider::SampleHeight(float x, float z) const {
-  if (resolutionX < 2 || resolutionZ < 2 || cellSize.x <= 0 || cellSize.y <= 0 ||
-      heights.size() < static_cast<size_t>(resolutionX) * static_cast<size_t>(resolutionZ))
+  if (resolution_x_ < 2 || resolution_z_ < 2 || cell_size_.x <= 0 || cell_size_.y <= 0 ||
+      heights_.size() < static_cast<size_t>(resolution_x_) * static_cast<size_t>(resolution_z_))
     return 0;
-  const float gx = x / cellSize.x, gz = z / cellSize.y;
-  if (gx < 0 || gz < 0 || gx > resolutionX - 1 || gz > resolutionZ - 1) return 0;
-  const int ix = std::min(static_cast<int>(gx), resolutionX - 2);
-  const int iz = std::min(static_cast<int>(gz), resolutionZ - 2);
+  const float gx = x / cell_size_.x, gz = z / cell_size_.y;
+  if (gx < 0 || gz < 0 || gx > resolution_x_ - 1 || gz > resolution_z_ - 1) return 0;
+  const int ix = std::min(static_cast<int>(gx), resolution_x_ - 2);
+  const int iz = std::min(static_cast<int>(gz), resolution_z_ - 2);
   const float u = gx - ix, v = gz - iz;
   auto h = [&](int i, int k) {
-    return heights[static_cast<size_t>(k) * static_cast<size_t>(resolutionX) +
-                   static_cast<size_t>(i)];
+    return heights_[static_cast<size_t>(k) * static_cast<size_t>(resolution_x_) +
+                    static_cast<size_t>(i)];
   };
   // Bullet splits each cell along the diagonal from (x + 1, z) to (x, z + 1).
   if (u + v <= 1)
@@ -114,28 +114,28 @@ float TerrainCollider::SampleHeight(float x, float z) const {
 }
 
 void TerrainCollider::Build(const Vector3& scale, BuiltShape& out) const {
-  const size_t count =
-      static_cast<size_t>(std::max(resolutionX, 0)) * static_cast<size_t>(std::max(resolutionZ, 0));
-  if (resolutionX < 2 || resolutionZ < 2 || heights.size() < count || cellSize.x <= 0 ||
-      cellSize.y <= 0)
+  const size_t count = static_cast<size_t>(std::max(resolution_x_, 0)) *
+                       static_cast<size_t>(std::max(resolution_z_, 0));
+  if (resolution_x_ < 2 || resolution_z_ < 2 || heights_.size() < count || cell_size_.x <= 0 ||
+      cell_size_.y <= 0)
     return;
   // Bullet reads the samples in place for the shape's whole life: keep a copy of our own.
-  out.heights.assign(heights.begin(), heights.begin() + static_cast<long>(count));
-  out.height_columns = resolutionX;
-  out.height_rows = resolutionZ;
+  out.heights.assign(heights_.begin(), heights_.begin() + static_cast<long>(count));
+  out.height_columns = resolution_x_;
+  out.height_rows = resolution_z_;
   const auto [lo, hi] = std::minmax_element(out.heights.begin(), out.heights.end());
   const float min_h = *lo, max_h = std::max(*hi, *lo + 1e-3f);
   out.height_min = min_h;
   out.height_max = max_h;
-  auto shape =
-      std::make_unique<TerrainShape>(resolutionX, resolutionZ, out.heights.data(), min_h, max_h);
-  const btVector3 scaling(cellSize.x * std::fabs(scale.x), std::fabs(scale.y),
-                          cellSize.y * std::fabs(scale.z));
+  auto shape = std::make_unique<TerrainShape>(resolution_x_, resolution_z_, out.heights.data(),
+                                              min_h, max_h);
+  const btVector3 scaling(cell_size_.x * std::fabs(scale.x), std::fabs(scale.y),
+                          cell_size_.y * std::fabs(scale.z));
   shape->setLocalScaling(scaling);
   shape->setMargin(0.02f);
   shape->buildAccelerator();
   // The shape is centred on its bounding box; the object sits at the corner of sample (0, 0).
-  const btVector3 extent((resolutionX - 1) * scaling.x(), 0, (resolutionZ - 1) * scaling.z());
+  const btVector3 extent((resolution_x_ - 1) * scaling.x(), 0, (resolution_z_ - 1) * scaling.z());
   out.offset.setOrigin(
       btVector3(0.5f * extent.x(), 0.5f * (min_h + max_h) * scaling.y(), 0.5f * extent.z()));
   out.shape = std::move(shape);

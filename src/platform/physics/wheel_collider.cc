@@ -13,12 +13,12 @@ namespace rl {
 void WheelCollider::Reflect(TypeBuilder<WheelCollider>& t) {
   ReflectCollider(t);
   t.Field("mass", &WheelCollider::mass, "kg")
-      .Field("radius", &WheelCollider::radius, "m")
-      .Field("wheelWidth", &WheelCollider::wheelWidth, "m")
+      .Field("radius", &WheelCollider::radius_, "m")
+      .Field("wheelWidth", &WheelCollider::wheel_width_, "m")
       .Field("springLength", &WheelCollider::springLength, "m")
       .Field("springMaxForce", &WheelCollider::springMaxForce, "N")
       .Field("damper", &WheelCollider::damper, "N·s/m")
-      .Field("rimOffset", &WheelCollider::rimOffset, "m")
+      .Field("rimOffset", &WheelCollider::rim_offset_, "m")
       .Field("forceAppPointDistance", &WheelCollider::forceAppPointDistance, "m")
       .Field("rollingResistance", &WheelCollider::rollingResistance)
       .Field("maxSpinSpeed", &WheelCollider::maxSpinSpeed, "rad/s")
@@ -35,7 +35,7 @@ void WheelCollider::Awake() {
 }
 
 void WheelCollider::ResetState() {
-  inertia_ = std::max(mass, 0.0f) * radius * radius;
+  inertia_ = std::max(mass, 0.0f) * radius_ * radius_;
   spin_ = 0;
   spin_angle_ = 0;
   travel_ = std::max(springLength, 0.0f);
@@ -106,7 +106,7 @@ Vector3 WheelCollider::CentreAt(const Quaternion& mount_rotation) const {
   // The mount's world rotation is walked up once for both axes (it runs several times a step).
   const Vector3 right = mount_rotation * Vector3::Right();
   const Vector3 up = mount_rotation * Vector3::Up();
-  return transform().position() + right * (side_ * rimOffset) - up * travel_;
+  return transform().position() + right * (side_ * rim_offset_) - up * travel_;
 }
 
 void WheelCollider::GetWorldPose(Vector3* position, Quaternion* rotation) const {
@@ -118,14 +118,14 @@ void WheelCollider::GetWorldPose(Vector3* position, Quaternion* rotation) const 
 }
 
 ShapeParams WheelCollider::Params() const {
-  return {{radius, wheelWidth, rimOffset}};
+  return {{radius_, wheel_width_, rim_offset_}};
 }
 
 void WheelCollider::Build(const Vector3& scale, BuiltShape& out) const {
   // The rim: a cylinder along the axle at the mount, unscaled (the tyre size is in metres).
   (void)scale;
-  const float r = std::max(radius, 0.01f);
-  const float half_width = std::max(wheelWidth, 0.02f) * 0.5f;
+  const float r = std::max(radius_, 0.01f);
+  const float half_width = std::max(wheel_width_, 0.02f) * 0.5f;
   auto rim = std::make_unique<btCylinderShapeX>(btVector3(half_width, r, r));
   rim->setMargin(std::min(0.04f, 0.5f * half_width));
   out.shape = std::move(rim);

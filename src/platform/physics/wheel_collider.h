@@ -61,13 +61,10 @@ class WheelCollider final : public Collider {
 
   // Tuning. Defaults suit one wheel of a 1500 kg four-wheeled vehicle.
   float mass = 20;              // kg, wheel and tyre; rotational inertia = mass × radius²
-  float radius = 0.35f;         // m, tyre; call Reinitialize() after changing it
-  float wheelWidth = 0.25f;     // m, width of the rim collision shape
   float springLength = 0.3f;    // m, longest spring (full extension)
   float springMaxForce = 8000;  // N, spring force when fully compressed; the spring is linear
                                 // (rate springMaxForce / springLength N/m, none at full length)
   float damper = 2000;          // N per m/s of compression speed
-  float rimOffset = 0;          // m, outward shift of the wheel along its axle
   float forceAppPointDistance = 0.1f;  // m above the contact point where the tyre force acts;
                                        // higher means less body roll in turns
   float rollingResistance = 0.015f;    // tyre load fraction resisting rolling (brake-like)
@@ -78,6 +75,25 @@ class WheelCollider final : public Collider {
   float groundRayAngle = 35;  // degrees from straight down to the outermost rays
   // Placed every frame at the wheel's centre, turned by steer and spin (its scale is left alone).
   Handle<GameObject> visual;
+
+  // The rim shape's numbers. m, tyre; call Reinitialize() after changing it.
+  float radius() const { return radius_; }
+  void set_radius(float metres) {
+    radius_ = metres;
+    FieldsEdited();
+  }
+  // m, width of the rim collision shape.
+  float wheelWidth() const { return wheel_width_; }
+  void set_wheelWidth(float metres) {
+    wheel_width_ = metres;
+    FieldsEdited();
+  }
+  // m, outward shift of the wheel along its axle.
+  float rimOffset() const { return rim_offset_; }
+  void set_rimOffset(float metres) {
+    rim_offset_ = metres;
+    FieldsEdited();
+  }
 
   // Driving interface.
   float motorTorque() const { return motor_torque_; }
@@ -130,6 +146,9 @@ class WheelCollider final : public Collider {
   // worldPosition() for the mount's world rotation, already known to the caller.
   Vector3 CentreAt(const Quaternion& mount_rotation) const;
 
+  float radius_ = 0.35f;
+  float wheel_width_ = 0.25f;
+  float rim_offset_ = 0;
   float motor_torque_ = 0;
   float brake_torque_ = 0;
   float steer_angle_ = 0;

@@ -299,7 +299,7 @@ void WheelSolver::Aim(const BodyRecord& b, const ColliderRecord& c, Fan& f) {
   f.up = up;
   f.forward = forward0 * std::cos(steer) + axle * std::sin(steer);
 
-  f.r = std::max(w.radius, kMinRadius);
+  f.r = std::max(w.radius(), kMinRadius);
   f.length = std::max(w.springLength, 0.0f);
   // Rays start a radius above the mount, so a wheel pressed into the ground still sees it.
   f.lift = f.r;
@@ -461,7 +461,7 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
     r.mount = ct.mount;
     r.up = ct.up;
     r.forward = ct.forward;
-    r.radius = std::max(r.wheel->radius, kMinRadius);
+    r.radius = std::max(r.wheel->radius(), kMinRadius);
     r.inertia = std::max(r.wheel->inertia_, kMinInertia);
     r.travel = std::max(r.wheel->springLength, 0.0f);
     if (!r.grounded) continue;

@@ -79,8 +79,8 @@ void UIWidget::ResizeCollider() {
   const Vector3 center{(r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f, 0};
   const Vector3 size{r.xMax - r.xMin, r.yMax - r.yMin, 1};
   // Only real changes: the physics world rebuilds a shape whose numbers changed.
-  if (!(box->center == center)) box->center = center;
-  if (!(box->size == size)) box->size = size;
+  if (!(box->center() == center)) box->set_center(center);
+  if (!(box->size() == size)) box->set_size(size);
 }
 
 }  // namespace rl

@@ -27,9 +27,10 @@ class PropScatterTest : public OffscreenFixture {
     GameObject* g = engine_->CreateGameObject("Ground");
     g->transform().set_position({-100, 5, -100});
     auto* t = g->AddComponent<TerrainCollider>();
-    t->resolutionX = t->resolutionZ = 51;
-    t->cellSize = {4, 4};
-    t->heights.assign(51 * 51, 0.0f);
+    t->set_resolutionX(51);
+    t->set_resolutionZ(51);
+    t->set_cellSize({4, 4});
+    t->set_heights(std::vector<float>(51 * 51, 0.0f));
   }
   PropScatter* Scatter(int count, int seed = 3) {
     GameObject* o = engine_->CreateGameObject("Props");

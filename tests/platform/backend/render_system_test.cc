@@ -308,8 +308,8 @@ TEST_F(RenderTest, StaticPiecesOfABodyAreOneDrawThatMovesWithIt) {
   GameObject* leaf = engine_->CreateGameObject("leaf");
   leaf->transform().set_position({-3, 0, 0});
   auto* body = leaf->AddComponent<Rigidbody>();
-  body->isKinematic = true;
-  body->useGravity = false;
+  body->set_isKinematic(true);
+  body->set_useGravity(false);
   for (int i = 0; i < 3; ++i) {
     MeshRenderer* board = MakeBox("board", {0, 0, 0}, Color::Red());
     board->transform().SetParent(&leaf->transform());
@@ -339,9 +339,9 @@ TEST_F(RenderTest, ATerrainColliderDrawsAsGround) {
   cam->transform().LookAt({8, 0, 8});
   GameObject* o = engine_->CreateGameObject("Terrain");
   auto* terrain = o->AddComponent<TerrainCollider>();
-  terrain->resolutionX = 17;
-  terrain->resolutionZ = 17;
-  terrain->heights.assign(17 * 17, 0.0f);
+  terrain->set_resolutionX(17);
+  terrain->set_resolutionZ(17);
+  terrain->set_heights(std::vector<float>(17 * 17, 0.0f));
   Draw();
   const Rgb flat = AtWorld(*cam, {8, 0, 8});
   EXPECT_GT(flat.g, flat.b + 20) << "grass expected, got " << flat;
@@ -351,7 +351,9 @@ TEST_F(RenderTest, ATerrainColliderDrawsAsGround) {
   // flanks are coloured as rock, not grass.
   const Vector3 ridge_flank{8, 2, 7.5f};
   const Rgb before = AtWorld(*cam, ridge_flank);
-  for (int x = 0; x < 17; ++x) terrain->heights[8 * 17 + static_cast<size_t>(x)] = 4;
+  std::vector<float> ridge = terrain->heights();
+  for (int x = 0; x < 17; ++x) ridge[8 * 17 + static_cast<size_t>(x)] = 4;
+  terrain->set_heights(std::move(ridge));
   Draw();
   const Rgb after = AtWorld(*cam, ridge_flank);
   EXPECT_FALSE(after.Near(before, 20)) << before << " then " << after;

@@ -24,9 +24,10 @@ class WorldLookTest : public OffscreenFixture {
     GameObject* g = engine_->CreateGameObject("Ground");
     g->transform().set_position({-80, 0, -80});
     auto* t = g->AddComponent<TerrainCollider>();
-    t->resolutionX = t->resolutionZ = 81;
-    t->cellSize = {2, 2};
-    t->heights.assign(81 * 81, 0.0f);
+    t->set_resolutionX(81);
+    t->set_resolutionZ(81);
+    t->set_cellSize({2, 2});
+    t->set_heights(std::vector<float>(81 * 81, 0.0f));
     cam_ = MakeCamera({0, 8, -20});
     cam_->clearFlags = CameraClearFlags::kSkybox;
     cam_->transform().LookAt({0, 0, 10});

@@ -16,17 +16,17 @@ class ContactTest : public PhysicsTest {
   // motion.
   TestVehicle FloatingVehicle(const Vector3& position) {
     TestVehicle v = Vehicle(position);
-    v.body->useGravity = false;
-    v.body->drag = 0;
+    v.body->set_useGravity(false);
+    v.body->set_drag(0);
     return v;
   }
   GameObject* Ball(const std::string& name, const Vector3& position, const Vector3& velocity) {
     GameObject* b = engine.CreateGameObject(name);
     b->transform().set_position(position);
-    b->AddComponent<SphereCollider>()->radius = 0.1f;
+    b->AddComponent<SphereCollider>()->set_radius(0.1f);
     auto* rb = b->AddComponent<Rigidbody>();
-    rb->mass = 5;
-    rb->useGravity = false;
+    rb->set_mass(5);
+    rb->set_useGravity(false);
     rb->set_velocity(velocity);
     return b;
   }
@@ -87,16 +87,16 @@ TEST_F(ContactTest, AHitOnAWheelOrAnotherChildNamesThatCollider) {
     SCOPED_TRACE(c.expected);
     Engine e;
     TestVehicle v = TestVehicle::Create(e, {0, 0, 0});
-    v.body->useGravity = false;
+    v.body->set_useGravity(false);
     GameObject* bumper = e.CreateGameObject("Bumper", &v.root->transform());
     bumper->transform().set_localPosition({0, 0, 2.3f});
-    bumper->AddComponent<BoxCollider>()->size = {1.6f, 0.4f, 0.2f};
+    bumper->AddComponent<BoxCollider>()->set_size({1.6f, 0.4f, 0.2f});
     auto* probe = v.root->AddComponent<ContactProbe>();
     GameObject* ball = e.CreateGameObject("Ball");
     ball->transform().set_position(c.from);
-    ball->AddComponent<SphereCollider>()->radius = 0.1f;
+    ball->AddComponent<SphereCollider>()->set_radius(0.1f);
     auto* rb = ball->AddComponent<Rigidbody>();
-    rb->useGravity = false;
+    rb->set_useGravity(false);
     rb->set_velocity(c.velocity);
     auto* ball_probe = ball->AddComponent<ContactProbe>();
     e.RunFrames(50, kStep);
@@ -127,14 +127,17 @@ TEST_F(ContactTest, BodiesComeToRestOnAHeightFieldWhereverItsHighestSamplesAre) 
   GameObject* t = engine.CreateGameObject("Terrain");
   t->transform().set_position({-2, -1, -2});
   auto* terrain = t->AddComponent<TerrainCollider>();
-  terrain->resolutionX = terrain->resolutionZ = 33;
-  terrain->cellSize = {0.5f, 0.5f};
+  terrain->set_resolutionX(33);
+  terrain->set_resolutionZ(33);
+  terrain->set_cellSize({0.5f, 0.5f});
+  std::vector<float> heights;
   for (int z = 0; z < 33; ++z)
     for (int x = 0; x < 33; ++x) {
       const float dx = x * 0.5f - 13, dz = z * 0.5f - 13;
       const float hump = 3 - (dx * dx + dz * dz);
-      terrain->heights.push_back(std::max({0.0f, hump, x >= 20 ? 1.0f : 0.0f}));
+      heights.push_back(std::max({0.0f, hump, x >= 20 ? 1.0f : 0.0f}));
     }
+  terrain->set_heights(std::move(heights));
   struct Drop {
     const char* name;
     Vector3 at;  // where it lands, in world space
@@ -180,7 +183,7 @@ TEST_F(ContactTest, TriggersFireOncePerEntryAndFollowTheCollisionMatrix) {
   Physics::IgnoreLayerCollision(kSkipped, 0);
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(0, kSkipped));
   GameObject* gate = Box("Gate", {0, 2, 0}, {4, 4, 1});
-  gate->GetComponent<BoxCollider>()->isTrigger = true;
+  gate->GetComponent<BoxCollider>()->set_isTrigger(true);
   auto* gate_probe = gate->AddComponent<ContactProbe>();
   GameObject* seen = Ball("Seen", {-1, 2, -3}, {0, 0, 5});
   auto* seen_probe = seen->AddComponent<ContactProbe>();
@@ -214,7 +217,7 @@ TEST_F(ContactTest, TheCollisionMatrixAppliesToSolidCollidersToo) {
   constexpr int kGhost = 13;
   Ground();
   GameObject* ghost = Ball("Ghost", {0, 1, 0}, {0, -3, 0});
-  ghost->GetComponent<Rigidbody>()->useGravity = true;
+  ghost->GetComponent<Rigidbody>()->set_useGravity(true);
   ghost->set_layer(kGhost);
   auto* probe = ghost->AddComponent<ContactProbe>();
   Physics::IgnoreLayerCollision(kGhost, 0);

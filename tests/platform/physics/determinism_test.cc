@@ -21,30 +21,32 @@ std::vector<float> Drive() {
   GameObject* t = engine.CreateGameObject("Terrain");
   t->transform().set_position({-64, -0.5f, -32});
   auto* terrain = t->AddComponent<TerrainCollider>();
-  terrain->resolutionX = terrain->resolutionZ = 129;
-  terrain->heights.resize(129 * 129);
+  terrain->set_resolutionX(129);
+  terrain->set_resolutionZ(129);
+  std::vector<float> heights(129 * 129);
   for (int z = 0; z < 129; ++z)
     for (int x = 0; x < 129; ++x)
-      terrain->heights[static_cast<size_t>(z * 129 + x)] =
+      heights[static_cast<size_t>(z * 129 + x)] =
           0.3f * std::sin(x * 0.37f) * std::cos(z * 0.23f) + 0.02f * ((x * 7 + z * 13) % 5);
+  terrain->set_heights(std::move(heights));
   TestVehicle v = TestVehicle::Create(engine, {0, 1.2f, 0});
   GameObject* trailer = engine.CreateGameObject("Trailer");
   trailer->transform().set_position({0, 1.0f, -5});
   auto* skids = trailer->AddComponent<BoxCollider>();
-  skids->size = {1.6f, 0.8f, 3};
+  skids->set_size({1.6f, 0.8f, 3});
   skids->friction = 0;
-  trailer->AddComponent<Rigidbody>()->mass = 200;
+  trailer->AddComponent<Rigidbody>()->set_mass(200);
   auto* hinge = trailer->AddComponent<HingeJoint>();
-  hinge->anchor = {0, 0.2f, 2.6f};
-  hinge->axis = Vector3::Up();
-  hinge->connectedBody = v.body;
+  hinge->set_anchor({0, 0.2f, 2.6f});
+  hinge->set_axis(Vector3::Up());
+  hinge->set_connectedBody(v.body);
   std::vector<Rigidbody*> crates;
   for (int i = 0; i < 6; ++i) {
     GameObject* c = engine.CreateGameObject("Crate");
     c->transform().set_position({-1.5f + i * 0.6f, 1.0f, 15});
-    c->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    c->AddComponent<BoxCollider>()->set_size({0.5f, 0.5f, 0.5f});
     crates.push_back(c->AddComponent<Rigidbody>());
-    crates.back()->mass = 20;
+    crates.back()->set_mass(20);
   }
   for (int step = 0; step < 600; ++step) {
     const float steer = 8 * std::sin(step * 0.031f);
@@ -120,7 +122,7 @@ std::uint64_t HashAfterDrive(const std::function<void(TestVehicle&)>& change) {
   Engine engine;
   GameObject* ground = engine.CreateGameObject("Ground");
   ground->transform().set_position({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
+  ground->AddComponent<BoxCollider>()->set_size({200, 1, 200});
   TestVehicle v = TestVehicle::Create(engine, {0, TestVehicle::kRideHeight + 0.05f, 0});
   v.Drive(300, 0, 6);
   engine.RunFrames(40, kStep);

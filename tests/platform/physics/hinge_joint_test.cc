@@ -18,10 +18,10 @@ class HingeJointTest : public PhysicsTest {
     trailer->GetComponent<BoxCollider>()->friction = 0.05f;
     GameObject* drawbar = engine.CreateGameObject("Drawbar", &trailer->transform());
     drawbar->transform().set_localPosition({0, 0, 2.0f});
-    drawbar->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 1.0f};
+    drawbar->AddComponent<BoxCollider>()->set_size({0.2f, 0.2f, 1.0f});
     hinge = trailer->AddComponent<HingeJoint>();
-    hinge->anchor = {0, 0.1f, 2.5f};
-    hinge->axis = Vector3::Up();
+    hinge->set_anchor({0, 0.1f, 2.5f});
+    hinge->set_axis(Vector3::Up());
     Run(25);
   }
   float Gap() const {
@@ -39,7 +39,7 @@ TEST_F(HingeJointTest, CouplesTheTrailerAndLetsGoWhenClearedOrRemoved) {
   const Vector3 parked = trailer->transform().position();
 
   // Coupled: it follows through a turn at a steady distance.
-  hinge->connectedBody = vehicle.body;
+  hinge->set_connectedBody(vehicle.body);
   Run(1);
   const float coupled_gap = Gap();
   vehicle.Drive(400, 0, 0);
@@ -53,16 +53,16 @@ TEST_F(HingeJointTest, CouplesTheTrailerAndLetsGoWhenClearedOrRemoved) {
 
   // Cleared: held where it stands (it may swing about the anchor, which stays put, even when
   // shoved) while the vehicle drives away.
-  hinge->connectedBody = nullptr;
+  hinge->set_connectedBody(nullptr);
   vehicle.Drive(400, 0, 0);
   Run(1);
-  const Vector3 anchor = trailer->transform().TransformPoint(hinge->anchor);
+  const Vector3 anchor = trailer->transform().TransformPoint(hinge->anchor());
   Run(100);
   EXPECT_GT(Gap(), coupled_gap + 5.0f);
   EXPECT_TRUE(hinge->isActive());
   trailer->GetComponent<Rigidbody>()->AddForce({0, 0, 4000}, ForceMode::kImpulse);
   Run(25);
-  EXPECT_LT(Vector3::Distance(trailer->transform().TransformPoint(hinge->anchor), anchor), 0.05f);
+  EXPECT_LT(Vector3::Distance(trailer->transform().TransformPoint(hinge->anchor()), anchor), 0.05f);
 
   // Removed: loose, so the same shove sends it sliding.
   GameObject::Destroy(hinge);
@@ -74,33 +74,33 @@ TEST_F(HingeJointTest, CouplesTheTrailerAndLetsGoWhenClearedOrRemoved) {
 }
 
 TEST_F(HingeJointTest, DestroyingTheConnectedBodyHoldsTheTrailerToTheWorld) {
-  hinge->connectedBody = vehicle.body;
+  hinge->set_connectedBody(vehicle.body);
   vehicle.Drive(400, 0, 0);
   Run(100);
   engine.Destroy(vehicle.root);
   Run(2);
-  EXPECT_FALSE(hinge->connectedBody);
+  EXPECT_FALSE(hinge->connectedBody());
   EXPECT_TRUE(hinge->isActive());
-  const Vector3 anchor = trailer->transform().TransformPoint(hinge->anchor);
+  const Vector3 anchor = trailer->transform().TransformPoint(hinge->anchor());
   Run(100);
-  EXPECT_LT(Vector3::Distance(trailer->transform().TransformPoint(hinge->anchor), anchor), 0.05f);
+  EXPECT_LT(Vector3::Distance(trailer->transform().TransformPoint(hinge->anchor()), anchor), 0.05f);
 }
 
 // The hinge acts through the body on its own object, whenever that body comes or goes.
 TEST_F(HingeJointTest, FollowsItsOwnBodyArrivingAndLeaving) {
   GameObject* gate = Box("Gate", {6, 0.5f, 0}, {0.2f, 1, 2});
   HingeJoint* pivot = gate->AddComponent<HingeJoint>();
-  pivot->axis = Vector3::Up();
+  pivot->set_axis(Vector3::Up());
   Run(1);
   EXPECT_FALSE(pivot->isActive());
   Rigidbody* body = gate->AddComponent<Rigidbody>();
-  body->mass = 30;
+  body->set_mass(30);
   Run(1);
   EXPECT_TRUE(pivot->isActive());
   engine.Destroy(body);
   Run(1);
   EXPECT_FALSE(pivot->isActive());
-  gate->AddComponent<Rigidbody>()->mass = 30;
+  gate->AddComponent<Rigidbody>()->set_mass(30);
   Run(1);
   EXPECT_TRUE(pivot->isActive());
 }

@@ -60,7 +60,7 @@ class PhysicsTest : public ::testing::Test {
     GameObject* g = engine.CreateGameObject("Ground");
     g->transform().set_position({0, -0.5f, 0});
     auto* box = g->AddComponent<BoxCollider>();
-    box->size = {1000, 1, 1000};
+    box->set_size({1000, 1, 1000});
     box->friction = friction;
     return g;
   }
@@ -68,8 +68,8 @@ class PhysicsTest : public ::testing::Test {
                   float mass = 0) {
     GameObject* o = engine.CreateGameObject(name);
     o->transform().set_position(position);
-    o->AddComponent<BoxCollider>()->size = size;
-    if (mass > 0) o->AddComponent<Rigidbody>()->mass = mass;
+    o->AddComponent<BoxCollider>()->set_size(size);
+    if (mass > 0) o->AddComponent<Rigidbody>()->set_mass(mass);
     return o;
   }
   TestVehicle Vehicle(const Vector3& position = {0, TestVehicle::kRideHeight + 0.05f, 0},

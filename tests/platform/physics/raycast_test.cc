@@ -20,13 +20,15 @@ class RaycastTest : public PhysicsTest {
   void SetUp() override {
     // Along +Z from the origin: a trigger at 3, a box at 5 (layer 0), a box at 10 (layer 12).
     GameObject* t = Box("Trigger", {0, 0, 3}, {2, 2, 1});
-    t->GetComponent<BoxCollider>()->isTrigger = true;
+    t->GetComponent<BoxCollider>()->set_isTrigger(true);
     Box("Near", {0, 0, 5}, {2, 2, 1});
     Box("Far", {0, 0, 10}, {2, 2, 1})->set_layer(kFar);
   }
 };
 
 TEST_F(RaycastTest, ClosestHitHonoursMaskDistanceAndTriggers) {
+  // Wheels need a body; ray casts meet exact triangles and height fields only on static ones.
+  enum class Where { kBoth, kBody, kStatic };
   struct Case {
     const char* name;
     uint32_t mask;
@@ -82,11 +84,11 @@ TEST_F(RaycastTest, RaycastAllListsEachColliderOnceNearestFirst) {
 
 TEST_F(RaycastTest, HitsOnABodyNameTheChildColliderAndTheBody) {
   TestVehicle v = Vehicle({20, 3, 0});
-  v.body->useGravity = false;
+  v.body->set_useGravity(false);
   GameObject* roof_rack = engine.CreateGameObject("RoofRack", &v.root->transform());
   roof_rack->transform().set_localPosition({0, 1.0f, 0});
   roof_rack->set_layer(kFar);
-  roof_rack->AddComponent<BoxCollider>()->size = {1.2f, 0.2f, 2};
+  roof_rack->AddComponent<BoxCollider>()->set_size({1.2f, 0.2f, 2});
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({20, 10, 0}, {0, -1, 0}, &hit));
   EXPECT_EQ(hit.collider->gameObject()->name(), "RoofRack");
@@ -104,6 +106,8 @@ TEST_F(RaycastTest, HitsOnABodyNameTheChildColliderAndTheBody) {
 }
 
 TEST_F(RaycastTest, EveryShapeIsWhereItsFieldsPutIt) {
+  // Wheels need a body; ray casts meet exact triangles and height fields only on static ones.
+  enum class Where { kBoth, kBody, kStatic };
   struct Case {
     const char* name;
     Vector3 from;
@@ -113,16 +117,16 @@ TEST_F(RaycastTest, EveryShapeIsWhereItsFieldsPutIt) {
   s->transform().set_position({30, 0, 0});
   s->transform().set_localScale({2, 1, 1});  // a sphere stays round: radius 0.5 * 2
   auto* sphere = s->AddComponent<SphereCollider>();
-  sphere->center = {0, 1, 0};
+  sphere->set_center({0, 1, 0});
   GameObject* c = engine.CreateGameObject("Capsule");
   c->transform().set_position({34, 0, 0});
   auto* capsule = c->AddComponent<CapsuleCollider>();
-  capsule->radius = 0.3f;
-  capsule->height = 2;
+  capsule->set_radius(0.3f);
+  capsule->set_height(2);
   GameObject* m = engine.CreateGameObject("Mesh");
   m->transform().set_position({38, 0, 0});
   auto* mesh = m->AddComponent<MeshCollider>();
-  mesh->vertices = {{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {0, 1.5f, 0}};
+  mesh->set_vertices({{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {0, 1.5f, 0}});
   GameObject* moved = Box("Moved", {0, 0, 0}, {1, 1, 1});
   Physics::SyncTransforms();
   moved->transform().set_position({42, 2, 0});  // after it was placed in the world
@@ -145,12 +149,13 @@ TEST_F(RaycastTest, TerrainSitsWithItsFirstSampleAtTheObjectsPosition) {
   GameObject* t = engine.CreateGameObject("Terrain");
   t->transform().set_position({100, -3, 200});
   auto* terrain = t->AddComponent<TerrainCollider>();
-  terrain->resolutionX = 5;
-  terrain->resolutionZ = 4;
-  terrain->cellSize = {2, 3};
+  terrain->set_resolutionX(5);
+  terrain->set_resolutionZ(4);
+  terrain->set_cellSize({2, 3});
+  std::vector<float> heights;
   for (int z = 0; z < 4; ++z)
-    for (int x = 0; x < 5; ++x)
-      terrain->heights.push_back(static_cast<float>(x * x + x * z) - 2.0f * z);
+    for (int x = 0; x < 5; ++x) heights.push_back(static_cast<float>(x * x + x * z) - 2.0f * z);
+  terrain->set_heights(std::move(heights));
   // Points inside cells, on both triangles of a cell, and on a sample; the x × z term bends every
   // cell, so only the diagonal the collider really uses gives the right height.
   const Vector2 points[] = {{0.1f, 0.1f}, {1.3f, 0.4f}, {1.4f, 2.6f}, {3.9f, 5.5f},
@@ -219,6 +224,251 @@ TEST_F(RaycastTest, AStaticColliderFollowsEditsAnywhereUpItsChain) {
   other->transform().set_localRotation(Quaternion::Euler({0, 180, 0}));
   EXPECT_TRUE(hit_at(-45));
   EXPECT_FALSE(hit_at(-35));
+}
+
+// Each edit comes after the collider's first step and right before the ray, with no step
+// between: the ray's own look at the world has to find it. Every case runs on a static collider
+// and on one riding on a (kinematic, so it stays put) body, two objects down from the body.
+TEST_F(RaycastTest, EveryEditIsSeenByTheNextRayWithNoStepBetween) {
+  constexpr float kMiss = -100;  // expected height when the ray must not hit the shape
+  struct Probe {
+    GameObject* root;
+    GameObject* arm;
+    GameObject* shape;
+  };
+  // Wheels need a body; ray casts meet exact triangles and height fields only on static ones.
+  enum class Where { kBoth, kBody, kStatic };
+  struct Case {
+    const char* name;
+    Where where;
+    void (*make)(GameObject* shape);  // the collider, on the shape object
+    void (*edit)(Probe& p);           // what changes
+    Vector3 ray;                      // where the ray starts, relative to the root, going down
+    float before, after;              // heights it meets the shape at (kMiss: it must miss)
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::kCollide;
+  };
+  const auto box = [](GameObject* s) { s->AddComponent<BoxCollider>(); };
+  const auto pyramid = [](GameObject* s) {
+    s->AddComponent<MeshCollider>()->set_vertices(
+        {{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {0, 1.5f, 0}});
+  };
+  const auto valley = [](GameObject* s) {
+    // Two slopes meeting at the bottom: the hull's top is flat at 1, the triangles dip to |x|.
+    auto* m = s->AddComponent<MeshCollider>();
+    m->set_vertices({{-1, 1, -1}, {0, 0, -1}, {1, 1, -1}, {-1, 1, 1}, {0, 0, 1}, {1, 1, 1}});
+    m->set_triangles({0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4});
+  };
+  const auto terrain = [](GameObject* s) {
+    s->transform().set_localPosition({-2, 0, -2});
+    auto* t = s->AddComponent<TerrainCollider>();
+    t->set_resolutionX(3);
+    t->set_resolutionZ(3);
+    t->set_cellSize({2, 2});
+    t->set_heights(std::vector<float>(9, 1.0f));
+  };
+  const Case cases[] = {
+      {"box size",
+       Where::kBoth,
+       box,
+       [](Probe& p) {
+         p.shape->GetComponent<BoxCollider>()->set_size({1, 3, 1});
+       },
+       {0, 10, 0},
+       0.5f,
+       1.5f},
+      {"box center",
+       Where::kBoth,
+       box,
+       [](Probe& p) {
+         p.shape->GetComponent<BoxCollider>()->set_center({0, 2, 0});
+       },
+       {0, 10, 0},
+       0.5f,
+       2.5f},
+      {"sphere radius",
+       Where::kBoth,
+       [](GameObject* s) { s->AddComponent<SphereCollider>(); },
+       [](Probe& p) { p.shape->GetComponent<SphereCollider>()->set_radius(1.5f); },
+       {0, 10, 0},
+       0.5f,
+       1.5f},
+      {"sphere center",
+       Where::kBoth,
+       [](GameObject* s) { s->AddComponent<SphereCollider>(); },
+       [](Probe& p) {
+         p.shape->GetComponent<SphereCollider>()->set_center({0, 1, 0});
+       },
+       {0, 10, 0},
+       0.5f,
+       1.5f},
+      {"capsule height",
+       Where::kBoth,
+       [](GameObject* s) { s->AddComponent<CapsuleCollider>()->set_radius(0.3f); },
+       [](Probe& p) { p.shape->GetComponent<CapsuleCollider>()->set_height(4); },
+       {0, 10, 0},
+       1.0f,
+       2.0f},
+      {"capsule radius",
+       Where::kBoth,
+       [](GameObject* s) { s->AddComponent<CapsuleCollider>()->set_radius(0.3f); },
+       [](Probe& p) { p.shape->GetComponent<CapsuleCollider>()->set_radius(0.8f); },
+       {0.6f, 10, 0},
+       kMiss,
+       0.73f},
+      {"capsule direction",
+       Where::kBoth,
+       [](GameObject* s) { s->AddComponent<CapsuleCollider>()->set_radius(0.3f); },
+       [](Probe& p) { p.shape->GetComponent<CapsuleCollider>()->set_direction(0); },
+       {0, 10, 0},
+       1.0f,
+       0.3f},
+      {"mesh vertices",
+       Where::kBoth,
+       pyramid,
+       [](Probe& p) {
+         p.shape->GetComponent<MeshCollider>()->set_vertices(
+             {{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {0, 3, 0}});
+       },
+       {0, 10, 0},
+       1.5f,
+       3.0f},
+      {"mesh convex",
+       Where::kStatic,
+       valley,
+       [](Probe& p) { p.shape->GetComponent<MeshCollider>()->set_convex(false); },
+       {0.25f, 10, 0},
+       1.0f,
+       0.25f},
+      {"terrain heights",
+       Where::kStatic,
+       terrain,
+       [](Probe& p) {
+         p.shape->GetComponent<TerrainCollider>()->set_heights(std::vector<float>(9, 2.0f));
+       },
+       {0, 10, 0},
+       1.0f,
+       2.0f},
+      {"terrain cell size",
+       Where::kStatic,
+       terrain,
+       [](Probe& p) {
+         p.shape->GetComponent<TerrainCollider>()->set_cellSize({1, 1});
+       },
+       {1, 10, 1},
+       1.0f,
+       kMiss},
+      {"terrain resolution",
+       Where::kStatic,
+       terrain,
+       [](Probe& p) {
+         auto* t = p.shape->GetComponent<TerrainCollider>();
+         t->set_resolutionX(2);
+         t->set_heights(std::vector<float>(6, 1.0f));
+       },
+       {1, 10, 0},
+       1.0f,
+       kMiss},
+      {"trigger",
+       Where::kBoth,
+       box,
+       [](Probe& p) { p.shape->GetComponent<BoxCollider>()->set_isTrigger(true); },
+       {0, 10, 0},
+       0.5f,
+       kMiss,
+       QueryTriggerInteraction::kIgnore},
+      {"wheel radius",
+       Where::kBody,
+       [](GameObject* s) { s->AddComponent<WheelCollider>(); },
+       [](Probe& p) { p.shape->GetComponent<WheelCollider>()->set_radius(0.6f); },
+       {0, 10, 0},
+       0.35f,
+       0.6f},
+      {"wheel width",
+       Where::kBody,
+       [](GameObject* s) { s->AddComponent<WheelCollider>(); },
+       [](Probe& p) { p.shape->GetComponent<WheelCollider>()->set_wheelWidth(1); },
+       {0.4f, 10, 0},
+       kMiss,
+       0.35f},
+      {"wheel rim offset",
+       Where::kBody,
+       [](GameObject* s) { s->AddComponent<WheelCollider>(); },
+       [](Probe& p) { p.shape->GetComponent<WheelCollider>()->set_rimOffset(1); },
+       {1, 10, 0},
+       kMiss,
+       0.35f},
+      {"parent moved",
+       Where::kBoth,
+       box,
+       [](Probe& p) {
+         p.arm->transform().set_localPosition({0, 1, 0});
+       },
+       {0, 10, 0},
+       0.5f,
+       1.5f},
+      {"parent scaled",
+       Where::kBoth,
+       box,
+       [](Probe& p) {
+         p.arm->transform().set_localScale({1, 4, 1});
+       },
+       {0, 10, 0},
+       0.5f,
+       2.0f},
+      {"root moved",
+       Where::kBoth,
+       box,
+       [](Probe& p) {
+         p.root->transform().Translate({0, 1, 0});
+       },
+       {0, 10, 0},
+       0.5f,
+       1.5f},
+      {"layer",
+       Where::kBoth,
+       box,
+       [](Probe& p) { p.shape->set_layer(kFar); },
+       {0, 10, 0},
+       0.5f,
+       kMiss},
+  };
+  // The rays see layer 0 only, so the layer case's edit hides the shape.
+  constexpr uint32_t kMask = 1u << 0;
+  int slot = 0;
+  for (const Case& k : cases)
+    for (const bool on_body : {false, true}) {
+      if (k.where == (on_body ? Where::kStatic : Where::kBody)) continue;
+      SCOPED_TRACE(std::string(k.name) + (on_body ? " on a body" : " static"));
+      const Vector3 at{60 + 10.0f * static_cast<float>(slot++), 0, 40};
+      Probe p;
+      p.root = engine.CreateGameObject("Probe");
+      p.root->transform().set_position(at);
+      p.arm = engine.CreateGameObject("Arm", &p.root->transform());
+      p.shape = engine.CreateGameObject("Shape", &p.arm->transform());
+      // The body's own box sits below the probes' rays.
+      if (on_body) {
+        GameObject* hull = engine.CreateGameObject("Hull", &p.root->transform());
+        hull->transform().set_localPosition({0, -5, 0});
+        hull->AddComponent<BoxCollider>();
+        p.root->AddComponent<Rigidbody>()->set_isKinematic(true);
+      }
+      k.make(p.shape);
+      Run(1);
+      const Collider* shape = p.shape->GetComponent<Collider>();
+      ASSERT_NE(shape, nullptr);
+      const auto height = [&] {
+        RaycastHit hit;
+        // Past a shape it misses, the ray may meet the body's hull below.
+        if (!Physics::Raycast(at + k.ray, {0, -1, 0}, &hit, 20, kMask, k.triggers) ||
+            hit.collider != shape)
+          return kMiss;
+        EXPECT_EQ(hit.rigidbody != nullptr, on_body);
+        return hit.point.y - at.y;
+      };
+      EXPECT_NEAR(height(), k.before, 0.03f);
+      k.edit(p);
+      EXPECT_NEAR(height(), k.after, 0.03f);
+    }
 }
 
 TEST_F(RaycastTest, ALayerThatTouchesNothingStaysOutOfTheSimulationButNotOutOfRays) {

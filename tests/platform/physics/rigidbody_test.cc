@@ -13,8 +13,8 @@ class RigidbodyTest : public PhysicsTest {
   Rigidbody* FreeBox(const std::string& name, const Vector3& position, float mass = 2) {
     GameObject* o = Box(name, position, {1, 1, 1}, mass);
     auto* rb = o->GetComponent<Rigidbody>();
-    rb->useGravity = false;
-    rb->angularDrag = 0;
+    rb->set_useGravity(false);
+    rb->set_angularDrag(0);
     return rb;
   }
 };
@@ -56,19 +56,19 @@ TEST_F(RigidbodyTest, GravityAndKinematicSwitches) {
   Ground();
   Rigidbody* floating = FreeBox("Floating", {0, 5, 0});
   Rigidbody* falling = FreeBox("Falling", {3, 5, 0});
-  falling->useGravity = true;
+  falling->set_useGravity(true);
   Run(25);
   EXPECT_NEAR(floating->position().y, 5, 1e-5f);
   EXPECT_LT(falling->position().y, 4);
-  floating->useGravity = true;
+  floating->set_useGravity(true);
   Run(1);
   EXPECT_LT(floating->velocity().y, 0);
 
   // A kinematic paddle moved by its transform shoves a box and is not shoved back.
   Rigidbody* paddle = FreeBox("Paddle", {10, 0.6f, -2}, 50);
-  paddle->isKinematic = true;
+  paddle->set_isKinematic(true);
   Rigidbody* box = FreeBox("Box", {10, 0.6f, 0}, 2);
-  box->useGravity = true;
+  box->set_useGravity(true);
   for (int i = 1; i <= 50; ++i) {
     paddle->transform().set_position({10, 0.6f, -2 + i * 0.04f});
     Run(1);
@@ -77,8 +77,8 @@ TEST_F(RigidbodyTest, GravityAndKinematicSwitches) {
   EXPECT_GT(box->position().z, 0.5f);
   EXPECT_GT(box->velocity().z, 1.0f);
   // Back to dynamic, it falls like anything else.
-  paddle->isKinematic = false;
-  paddle->useGravity = true;
+  paddle->set_isKinematic(false);
+  paddle->set_useGravity(true);
   Run(25);
   EXPECT_LT(paddle->position().y, 0.59f);
 }
@@ -108,6 +108,11 @@ TEST_F(RigidbodyTest, WritingTheTransformTeleportsAndKeepsVelocity) {
   rb->set_velocity({1, 0, 0});
   Run(10);
   rb->transform().set_position({50, 5, 0});
+  // A ray before the next step already finds it there.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({50, 10, 0}, {0, -1, 0}, &hit));
+  EXPECT_EQ(hit.rigidbody, rb);
+  EXPECT_NEAR(hit.point.y, 5.5f, 1e-3f);
   Run(1);
   EXPECT_NEAR(rb->position().x, 50 + kStep, 1e-4f);
   EXPECT_NEAR(rb->position().y, 5, 1e-5f);
@@ -118,7 +123,7 @@ TEST_F(RigidbodyTest, RestingBodiesSleepUntilSomethingWakesThem) {
   Ground();
   GameObject* ball = engine.CreateGameObject("Ball");
   ball->transform().set_position({0, 0.5f, 0});
-  ball->AddComponent<SphereCollider>()->radius = 0.5f;
+  ball->AddComponent<SphereCollider>()->set_radius(0.5f);
   auto* rb = ball->AddComponent<Rigidbody>();
   Run(200);
   EXPECT_TRUE(rb->IsSleeping());

@@ -70,7 +70,7 @@ TEST_F(SceneFileTest, BuiltAndCopiedCartsStandOnTheirWheels) {
         c->transform().Find("R")->gameObject()->GetComponent<WheelCollider>()->isGrounded());
     auto* hinge = c->GetComponent<HingeJoint>();
     EXPECT_TRUE(hinge->isActive());
-    EXPECT_EQ(hinge->connectedBody.get(),
+    EXPECT_EQ(hinge->connectedBody().get(),
               c->transform().Find("Post")->gameObject()->GetComponent<Rigidbody>());
     EXPECT_GT(c->transform().up().y, 0.95f);
     GameObject* tyre = left->visual.get();

@@ -114,7 +114,7 @@ TEST_F(VehicleTest, TorqueAndSteerMoveItTheRightWay) {
     Engine e;
     GameObject* ground = e.CreateGameObject("Ground");
     ground->transform().set_position({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {1000, 1, 1000};
+    ground->AddComponent<BoxCollider>()->set_size({1000, 1, 1000});
     TestVehicle v = TestVehicle::Create(e, {0, TestVehicle::kRideHeight, 0});
     e.RunFrames(25, kStep);
     v.Drive(c.motor, 0, c.steer);
@@ -140,7 +140,7 @@ TEST_F(VehicleTest, BrakesHoldItOnA25DegreeSlopeAndReleasingLetsItRoll) {
   const Quaternion tilt = Quaternion::Euler(-25, 0, 0);
   GameObject* ramp = engine.CreateGameObject("Ramp");
   ramp->transform().set_rotation(tilt);
-  ramp->AddComponent<BoxCollider>()->size = {20, 1, 80};
+  ramp->AddComponent<BoxCollider>()->set_size({20, 1, 80});
   TestVehicle v = Vehicle(tilt * Vector3{0, 0.5f + TestVehicle::kRideHeight + 0.02f, 0}, tilt);
   v.Drive(0, 2000, 0);
   Run(150);
@@ -159,14 +159,15 @@ TEST_F(VehicleTest, WheelsKeepTheGroundOnRoughTerrain) {
   GameObject* t = engine.CreateGameObject("Terrain");
   t->transform().set_position({-64, 0, -16});
   auto* terrain = t->AddComponent<TerrainCollider>();
-  terrain->resolutionX = 129;
-  terrain->resolutionZ = 257;
-  terrain->cellSize = {1, 1};
-  terrain->heights.resize(129 * 257);
+  terrain->set_resolutionX(129);
+  terrain->set_resolutionZ(257);
+  terrain->set_cellSize({1, 1});
+  std::vector<float> heights(129 * 257);
   for (int z = 0; z < 257; ++z)
     for (int x = 0; x < 129; ++x)
-      terrain->heights[static_cast<size_t>(z * 129 + x)] =
+      heights[static_cast<size_t>(z * 129 + x)] =
           0.15f * std::sin(z * 2.1f) * std::cos(x * 1.3f) + 0.1f * std::sin(z * 0.4f + x * 0.2f);
+  terrain->set_heights(std::move(heights));
   TestVehicle v = Vehicle({0, TestVehicle::kRideHeight + 0.4f, 0});
   Run(50);
   v.Drive(300, 0, 0);
@@ -192,10 +193,10 @@ TEST_F(VehicleTest, WheelsFeelACoarseTurnedFieldWhoseNearestSampleLiesLow) {
   t->transform().set_rotation(turn);
   t->transform().set_position(-(turn * Vector3{35, 0, 35}));
   auto* field = t->AddComponent<TerrainCollider>();
-  field->resolutionX = 2;
-  field->resolutionZ = 2;
-  field->cellSize = {40, 40};
-  field->heights = {-5, 0, 0, 0};
+  field->set_resolutionX(2);
+  field->set_resolutionZ(2);
+  field->set_cellSize({40, 40});
+  field->set_heights({-5, 0, 0, 0});
   TestVehicle v = Vehicle({0, TestVehicle::kRideHeight + 0.1f, 0});
   Run(120);
   for (WheelCollider* w : v.wheels) EXPECT_TRUE(w->isGrounded());
@@ -206,7 +207,7 @@ TEST_F(VehicleTest, ATriggerPadOnTheGroundDoesNotLiftTheWheels) {
   Ground();
   // Lying on the ground and reaching up past the rims: the wheel rays pass through it.
   GameObject* pad = Box("Pad", {0, 0.25f, 6}, {6, 0.5f, 4});
-  pad->GetComponent<BoxCollider>()->isTrigger = true;
+  pad->GetComponent<BoxCollider>()->set_isTrigger(true);
   auto* pad_probe = pad->AddComponent<ContactProbe>();
   TestVehicle v = Vehicle();
   auto* car_probe = v.root->AddComponent<ContactProbe>();
@@ -253,15 +254,15 @@ TEST_F(VehicleTest, TuningReinitialisesInertiaAndTheVisualFollowsTheWheel) {
   WheelCollider& w = *v.wheels[1];
   EXPECT_FLOAT_EQ(w.inertia(), TestVehicle::kWheelMass * 0.38f * 0.38f);
   for (float radius : {0.3f, 0.45f}) {
-    w.radius = radius;
+    w.set_radius(radius);
     w.Reinitialize();
     EXPECT_FLOAT_EQ(w.inertia(), TestVehicle::kWheelMass * radius * radius);
   }
-  w.radius = TestVehicle::kWheelRadius;
+  w.set_radius(TestVehicle::kWheelRadius);
   w.Reinitialize();
   w.set_brakeTorque(-50);
   EXPECT_EQ(w.brakeTorque(), 0);
-  w.rimOffset = 0.1f;
+  w.set_rimOffset(0.1f);
   v.Drive(200, 0, 15);
   Run(60);
   GameObject* visual = w.visual.get();

@@ -53,12 +53,12 @@ void TerrainRenderer::AppendDrawItems(Engine& engine, const WorldPalette& palett
     if (!c->enabled() || c->destroyed()) continue;
     Terrain& t = terrains_[c->tracked_id().Packed()];
     t.used = true;
-    if (t.resolution_x != c->resolutionX || t.resolution_z != c->resolutionZ ||
-        !(t.cell == c->cellSize) || t.heights != c->heights || t.palette != look) {
-      t.resolution_x = c->resolutionX;
-      t.resolution_z = c->resolutionZ;
-      t.cell = c->cellSize;
-      t.heights = c->heights;
+    if (t.resolution_x != c->resolutionX() || t.resolution_z != c->resolutionZ() ||
+        !(t.cell == c->cellSize()) || t.heights != c->heights() || t.palette != look) {
+      t.resolution_x = c->resolutionX();
+      t.resolution_z = c->resolutionZ();
+      t.cell = c->cellSize();
+      t.heights = c->heights();
       t.palette = look;
       TerrainMesh built = TerrainMesh::Build(t.resolution_x, t.resolution_z, t.cell, t.heights);
       if (palette.set)
