@@ -169,6 +169,23 @@ void TrackingWorld::solveConstraints(btContactSolverInfo& info) {
   btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
+void TrackingWorld::addFixedObject(btCollisionObject* object, int group, int mask) {
+  btVector3 lo, hi;
+  object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+  object->setBroadphaseHandle(getBroadphase()->createProxy(
+      lo, hi, object->getCollisionShape()->getShapeType(), object, group, mask, m_dispatcher1));
+  ++fixed_objects_;
+}
+
+void TrackingWorld::removeFixedObject(btCollisionObject* object) {
+  btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+  if (!proxy) return;
+  getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, m_dispatcher1);
+  getBroadphase()->destroyProxy(proxy, m_dispatcher1);
+  object->setBroadphaseHandle(nullptr);
+  --fixed_objects_;
+}
+
 void TrackingWorld::saveKinematicState(btScalar time_step) {
   for (const auto& b : bodies_) {
     btRigidBody& body = *b->body;
@@ -390,7 +407,12 @@ void PhysicsWorldImpl::AddToWorld(Actor& a) {
     if (a.body->kinematic) body->forceActivationState(DISABLE_DEACTIVATION);
   } else {
     a.query_only = !a.body && !LayersCollide(a.layers, Physics::kAllLayers);
-    WorldOf(a).addCollisionObject(a.object, 1, -1);
+    if (a.query_only)
+      query_world->addCollisionObject(a.object, 1, -1);
+    else if (!a.body)
+      world->addFixedObject(a.object, 1, -1);
+    else
+      world->addCollisionObject(a.object, 1, -1);
     // Static objects sleep, so pairs of them with sleeping bodies cost nothing.
     if (!a.body) a.object->forceActivationState(ISLAND_SLEEPING);
   }
@@ -401,8 +423,12 @@ void PhysicsWorldImpl::RemoveFromWorld(Actor& a) {
   if (!a.in_world) return;
   if (a.kind == ActorKind::kBody)
     world->removeRigidBody(a.body->rigid());
+  else if (a.query_only)
+    query_world->removeCollisionObject(a.object);
+  else if (!a.body)
+    world->removeFixedObject(a.object);
   else
-    WorldOf(a).removeCollisionObject(a.object);
+    world->removeCollisionObject(a.object);
   a.in_world = false;
 }
 
