@@ -64,6 +64,17 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
   return ca->world->LayerPairCollides(ca->layer, cb->layer);
 }
 
+// Bullet's own near phase, but a pair of two sleepers (most pairs of a level: props at rest on
+// the ground, a fence's leaves and posts) goes no further than this look: the default near phase
+// asks the dispatcher, which says no to such a pair first thing.
+void NearPhase(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+               const btDispatcherInfo& info) {
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!a->isActive() && !b->isActive()) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                       const btCollisionObjectWrapper* w1, int, int) {
   const ColliderRecord* a = RecordOfWrapper(w0);
@@ -239,6 +250,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
   pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
   config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  dispatcher->setNearCallback(&NearPhase);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   contacts = std::make_unique<ContactTracker>(*this);
