@@ -64,16 +64,27 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
   return ca->world->LayerPairCollides(ca->layer, cb->layer);
 }
 
-// Bullet's own near phase, but a pair of two sleepers (most pairs of a level: props at rest on
-// the ground, a fence's leaves and posts) goes no further than this look: the default near phase
-// asks the dispatcher, which says no to such a pair first thing.
-void NearPhase(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-               const btDispatcherInfo& info) {
-  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (!a->isActive() && !b->isActive()) return;
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
+// Bullet's dispatcher, with its pass over the broadphase pairs done in one plain loop, and a
+// pair of two sleepers (most pairs of a level: props at rest on the ground, a fence's leaves
+// and posts) going no further than one look at the two. Bullet's pass calls its near phase
+// through two indirections per pair, and the near phase asks the dispatcher, which says no to
+// such a pair first thing; every other pair goes through Bullet's own near phase, in order.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                 btDispatcher*) override {
+    btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+    // The size is read again each time round, as Bullet's pass does.
+    for (int i = 0; i < all.size(); ++i) {
+      btBroadphasePair& pair = all[i];
+      const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+      const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+      if (!a->isActive() && !b->isActive()) continue;
+      defaultNearCallback(pair, *this, info);
+    }
+  }
+};
 
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                       const btCollisionObjectWrapper* w1, int, int) {
@@ -249,8 +260,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
   pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
   pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
   config = std::make_unique<btDefaultCollisionConfiguration>(pools);
-  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-  dispatcher->setNearCallback(&NearPhase);
+  dispatcher = std::make_unique<Dispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   contacts = std::make_unique<ContactTracker>(*this);
