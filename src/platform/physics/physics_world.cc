@@ -73,7 +73,12 @@ class Dispatcher final : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
   void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                 btDispatcher*) override {
+                                 btDispatcher* dispatcher) override {
+    // Sorted pairs or another near phase: Bullet's own pass.
+    if (info.m_deterministicOverlappingPairs || getNearCallback() != &defaultNearCallback) {
+      btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+      return;
+    }
     btBroadphasePairArray& all = pairs->getOverlappingPairArray();
     // The size is read again each time round, as Bullet's pass does.
     for (int i = 0; i < all.size(); ++i) {
