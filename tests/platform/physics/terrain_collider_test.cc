@@ -4,8 +4,9 @@
 #include <LinearMath/btAabbUtil2.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -19,7 +20,10 @@ struct Triangle {
   btVector3 v[3];
   int part = 0, index = 0;
   bool operator==(const Triangle& o) const {
-    return part == o.part && index == o.index && std::memcmp(v, o.v, sizeof v) == 0;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k)
+        if (std::bit_cast<uint32_t>(v[i][k]) != std::bit_cast<uint32_t>(o.v[i][k])) return false;
+    return part == o.part && index == o.index;
   }
 };
 
