@@ -64,6 +64,33 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
   return ca->world->LayerPairCollides(ca->layer, cb->layer);
 }
 
+// Bullet's dispatcher, with its pass over the broadphase pairs done in one plain loop, and a
+// pair of two sleepers (most pairs of a level: props at rest on the ground, a fence's leaves
+// and posts) going no further than one look at the two. Bullet's pass calls its near phase
+// through two indirections per pair, and the near phase asks the dispatcher, which says no to
+// such a pair first thing; every other pair goes through Bullet's own near phase, in order.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override {
+    // Sorted pairs or another near phase: Bullet's own pass.
+    if (info.m_deterministicOverlappingPairs || getNearCallback() != &defaultNearCallback) {
+      btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+      return;
+    }
+    btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+    // The size is read again each time round, as Bullet's pass does.
+    for (int i = 0; i < all.size(); ++i) {
+      btBroadphasePair& pair = all[i];
+      const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+      const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+      if (!a->isActive() && !b->isActive()) continue;
+      defaultNearCallback(pair, *this, info);
+    }
+  }
+};
+
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                       const btCollisionObjectWrapper* w1, int, int) {
   const ColliderRecord* a = RecordOfWrapper(w0);
@@ -183,6 +210,23 @@ void TrackingWorld::solveConstraints(btContactSolverInfo& info) {
   btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
+void TrackingWorld::addFixedObject(btCollisionObject* object, int group, int mask) {
+  btVector3 lo, hi;
+  object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+  object->setBroadphaseHandle(getBroadphase()->createProxy(
+      lo, hi, object->getCollisionShape()->getShapeType(), object, group, mask, m_dispatcher1));
+  ++fixed_objects_;
+}
+
+void TrackingWorld::removeFixedObject(btCollisionObject* object) {
+  btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+  if (!proxy) return;
+  getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, m_dispatcher1);
+  getBroadphase()->destroyProxy(proxy, m_dispatcher1);
+  object->setBroadphaseHandle(nullptr);
+  --fixed_objects_;
+}
+
 void TrackingWorld::saveKinematicState(btScalar time_step) {
   for (const auto& b : bodies_) {
     btRigidBody& body = *b->body;
@@ -235,7 +279,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(Engine& e) : engine(e) {
   pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
   pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
   config = std::make_unique<btDefaultCollisionConfiguration>(pools);
-  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  dispatcher = std::make_unique<Dispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   contacts = std::make_unique<ContactTracker>(*this);
@@ -429,7 +473,12 @@ void PhysicsWorldImpl::AddToWorld(Actor& a) {
     if (a.body->kinematic) body->forceActivationState(DISABLE_DEACTIVATION);
   } else {
     a.query_only = !a.body && !LayersCollide(a.layers, Physics::kAllLayers);
-    WorldOf(a).addCollisionObject(a.object, 1, -1);
+    if (a.query_only)
+      query_world->addCollisionObject(a.object, 1, -1);
+    else if (!a.body)
+      world->addFixedObject(a.object, 1, -1);
+    else
+      world->addCollisionObject(a.object, 1, -1);
     // Static objects sleep, so pairs of them with sleeping bodies cost nothing.
     if (!a.body) a.object->forceActivationState(ISLAND_SLEEPING);
   }
@@ -440,8 +489,12 @@ void PhysicsWorldImpl::RemoveFromWorld(Actor& a) {
   if (!a.in_world) return;
   if (a.kind == ActorKind::kBody)
     world->removeRigidBody(a.body->rigid());
+  else if (a.query_only)
+    query_world->removeCollisionObject(a.object);
+  else if (!a.body)
+    world->removeFixedObject(a.object);
   else
-    WorldOf(a).removeCollisionObject(a.object);
+    world->removeCollisionObject(a.object);
   a.in_world = false;
 }
 

@@ -222,6 +222,15 @@ class TrackingWorld final : public btDiscreteDynamicsWorld {
         tracker_(tracker),
         bodies_(bodies) {}
 
+  // A collider fixed in the world (static, or a trigger riding on no body) goes into the
+  // broadphase only, not into Bullet's list of collision objects: every step walks that list
+  // several times (island tags, activation states, bounds) and has nothing to do for a fixed
+  // object, while a level holds a few hundred of them. Pairs, contacts and rays find it
+  // through its broadphase proxy as before; updateSingleAabb moves it.
+  void addFixedObject(btCollisionObject* object, int group, int mask);
+  void removeFixedObject(btCollisionObject* object);
+  int fixedObjectCount() const { return fixed_objects_; }
+
  protected:
   void solveConstraints(btContactSolverInfo& info) override;
   // Bullet looks for kinematic bodies among all collision objects, the level's many static ones
@@ -236,6 +245,7 @@ class TrackingWorld final : public btDiscreteDynamicsWorld {
  private:
   ContactTracker* tracker_;
   const std::vector<std::unique_ptr<BodyRecord>>& bodies_;
+  int fixed_objects_ = 0;
 };
 
 // Which broadphase pairs may touch: the collision matrix; solid pairs need a dynamic body,

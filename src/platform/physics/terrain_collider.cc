@@ -1,6 +1,7 @@
 #include "platform/physics/terrain_collider.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,14 @@
 namespace rl {
 namespace {
 
-// Bullet's height field walks every cell under a shape's bounds and then drops the triangles
-// that do not reach them. This one first looks up the highest sample of the blocks of cells
-// under the bounds: a hull riding clear of the ground costs a few look-ups instead of the walk,
-// with exactly the triangles, and so the contacts, Bullet would have found.
+// Bullet's height field walks every cell under a shape's bounds, one cell more on each side,
+// and hands on every triangle whose height range meets the bounds'; the contact callbacks then
+// drop the ones outside the bounds themselves. This one first looks up the highest sample of
+// the blocks of cells under the bounds, so a hull riding clear of the ground costs a few
+// look-ups instead of the walk; the walk reads the samples in place and hands on only the
+// triangles that meet the bounds on all three axes. Those are exactly the triangles, with the
+// same corners and numbers in the same order, that any callback keeps, and so the contacts
+// are the ones Bullet's own walk gives.
 class TerrainShape final : public btHeightfieldTerrainShape {
  public:
   TerrainShape(int columns, int rows, const float* heights, float min_h, float max_h)
@@ -45,10 +50,64 @@ class TerrainShape final : public btHeightfieldTerrainShape {
   void processAllTriangles(btTriangleCallback* callback, const btVector3& aabb_min,
                            const btVector3& aabb_max) const override {
     if (!Reaches(aabb_min, aabb_max)) return;
-    btHeightfieldTerrainShape::processAllTriangles(callback, aabb_min, aabb_max);
+    Walk(callback, aabb_min, aabb_max);
   }
 
  private:
+  // Bullet's walk for a float grid with y up and the default split of each cell, reading the
+  // samples in place; a triangle goes on only when it meets the bounds on every axis.
+  void Walk(btTriangleCallback* callback, const btVector3& aabb_min,
+            const btVector3& aabb_max) const {
+    const btVector3 inv_scale(1.f / m_localScaling[0], 1.f / m_localScaling[1],
+                              1.f / m_localScaling[2]);
+    btVector3 local_min = aabb_min * inv_scale;
+    btVector3 local_max = aabb_max * inv_scale;
+    local_min += m_localOrigin;
+    local_max += m_localOrigin;
+    int qmin[3], qmax[3];
+    quantizeWithClamp(qmin, local_min, 0);
+    quantizeWithClamp(qmax, local_max, 1);
+    // One cell more on each side, as Bullet's walk takes.
+    const int start_x = std::max(0, qmin[0] - 1);
+    const int end_x = std::min(m_heightStickWidth - 1, qmax[0] + 1);
+    const int start_z = std::max(0, qmin[2] - 1);
+    const int end_z = std::min(m_heightStickLength - 1, qmax[2] + 1);
+    const float* h = m_heightfieldDataFloat;
+    const int w = m_heightStickWidth;
+    const btScalar half_w = -m_width / btScalar(2.0), half_l = -m_length / btScalar(2.0);
+    const btScalar origin_y = m_localOrigin.getY();
+    auto vertex = [&](int x, int z) {
+      btVector3 v(half_w + static_cast<btScalar>(x), h[z * w + x] - origin_y,
+                  half_l + static_cast<btScalar>(z));
+      v *= m_localScaling;
+      return v;
+    };
+    // Both triangles of a cell span its columns x and x + 1 (rows z and z + 1), so whole
+    // columns and rows fail the test on x (z) together: leave them out of the walk, by the
+    // same numbers the test compares.
+    auto column = [&](int x) { return (half_w + static_cast<btScalar>(x)) * m_localScaling[0]; };
+    auto row = [&](int z) { return (half_l + static_cast<btScalar>(z)) * m_localScaling[2]; };
+    int x0 = start_x, x1 = end_x, z0 = start_z, z1 = end_z;
+    while (x0 < x1 && column(x0 + 1) < aabb_min[0]) ++x0;
+    while (x1 > x0 && column(x1 - 1) > aabb_max[0]) --x1;
+    while (z0 < z1 && row(z0 + 1) < aabb_min[2]) ++z0;
+    while (z1 > z0 && row(z1 - 1) > aabb_max[2]) --z1;
+    for (int z = z0; z < z1; ++z) {
+      for (int x = x0; x < x1; ++x) {
+        btVector3 v[3];
+        // The cell's first triangle, then its second, which shares the first's last two corners.
+        v[0] = vertex(x, z);
+        v[1] = vertex(x, z + 1);
+        v[2] = vertex(x + 1, z);
+        if (TestTriangleAgainstAabb2(v, aabb_min, aabb_max)) callback->processTriangle(v, 2 * x, z);
+        v[0] = vertex(x + 1, z);
+        v[2] = vertex(x + 1, z + 1);
+        if (TestTriangleAgainstAabb2(v, aabb_min, aabb_max))
+          callback->processTriangle(v, 2 * x + 1, z);
+      }
+    }
+  }
+
   static constexpr int kTile = 8;  // cells per block side
 
   // Whether any sample of the cells under [lo, hi] (shape space) is as high as lo.

@@ -472,7 +472,11 @@ TEST_F(RaycastTest, EveryEditIsSeenByTheNextRayWithNoStepBetween) {
 }
 
 TEST_F(RaycastTest, ALayerThatTouchesNothingStaysOutOfTheSimulationButNotOutOfRays) {
-  const btCollisionWorld& simulated = *PhysicsWorld::Of(engine).impl().world;
+  const TrackingWorld& simulated = *PhysicsWorld::Of(engine).impl().world;
+  // Fixed objects of the simulation sit in its broadphase, outside Bullet's object list.
+  auto simulated_objects = [&] {
+    return simulated.getNumCollisionObjects() + simulated.fixedObjectCount();
+  };
   auto far_hit = [] {
     RaycastHit hit;
     const bool closest = Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, mathf::kInfinity, 1u << kFar,
@@ -485,10 +489,10 @@ TEST_F(RaycastTest, ALayerThatTouchesNothingStaysOutOfTheSimulationButNotOutOfRa
     return closest && hit.collider->gameObject()->name() == "Far" && listed;
   };
   ASSERT_TRUE(far_hit());
-  const int before = simulated.getNumCollisionObjects();
+  const int before = simulated_objects();
   for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(kFar, layer);
   EXPECT_TRUE(far_hit());
-  EXPECT_EQ(simulated.getNumCollisionObjects(), before - 1);
+  EXPECT_EQ(simulated_objects(), before - 1);
   // Moving it keeps it a ray target where it now stands.
   GameObject* far = engine.Find("Far");
   ASSERT_NE(far, nullptr);
@@ -499,7 +503,7 @@ TEST_F(RaycastTest, ALayerThatTouchesNothingStaysOutOfTheSimulationButNotOutOfRa
   // Touching one layer again brings it back into the simulation.
   Physics::IgnoreLayerCollision(kFar, 0, false);
   EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, mathf::kInfinity, 1u << kFar));
-  EXPECT_EQ(simulated.getNumCollisionObjects(), before);
+  EXPECT_EQ(simulated_objects(), before);
 }
 
 }  // namespace
