@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/physics_world_impl.h"
@@ -41,12 +42,14 @@ TEST(TerrainColliderTest, HandsOnExactlyTheTrianglesBulletsOwnWalkGivesThatMeetT
   // An uneven, tilted grid with unequal cells, scaled by its object; boxes all over it, half
   // off it, thin ones, and ones above and below every sample.
   TerrainCollider terrain;
-  terrain.resolutionX = 37;
-  terrain.resolutionZ = 29;
-  terrain.cellSize = {0.5f, 0.75f};
-  for (int z = 0; z < terrain.resolutionZ; ++z)
-    for (int x = 0; x < terrain.resolutionX; ++x)
-      terrain.heights.push_back(0.3f * x - 0.1f * z + std::sin(x * 0.7f) * std::cos(z * 1.3f));
+  terrain.set_resolutionX(37);
+  terrain.set_resolutionZ(29);
+  terrain.set_cellSize({0.5f, 0.75f});
+  std::vector<float> heights;
+  for (int z = 0; z < terrain.resolutionZ(); ++z)
+    for (int x = 0; x < terrain.resolutionX(); ++x)
+      heights.push_back(0.3f * x - 0.1f * z + std::sin(x * 0.7f) * std::cos(z * 1.3f));
+  terrain.set_heights(std::move(heights));
   BuiltShape built;
   terrain.Build({1.5f, 2, 0.8f}, built);
   ASSERT_NE(built.shape, nullptr);
@@ -69,8 +72,8 @@ TEST(TerrainColliderTest, HandsOnExactlyTheTrianglesBulletsOwnWalkGivesThatMeetT
     if (i % 2 == 0) {
       // Every other box sits on the ground near a sample, as a hull on the terrain does.
       btVector3 sample;
-      shape.getVertex(static_cast<int>(unit(random) * (terrain.resolutionX - 1)),
-                      static_cast<int>(unit(random) * (terrain.resolutionZ - 1)), sample);
+      shape.getVertex(static_cast<int>(unit(random) * (terrain.resolutionX() - 1)),
+                      static_cast<int>(unit(random) * (terrain.resolutionZ() - 1)), sample);
       c = sample + btVector3(unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f);
     }
     Recorder ours, bullets;
