@@ -1,6 +1,9 @@
 #include "platform/physics/physics.h"
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
+#include <cassert>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -28,16 +31,19 @@ bool HitsTriggers(QueryTriggerInteraction q, const PhysicsWorldImpl& w) {
 struct QueryFilter {
   uint32_t mask = Physics::kDefaultRaycastLayers;
   bool triggers = true;
+  bool static_only = false;  // skip bodies and the triggers riding on them
   bool ObjectMayHit(const btBroadphaseProxy* proxy) const {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const auto* actor = object ? static_cast<const Actor*>(object->getUserPointer()) : nullptr;
-    if (!actor || (actor->layers & mask) == 0) return false;
+    if (!actor || (actor->layers & mask) == 0 || (static_only && actor->body)) return false;
     return triggers || actor->kind != ActorKind::kTrigger;
   }
   ColliderRecord* Accept(const btCollisionWorld::LocalRayResult& r) const {
     ColliderRecord* c = PhysicsWorldImpl::ColliderOf(
         r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-    if (!c || ((mask >> c->layer) & 1u) == 0 || (c->is_trigger && !triggers)) return nullptr;
+    if (!c || ((mask >> c->layer) & 1u) == 0 || (c->is_trigger && !triggers) ||
+        (static_only && c->owner))
+      return nullptr;
     return c;
   }
 };
@@ -104,6 +110,42 @@ bool RayEnds(const Vector3& origin, const Vector3& direction, float max_distance
   return true;
 }
 
+// Rays searched together: one walk of each broadphase over the box round all of them, then
+// every object met is tried with the rays that pass through its bounds.
+constexpr int kBundle = 8;
+
+struct BundleRay {
+  btVector3 from, to;
+  float length = 0;
+  btVector3 inverse;  // 1 / (to - from) per axis, huge where that is 0
+  unsigned sign[3] = {0, 0, 0};
+  size_t index = 0;  // in the caller's rays
+  ClosestQuery query;
+};
+
+struct BundleVisit final : btBroadphaseAabbCallback {
+  BundleRay* rays = nullptr;
+  int count = 0;
+  const QueryFilter* filter = nullptr;
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (!filter->ObjectMayHit(proxy)) return true;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+    for (int i = 0; i < count; ++i) {
+      BundleRay& r = rays[i];
+      btScalar entry;
+      if (r.query.m_closestHitFraction == 0 ||
+          !btRayAabb2(r.from, r.inverse, r.sign, bounds, entry, 0, r.query.m_closestHitFraction))
+        continue;
+      // One ray as a fan of one: a height field it passes well above is left after a look at
+      // the samples under it.
+      btCollisionWorld::RayResultCallback* const cb[] = {&r.query};
+      RayCast().TestFan(r.from, &r.to, 1, object, cb);
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 ColliderRecord* PhysicsWorldImpl::ColliderOf(const btCollisionObject* object, int child_index) {
@@ -158,6 +200,62 @@ std::vector<RaycastHit> PhysicsWorldImpl::RaycastAll(const btVector3& from, cons
     FillHit(q.hits[i].collider, from.lerp(to, q.hits[i].fraction), q.hits[i].normal,
             q.hits[i].fraction * length, &out[i]);
   return out;
+}
+
+int Physics::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, float maxDistance,
+                         uint32_t layerMask, QueryTriggerInteraction triggers,
+                         QueryColliders colliders) {
+  assert(hits.size() >= rays.size());
+  const size_t n = std::min(rays.size(), hits.size());
+  for (size_t i = 0; i < n; ++i) hits[i] = RaycastHit{};
+  PhysicsWorldImpl* w = World();
+  if (!w) return 0;
+  w->Flush();
+  QueryFilter filter;
+  filter.mask = layerMask;
+  filter.triggers = HitsTriggers(triggers, *w);
+  filter.static_only = colliders == QueryColliders::kStaticOnly;
+  int found = 0;
+  size_t next = 0;
+  while (next < n) {
+    BundleRay bundle[kBundle];
+    int count = 0;
+    btVector3 lo, hi;
+    for (; next < n && count < kBundle; ++next) {
+      BundleRay& r = bundle[count];
+      if (!RayEnds(rays[next].origin, rays[next].direction, maxDistance, &r.from, &r.to, &r.length))
+        continue;
+      const btVector3 d = r.to - r.from;
+      for (int a = 0; a < 3; ++a) {
+        r.inverse[a] = d[a] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[a];
+        r.sign[a] = r.inverse[a] < 0;
+      }
+      r.index = next;
+      r.query.filter = filter;
+      if (count == 0) lo = hi = r.from;
+      lo.setMin(r.from);
+      lo.setMin(r.to);
+      hi.setMax(r.from);
+      hi.setMax(r.to);
+      ++count;
+    }
+    if (count == 0) continue;
+    BundleVisit visit;
+    visit.rays = bundle;
+    visit.count = count;
+    visit.filter = &filter;
+    w->broadphase->aabbTest(lo, hi, visit);
+    w->query_broadphase->aabbTest(lo, hi, visit);
+    for (int i = 0; i < count; ++i) {
+      const BundleRay& r = bundle[i];
+      if (!r.query.collider) continue;
+      PhysicsWorldImpl::FillHit(r.query.collider, r.from.lerp(r.to, r.query.m_closestHitFraction),
+                                r.query.normal, r.query.m_closestHitFraction * r.length,
+                                &hits[r.index]);
+      ++found;
+    }
+  }
+  return found;
 }
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
