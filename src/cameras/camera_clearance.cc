@@ -73,8 +73,6 @@ void CameraClearance::OnDisable() {
 
 void CameraClearance::LateUpdate() {
   PutBack();
-  const Engine* engine = Engine::Current();
-  if (engine && !engine->settings().model_geometry) return;
   GameObject* t = Target();
   if (!t) {
     reach_ = -1;

@@ -18,7 +18,8 @@
 // disabled) unless something else (a shake) has placed the camera since.
 //
 // target: followed object; when unset or inactive, the object tagged "Player". No target: the
-// camera stays where the rig put it. A run that draws nothing (headless level checks) skips it.
+// camera stays where the rig put it. It runs whether or not anything is drawn: the cameras' poses
+// are part of the state a replay is checked by.
 
 #include <cstdint>
 
