@@ -260,6 +260,7 @@ TEST_F(RaycastTest, RaycastEachAnswersEveryRayAsRaycastDoes) {
   engine.Find("Ball")->transform().set_position({-3, 0, 6});
   GameObject* land = engine.CreateGameObject("Land");
   land->transform().set_position({-30, -2, -10});
+  land->transform().set_rotation(Quaternion::Euler(0, 20, 0));
   auto* terrain = land->AddComponent<TerrainCollider>();
   terrain->resolutionX = terrain->resolutionZ = 3;
   terrain->cellSize = {10, 10};
@@ -310,6 +311,30 @@ TEST_F(RaycastTest, RaycastEachAnswersEveryRayAsRaycastDoes) {
       EXPECT_GE(found, 3);
     }
   }
+  // Close bundles over the terrain's peak, each passing just above it or touching it: the ground
+  // is left for the whole bundle only when no ray of it can reach.
+  const Vector3 peak = engine.Find("Land")->transform().TransformPoint({10, 3, 10});
+  int touching = 0, passing = 0;
+  for (float height : {0.4f, 0.1f, 0.02f, -0.05f, -0.3f}) {
+    SCOPED_TRACE(height);
+    std::vector<Ray> close;
+    for (float dx : {-0.3f, 0.0f, 0.3f})
+      close.push_back({peak + Vector3{dx - 1, height, -1}, Vector3{1, -0.05f, 1}.normalized()});
+    std::vector<RaycastHit> hits(close.size());
+    Physics::RaycastEach(close, hits, 4);
+    for (size_t i = 0; i < close.size(); ++i) {
+      RaycastHit one;
+      ASSERT_EQ(hits[i].collider != nullptr, Physics::Raycast(close[i], &one, 4));
+      if (!hits[i].collider) {
+        ++passing;
+        continue;
+      }
+      EXPECT_EQ(hits[i].distance, one.distance);
+      ++touching;
+    }
+  }
+  EXPECT_GT(touching, 0);
+  EXPECT_GT(passing, 0);
 }
 
 TEST_F(RaycastTest, RaycastEachCanLookPastBodiesAndSeesWhatMovedJustBefore) {
