@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/mathf.h"
 #include "platform/engine/engine.h"
@@ -16,35 +17,45 @@ constexpr float kSettled = 1e-3f;  // m: an allowed distance this close to reach
 
 }  // namespace
 
+void CameraClearance::Awake() {
+  mask_ = Physics::kDefaultRaycastLayers & ~LayerMask::GetMask({"Vehicle", "UI"});
+}
+
 GameObject* CameraClearance::Target() {
   GameObject* t = target.get();
   if (t && t->activeInHierarchy()) return t;
-  return GameObject::FindWithTag("Player");
+  // The search runs again only after objects or components came, went or were switched, or
+  // when the one found stopped being a live "Player".
+  const Engine* engine = Engine::Current();
+  const std::uint64_t hierarchy = engine ? engine->hierarchyChanges() : 0;
+  const std::uint64_t components = engine ? engine->componentChanges() : 0;
+  GameObject* player = player_.get();
+  if (hierarchy != seen_hierarchy_ || components != seen_components_ || !player ||
+      player->destroyed() || !player->activeInHierarchy() || !player->CompareTag("Player")) {
+    player = GameObject::FindWithTag("Player");
+    player_ = player;
+    seen_hierarchy_ = hierarchy;
+    seen_components_ = components;
+  }
+  return player;
 }
 
 float CameraClearance::FirstHit(const Vector3& pivot, const Vector3& dir, float length) const {
-  const uint32_t mask = Physics::kDefaultRaycastLayers & ~LayerMask::GetMask({"Vehicle", "UI"});
   const Transform& cam = transform();
-  const Vector3 offsets[] = {Vector3{}, cam.right() * radius, cam.right() * -radius,
-                             cam.up() * radius, cam.up() * -radius};
+  const Vector3 right = cam.right() * radius, up = cam.up() * radius;
+  const Ray rays[] = {{pivot, dir},
+                      {pivot + right, dir},
+                      {pivot - right, dir},
+                      {pivot + up, dir},
+                      {pivot - up, dir}};
+  RaycastHit hits[std::size(rays)];
+  // Loose bodies (cargo, a gate's leaf) are looked past: only what stays put holds the view.
+  if (Physics::RaycastEach(rays, hits, length, mask_, QueryTriggerInteraction::kIgnore,
+                           QueryColliders::kStaticOnly) == 0)
+    return mathf::kInfinity;
   float nearest = mathf::kInfinity;
-  for (const Vector3& offset : offsets) {
-    RaycastHit hit;
-    if (!Physics::Raycast(pivot + offset, dir, &hit, length, mask,
-                          QueryTriggerInteraction::kIgnore))
-      continue;
-    if (!hit.rigidbody) {
-      nearest = std::min(nearest, hit.distance);
-      continue;
-    }
-    // A loose body (cargo, a gate's leaf) in front: look past it for static ground.
-    for (const RaycastHit& h :
-         Physics::RaycastAll(pivot + offset, dir, length, mask, QueryTriggerInteraction::kIgnore))
-      if (!h.rigidbody) {
-        nearest = std::min(nearest, h.distance);
-        break;
-      }
-  }
+  for (const RaycastHit& hit : hits)
+    if (hit.collider) nearest = std::min(nearest, hit.distance);
   return nearest;
 }
 
@@ -62,8 +73,6 @@ void CameraClearance::OnDisable() {
 
 void CameraClearance::LateUpdate() {
   PutBack();
-  const Engine* engine = Engine::Current();
-  if (engine && !engine->settings().model_geometry) return;
   GameObject* t = Target();
   if (!t) {
     reach_ = -1;

@@ -18,7 +18,10 @@
 // disabled) unless something else (a shake) has placed the camera since.
 //
 // target: followed object; when unset or inactive, the object tagged "Player". No target: the
-// camera stays where the rig put it. A run that draws nothing (headless level checks) skips it.
+// camera stays where the rig put it. It runs whether or not anything is drawn: the cameras' poses
+// are part of the state a replay is checked by.
+
+#include <cstdint>
 
 #include "core/handle.h"
 #include "core/vector.h"
@@ -46,6 +49,7 @@ class CameraClearance : public Behaviour {
   // The distance the rig asked for this frame (pivot to where the rig put the camera).
   float wanted() const { return wanted_; }
 
+  void Awake() override;
   void LateUpdate() override;
   void OnDisable() override;
 
@@ -67,6 +71,9 @@ class CameraClearance : public Behaviour {
   float FirstHit(const Vector3& pivot, const Vector3& dir, float length) const;
   void PutBack();
 
+  uint32_t mask_ = 0;          // layers that hold the view: not the vehicle's nor the UI's
+  Handle<GameObject> player_;  // the "Player" found while no target is set
+  std::uint64_t seen_hierarchy_ = 0, seen_components_ = 0;  // the engine's counts then
   bool pulled_in_ = false;  // the camera stands short of where the rig put it
   float reach_ = -1;
   float wanted_ = 0;

@@ -107,5 +107,35 @@ TEST_F(CameraClearanceTest, WhatAShakeOrTheRigSetsIsKeptAndDisablingPutsTheCamer
   EXPECT_EQ(camera_->transform().localPosition(), (Vector3{0.1f, 0, 0}));
 }
 
+// Replays are recorded in a window and checked headless, by the state hash, which holds every
+// camera's pose: the view is kept out of a trunk whether or not the run is drawn.
+TEST(CameraClearanceRun, ADrawnAndAnUndrawnRunEndInTheSameState) {
+  RegisterComponents();
+  auto run = [](bool drawn, Vector3* camera_at) {
+    EngineSettings settings;
+    settings.model_geometry = drawn;
+    Engine engine(settings);
+    GameObject* car = engine.CreateGameObject("Car");
+    car->set_tag("Player");
+    car->set_layer(LayerMask::NameToLayer("Vehicle"));
+    GameObject* rig = engine.CreateGameObject("Rig");
+    rig->transform().set_position({0, 2.4f, -8});
+    GameObject* camera = engine.CreateGameObject("Cam", &rig->transform());
+    camera->AddComponent<CameraClearance>();
+    GameObject* trunk = engine.CreateGameObject("Trunk");
+    trunk->transform().set_position({0, 2, -4});
+    trunk->AddComponent<BoxCollider>()->size = {1, 6, 1};
+    engine.RunFrames(40, kStep);
+    *camera_at = camera->transform().position();
+    return engine.StateHash();
+  };
+  Vector3 drawn_at, undrawn_at;
+  const std::uint64_t drawn = run(true, &drawn_at);
+  const std::uint64_t undrawn = run(false, &undrawn_at);
+  EXPECT_GT(drawn_at.z, -3.5f) << "in front of the trunk";
+  EXPECT_EQ(undrawn_at, drawn_at);
+  EXPECT_EQ(undrawn, drawn);
+}
+
 }  // namespace
 }  // namespace rl::testing

@@ -1,6 +1,11 @@
 #include "platform/physics/physics.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -28,16 +33,19 @@ bool HitsTriggers(QueryTriggerInteraction q, const PhysicsWorldImpl& w) {
 struct QueryFilter {
   uint32_t mask = Physics::kDefaultRaycastLayers;
   bool triggers = true;
+  bool static_only = false;  // skip bodies and the triggers riding on them
   bool ObjectMayHit(const btBroadphaseProxy* proxy) const {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const auto* actor = object ? static_cast<const Actor*>(object->getUserPointer()) : nullptr;
-    if (!actor || (actor->layers & mask) == 0) return false;
+    if (!actor || (actor->layers & mask) == 0 || (static_only && actor->body)) return false;
     return triggers || actor->kind != ActorKind::kTrigger;
   }
   ColliderRecord* Accept(const btCollisionWorld::LocalRayResult& r) const {
     ColliderRecord* c = PhysicsWorldImpl::ColliderOf(
         r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-    if (!c || ((mask >> c->layer) & 1u) == 0 || (c->is_trigger && !triggers)) return nullptr;
+    if (!c || ((mask >> c->layer) & 1u) == 0 || (c->is_trigger && !triggers) ||
+        (static_only && c->owner))
+      return nullptr;
     return c;
   }
 };
@@ -104,6 +112,83 @@ bool RayEnds(const Vector3& origin, const Vector3& direction, float max_distance
   return true;
 }
 
+// Rays searched together: one walk of each broadphase over the box round all of them, then
+// every object met is tried with the rays that pass through its bounds.
+constexpr int kBundle = 8;
+
+struct BundleRay {
+  btVector3 from, to;
+  float length = 0;
+  btVector3 inverse;  // 1 / (to - from) per axis, huge where that is 0
+  unsigned sign[3] = {0, 0, 0};
+  size_t index = 0;  // in the caller's rays
+  ClosestQuery query;
+};
+
+// Whether the box [lo, hi] passes above every sample under it of the height field that object
+// is (one of ours): then no ray inside the box can touch it. The ground round a bundle's rays
+// is met by every one of them; this looks at it once for all.
+bool AboveHeightField(const btCollisionObject* object, const btVector3& lo, const btVector3& hi) {
+  const btCollisionShape* shape = object->getCollisionShape();
+  if (shape->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return false;
+  const auto* field = static_cast<const btHeightfieldTerrainShape*>(shape);
+  const auto* rec = static_cast<const ColliderRecord*>(field->getUserPointer());
+  if (!rec || rec->built.heights.empty()) return false;
+  const int nx = rec->built.height_columns, nz = rec->built.height_rows;
+  // Grid space: x and z in samples, y in height units; the shape's origin is its box centre.
+  const btVector3& scaling = field->getLocalScaling();
+  const btTransform inv = object->getWorldTransform().inverse();
+  const btVector3 centre(0.5f * static_cast<btScalar>(nx - 1),
+                         0.5f * (rec->built.height_min + rec->built.height_max),
+                         0.5f * static_cast<btScalar>(nz - 1));
+  const btVector3 mid = (inv * (0.5f * (lo + hi))) / scaling + centre;
+  const btVector3 half = 0.5f * (hi - lo);
+  const btMatrix3x3& basis = inv.getBasis();
+  const btVector3 reach = btVector3(basis[0].absolute().dot(half), basis[1].absolute().dot(half),
+                                    basis[2].absolute().dot(half)) /
+                          scaling;
+  const btVector3 glo = mid - reach, ghi = mid + reach;
+  // Samples of the cells under the box, clamped in floats first so any box converts safely.
+  auto sample = [](btScalar v, int n) {
+    return static_cast<int>(std::floor(std::clamp(v, btScalar(-1), static_cast<btScalar>(n))));
+  };
+  const int x0 = std::max(0, sample(glo.x(), nx)), x1 = std::min(nx - 1, sample(ghi.x(), nx) + 1);
+  const int z0 = std::max(0, sample(glo.z(), nz)), z1 = std::min(nz - 1, sample(ghi.z(), nz) + 1);
+  constexpr int kMaxSamples = 256;  // beyond, the rays decide one by one
+  if (x0 > x1 || z0 > z1 || (x1 - x0 + 1) * (z1 - z0 + 1) > kMaxSamples) return false;
+  const std::vector<float>& h = rec->built.heights;
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x)
+      if (!(h[static_cast<size_t>(z) * static_cast<size_t>(nx) + static_cast<size_t>(x)] < glo.y()))
+        return false;
+  return true;
+}
+
+struct BundleVisit final : btBroadphaseAabbCallback {
+  BundleRay* rays = nullptr;
+  int count = 0;
+  btVector3 lo, hi;  // round every ray of the bundle
+  const QueryFilter* filter = nullptr;
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (!filter->ObjectMayHit(proxy)) return true;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (AboveHeightField(object, lo, hi)) return true;
+    const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+    for (int i = 0; i < count; ++i) {
+      BundleRay& r = rays[i];
+      btScalar entry;
+      if (r.query.m_closestHitFraction == 0 ||
+          !btRayAabb2(r.from, r.inverse, r.sign, bounds, entry, 0, r.query.m_closestHitFraction))
+        continue;
+      // One ray as a fan of one: a height field it passes well above is left after a look at
+      // the samples under it.
+      btCollisionWorld::RayResultCallback* const cb[] = {&r.query};
+      RayCast().TestFan(r.from, &r.to, 1, object, cb);
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 ColliderRecord* PhysicsWorldImpl::ColliderOf(const btCollisionObject* object, int child_index) {
@@ -158,6 +243,64 @@ std::vector<RaycastHit> PhysicsWorldImpl::RaycastAll(const btVector3& from, cons
     FillHit(q.hits[i].collider, from.lerp(to, q.hits[i].fraction), q.hits[i].normal,
             q.hits[i].fraction * length, &out[i]);
   return out;
+}
+
+int Physics::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, float maxDistance,
+                         uint32_t layerMask, QueryTriggerInteraction triggers,
+                         QueryColliders colliders) {
+  assert(hits.size() >= rays.size());
+  const size_t n = std::min(rays.size(), hits.size());
+  for (size_t i = 0; i < n; ++i) hits[i] = RaycastHit{};
+  PhysicsWorldImpl* w = World();
+  if (!w) return 0;
+  w->Flush();
+  QueryFilter filter;
+  filter.mask = layerMask;
+  filter.triggers = HitsTriggers(triggers, *w);
+  filter.static_only = colliders == QueryColliders::kStaticOnly;
+  int found = 0;
+  size_t next = 0;
+  while (next < n) {
+    BundleRay bundle[kBundle];
+    int count = 0;
+    btVector3 lo, hi;
+    for (; next < n && count < kBundle; ++next) {
+      BundleRay& r = bundle[count];
+      if (!RayEnds(rays[next].origin, rays[next].direction, maxDistance, &r.from, &r.to, &r.length))
+        continue;
+      const btVector3 d = r.to - r.from;
+      for (int a = 0; a < 3; ++a) {
+        r.inverse[a] = d[a] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[a];
+        r.sign[a] = r.inverse[a] < 0;
+      }
+      r.index = next;
+      r.query.filter = filter;
+      if (count == 0) lo = hi = r.from;
+      lo.setMin(r.from);
+      lo.setMin(r.to);
+      hi.setMax(r.from);
+      hi.setMax(r.to);
+      ++count;
+    }
+    if (count == 0) continue;
+    BundleVisit visit;
+    visit.rays = bundle;
+    visit.count = count;
+    visit.lo = lo;
+    visit.hi = hi;
+    visit.filter = &filter;
+    w->broadphase->aabbTest(lo, hi, visit);
+    w->query_broadphase->aabbTest(lo, hi, visit);
+    for (int i = 0; i < count; ++i) {
+      const BundleRay& r = bundle[i];
+      if (!r.query.collider) continue;
+      PhysicsWorldImpl::FillHit(r.query.collider, r.from.lerp(r.to, r.query.m_closestHitFraction),
+                                r.query.normal, r.query.m_closestHitFraction * r.length,
+                                &hits[r.index]);
+      ++found;
+    }
+  }
+  return found;
 }
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,

@@ -5,6 +5,7 @@
 // already sees it there.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/mathf.h"
@@ -19,6 +20,9 @@ class Transform;
 
 // Whether a query reports trigger colliders. kUseGlobal follows Physics::queriesHitTriggers().
 enum class QueryTriggerInteraction { kUseGlobal = 0, kIgnore = 1, kCollide = 2 };
+// Which colliders a query meets: every one, or only those without a Rigidbody (ground, walls,
+// rocks, trunks), for a query that looks past anything that moves.
+enum class QueryColliders { kAll = 0, kStaticOnly = 1 };
 
 // One ray hit. The pointers are valid until objects are destroyed; read them right away.
 struct RaycastHit {
@@ -57,6 +61,17 @@ class Physics {
       const Ray& ray, float maxDistance = mathf::kInfinity,
       uint32_t layerMask = kDefaultRaycastLayers,
       QueryTriggerInteraction triggers = QueryTriggerInteraction::kUseGlobal);
+
+  // The closest hit of each of rays within maxDistance metres into hits[i] (hits holds at
+  // least rays.size()): what Raycast reports for each ray, but the world is brought up to date
+  // once and searched once per few rays, so a bundle of nearby rays costs little more than one.
+  // hits[i].collider is nullptr where ray i meets nothing or has no direction. Of two colliders
+  // hit at exactly the same distance either may be reported. Returns how many rays hit.
+  static int RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits,
+                         float maxDistance = mathf::kInfinity,
+                         uint32_t layerMask = kDefaultRaycastLayers,
+                         QueryTriggerInteraction triggers = QueryTriggerInteraction::kUseGlobal,
+                         QueryColliders colliders = QueryColliders::kAll);
 
   // The collision matrix: colliders on layers a and b neither touch nor trigger each other
   // while ignored. Existing contacts between them end at the next step. Layers 0..31; others

@@ -506,5 +506,126 @@ TEST_F(RaycastTest, ALayerThatTouchesNothingStaysOutOfTheSimulationButNotOutOfRa
   EXPECT_EQ(simulated_objects(), before);
 }
 
+TEST_F(RaycastTest, RaycastEachAnswersEveryRayAsRaycastDoes) {
+  // A body, a ball, a heap of terrain and the query-only layer too; more rays than are searched
+  // together, so the bundles meet objects in different orders.
+  Box("Crate", {3, 0, 4}, {1, 1, 1}, 20)->GetComponent<Rigidbody>()->useGravity = false;
+  engine.CreateGameObject("Ball")->AddComponent<SphereCollider>()->radius = 0.5f;
+  engine.Find("Ball")->transform().set_position({-3, 0, 6});
+  GameObject* land = engine.CreateGameObject("Land");
+  land->transform().set_position({-30, -2, -10});
+  land->transform().set_rotation(Quaternion::Euler(0, 20, 0));
+  auto* terrain = land->AddComponent<TerrainCollider>();
+  terrain->resolutionX = terrain->resolutionZ = 3;
+  terrain->cellSize = {10, 10};
+  terrain->heights = {0, 0, 0, 0, 3, 0, 0, 0, 0};
+  for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(kFar, layer);
+  Run(1);
+  std::vector<Ray> rays;
+  for (float x : {-3.2f, -1.5f, -0.9f, 0.0f, 0.9f, 1.5f, 3.0f, 3.6f})
+    rays.push_back({{x, 0, 0}, {0, 0, 1}});
+  rays.push_back({{0, 0, 0}, {0, 0, -1}});       // nothing behind
+  rays.push_back({{0, 0, 0}, {0, 0, 0}});        // no direction
+  rays.push_back({{-20, 5, 0}, {0.3f, -1, 0}});  // down onto the terrain's peak
+  rays.push_back({{3, 0, 0}, {0, 0.1f, 1}});
+  struct Case {
+    const char* name;
+    uint32_t mask;
+    float max_distance;
+    QueryTriggerInteraction triggers;
+  };
+  const Case cases[] = {
+      {"everything", Physics::kAllLayers, mathf::kInfinity, QueryTriggerInteraction::kCollide},
+      {"no triggers", Physics::kAllLayers, mathf::kInfinity, QueryTriggerInteraction::kIgnore},
+      {"far layer only", 1u << kFar, 50, QueryTriggerInteraction::kUseGlobal},
+      {"short", Physics::kAllLayers, 4.6f, QueryTriggerInteraction::kIgnore},
+      {"empty mask", 0, mathf::kInfinity, QueryTriggerInteraction::kCollide},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<RaycastHit> hits(rays.size());
+    const int found = Physics::RaycastEach(rays, hits, c.max_distance, c.mask, c.triggers);
+    int expected_found = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+      SCOPED_TRACE(i);
+      RaycastHit one;
+      const bool hit = Physics::Raycast(rays[i], &one, c.max_distance, c.mask, c.triggers);
+      expected_found += hit ? 1 : 0;
+      ASSERT_EQ(hits[i].collider != nullptr, hit);
+      if (!hit) continue;
+      EXPECT_EQ(hits[i].collider, one.collider);
+      EXPECT_EQ(hits[i].distance, one.distance);
+      EXPECT_EQ(hits[i].point, one.point);
+      EXPECT_EQ(hits[i].normal, one.normal);
+      EXPECT_EQ(hits[i].rigidbody, one.rigidbody);
+      EXPECT_EQ(hits[i].transform, one.transform);
+    }
+    EXPECT_EQ(found, expected_found);
+    if (c.mask != 0) {
+      EXPECT_GE(found, 3);
+    }
+  }
+  // Close bundles over the terrain's peak, each passing just above it or touching it: the ground
+  // is left for the whole bundle only when no ray of it can reach.
+  const Vector3 peak = engine.Find("Land")->transform().TransformPoint({10, 3, 10});
+  int touching = 0, passing = 0;
+  for (float height : {0.4f, 0.1f, 0.02f, -0.05f, -0.3f}) {
+    SCOPED_TRACE(height);
+    std::vector<Ray> close;
+    for (float dx : {-0.3f, 0.0f, 0.3f})
+      close.push_back({peak + Vector3{dx - 1, height, -1}, Vector3{1, -0.05f, 1}.normalized()});
+    std::vector<RaycastHit> hits(close.size());
+    Physics::RaycastEach(close, hits, 4);
+    for (size_t i = 0; i < close.size(); ++i) {
+      RaycastHit one;
+      ASSERT_EQ(hits[i].collider != nullptr, Physics::Raycast(close[i], &one, 4));
+      if (!hits[i].collider) {
+        ++passing;
+        continue;
+      }
+      EXPECT_EQ(hits[i].distance, one.distance);
+      ++touching;
+    }
+  }
+  EXPECT_GT(touching, 0);
+  EXPECT_GT(passing, 0);
+}
+
+TEST_F(RaycastTest, RaycastEachCanLookPastBodiesAndSeesWhatMovedJustBefore) {
+  GameObject* crate = Box("Crate", {0, 0, 1.5f}, {2, 2, 1}, 20);
+  crate->GetComponent<Rigidbody>()->useGravity = false;
+  GameObject* tag = engine.CreateGameObject("Tag", &crate->transform());
+  auto* tag_box = tag->AddComponent<BoxCollider>();
+  tag_box->isTrigger = true;
+  tag_box->size = {2, 2, 2};
+  Run(1);
+  const Ray rays[] = {{{0, 0, 0}, {0, 0, 1}}, {{0, 0, 0}, {0, 0, 1}}};
+  RaycastHit hits[2];
+  ASSERT_EQ(Physics::RaycastEach(rays, hits), 2);
+  EXPECT_EQ(hits[0].collider, tag_box);  // the trigger riding on the crate
+  EXPECT_EQ(hits[1].rigidbody, crate->GetComponent<Rigidbody>());
+  // Static colliders only: past the crate and its trigger to the static one behind.
+  ASSERT_EQ(Physics::RaycastEach(rays, hits, mathf::kInfinity, Physics::kAllLayers,
+                                 QueryTriggerInteraction::kCollide, QueryColliders::kStaticOnly),
+            2);
+  EXPECT_EQ(hits[0].collider->gameObject()->name(), "Trigger");
+  EXPECT_EQ(hits[0].rigidbody, nullptr);
+  ASSERT_EQ(Physics::RaycastEach(rays, hits, mathf::kInfinity, Physics::kAllLayers,
+                                 QueryTriggerInteraction::kIgnore, QueryColliders::kStaticOnly),
+            2);
+  EXPECT_EQ(hits[1].collider->gameObject()->name(), "Near");
+  EXPECT_NEAR(hits[1].distance, 4.5f, 1e-4f);
+  // Moved since the last step: the query sees it where it stands now.
+  engine.Find("Near")->transform().set_position({0, 0, 7});
+  ASSERT_EQ(Physics::RaycastEach(rays, hits, mathf::kInfinity, Physics::kAllLayers,
+                                 QueryTriggerInteraction::kIgnore, QueryColliders::kStaticOnly),
+            2);
+  EXPECT_NEAR(hits[0].distance, 6.5f, 1e-4f);
+  EXPECT_EQ(Physics::RaycastEach(rays, hits, 6, Physics::kAllLayers,
+                                 QueryTriggerInteraction::kIgnore, QueryColliders::kStaticOnly),
+            0);
+  EXPECT_EQ(hits[0].collider, nullptr);
+}
+
 }  // namespace
 }  // namespace rl
