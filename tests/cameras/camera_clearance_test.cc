@@ -124,7 +124,7 @@ TEST(CameraClearanceRun, ADrawnAndAnUndrawnRunEndInTheSameState) {
     camera->AddComponent<CameraClearance>();
     GameObject* trunk = engine.CreateGameObject("Trunk");
     trunk->transform().set_position({0, 2, -4});
-    trunk->AddComponent<BoxCollider>()->size = {1, 6, 1};
+    trunk->AddComponent<BoxCollider>()->set_size({1, 6, 1});
     engine.RunFrames(40, kStep);
     *camera_at = camera->transform().position();
     return engine.StateHash();

@@ -509,16 +509,17 @@ TEST_F(RaycastTest, ALayerThatTouchesNothingStaysOutOfTheSimulationButNotOutOfRa
 TEST_F(RaycastTest, RaycastEachAnswersEveryRayAsRaycastDoes) {
   // A body, a ball, a heap of terrain and the query-only layer too; more rays than are searched
   // together, so the bundles meet objects in different orders.
-  Box("Crate", {3, 0, 4}, {1, 1, 1}, 20)->GetComponent<Rigidbody>()->useGravity = false;
-  engine.CreateGameObject("Ball")->AddComponent<SphereCollider>()->radius = 0.5f;
+  Box("Crate", {3, 0, 4}, {1, 1, 1}, 20)->GetComponent<Rigidbody>()->set_useGravity(false);
+  engine.CreateGameObject("Ball")->AddComponent<SphereCollider>()->set_radius(0.5f);
   engine.Find("Ball")->transform().set_position({-3, 0, 6});
   GameObject* land = engine.CreateGameObject("Land");
   land->transform().set_position({-30, -2, -10});
   land->transform().set_rotation(Quaternion::Euler(0, 20, 0));
   auto* terrain = land->AddComponent<TerrainCollider>();
-  terrain->resolutionX = terrain->resolutionZ = 3;
-  terrain->cellSize = {10, 10};
-  terrain->heights = {0, 0, 0, 0, 3, 0, 0, 0, 0};
+  terrain->set_resolutionX(3);
+  terrain->set_resolutionZ(3);
+  terrain->set_cellSize({10, 10});
+  terrain->set_heights({0, 0, 0, 0, 3, 0, 0, 0, 0});
   for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(kFar, layer);
   Run(1);
   std::vector<Ray> rays;
@@ -593,11 +594,11 @@ TEST_F(RaycastTest, RaycastEachAnswersEveryRayAsRaycastDoes) {
 
 TEST_F(RaycastTest, RaycastEachCanLookPastBodiesAndSeesWhatMovedJustBefore) {
   GameObject* crate = Box("Crate", {0, 0, 1.5f}, {2, 2, 1}, 20);
-  crate->GetComponent<Rigidbody>()->useGravity = false;
+  crate->GetComponent<Rigidbody>()->set_useGravity(false);
   GameObject* tag = engine.CreateGameObject("Tag", &crate->transform());
   auto* tag_box = tag->AddComponent<BoxCollider>();
-  tag_box->isTrigger = true;
-  tag_box->size = {2, 2, 2};
+  tag_box->set_isTrigger(true);
+  tag_box->set_size({2, 2, 2});
   Run(1);
   const Ray rays[] = {{{0, 0, 0}, {0, 0, 1}}, {{0, 0, 0}, {0, 0, 1}}};
   RaycastHit hits[2];
