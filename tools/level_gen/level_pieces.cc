@@ -527,7 +527,9 @@ Json WorldCamera(const std::string& name, Json position, Json rotation) {
 }
 
 // The auto-follow rig on "CamKit" (the spawner hands it the vehicle) with its far camera, the
-// chase and close rigs following it, and the selecter that cycles the three.
+// chase and close rigs following it, and the selecter that cycles the three. The rigs are
+// pictures only: nothing of the game reads where they are, and a run that draws nothing leaves
+// them be.
 Json Cameras(const LevelRecipe& r) {
   const float h = r.spawnHeading * 3.14159265f / 180.0f;
   const Vector2 back = r.spawn - Vector2{std::sin(h), std::cos(h)} * 8;
@@ -535,6 +537,7 @@ Json Cameras(const LevelRecipe& r) {
               {"children", Json::array({WorldCamera("FarCamera", Vec(0, 5, -13), Vec(16, 0, 0))})}};
   Json kit = {
       {"name", "CamKit"},
+      {"visual_only", true},
       {"position", At(r.spawn)},
       {"rotation", Yaw(r.spawnHeading)},
       {"components",
@@ -542,6 +545,7 @@ Json Cameras(const LevelRecipe& r) {
            {{{"type", "AutoCam"}, {"moveSpeed", 8}, {"turnSpeed", 3}, {"rollSpeed", 0.2}}})},
       {"children", Json::array({far})}};
   Json chase = {{"name", "Chase"},
+                {"visual_only", true},
                 {"position", At(back, 3)},
                 {"rotation", Yaw(r.spawnHeading)},
                 {"components", Json::array({{{"type", "CameraRaceFollow"},
@@ -555,6 +559,7 @@ Json Cameras(const LevelRecipe& r) {
                 {"children", Json::array({WorldCamera("ChaseCamera", nullptr, nullptr)})}};
   Json close = {
       {"name", "Close"},
+      {"visual_only", true},
       {"position", At(r.spawn)},
       {"rotation", Yaw(r.spawnHeading)},
       {"components", Json::array({{{"type", "myFollowCam"}, {"target", "CamKit"}, {"speed", 6}}})},

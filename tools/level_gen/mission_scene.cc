@@ -210,7 +210,8 @@ Json WheelVisual(const std::string& name) {
   tyre["components"][0]["primitive"] = 3;
   tyre["rotation"] = Vec(0, 0, 90);
   tyre["scale"] = Vec(0.7f, 0.22f, 0.7f);
-  return {{"name", name}, {"children", Json::array({tyre})}};
+  // the wheel places it: a picture only, left alone when nothing is drawn
+  return {{"name", name}, {"visual_only", true}, {"children", Json::array({tyre})}};
 }
 
 // The load on the bed, in the trailer's frame before it is placed: (local position, size,

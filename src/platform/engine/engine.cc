@@ -247,12 +247,16 @@ void Engine::RunFrames(int count, float real_delta) {
   for (int i = 0; i < count && !application_.quit_requested; ++i) Frame(real_delta);
 }
 
-void Engine::RunFrameHook(const std::vector<Handle<Component>>& list, void (Component::*hook)()) {
+void Engine::RunFrameHook(const std::vector<Handle<Component>>& list,
+                          void (Component::*hook)()) const {
+  const bool skip_pictures = !draws();
   // By index, to the size at the start: components added meanwhile first run next frame.
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i].get();
-    if (c && c->started_ && c->isActiveAndEnabled()) (c->*hook)();
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (skip_pictures && c->game_object_->visualInHierarchy()) continue;
+    (c->*hook)();
   }
 }
 
@@ -506,9 +510,10 @@ std::uint64_t Engine::StateHash(bool scene_only) const {
   h.Add(application_.screen_width);
   h.Add(application_.screen_height);
   const auto pictured = [scene_only](const GameObject& o) {
+    if (o.visualInHierarchy()) return true;
+    if (!scene_only) return false;
     for (const Transform* t = &o.transform(); t; t = t->parent())
-      if (t->gameObject()->visual_only() || (scene_only && t->gameObject()->persistent_))
-        return true;
+      if (t->gameObject()->persistent_) return true;
     return false;
   };
   std::uint64_t hashed = 0;

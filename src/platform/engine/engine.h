@@ -50,7 +50,8 @@ struct EngineSettings {
   int screen_width = 1280;
   int screen_height = 720;
   // False for a run that draws nothing (headless without a screenshot, level checks): models
-  // keep their nodes, materials and mesh ranges but no vertices (ModelCache).
+  // keep their nodes, materials and mesh ranges but no vertices (ModelCache), and behaviours on
+  // visual_only objects get no frame hooks (Engine::draws).
   bool model_geometry = true;
 };
 
@@ -150,6 +151,11 @@ class Engine {
   WorldPalette& palette() { return palette_; }
   ApplicationState& application() { return application_; }
   const EngineSettings& settings() const { return settings_; }
+  // Whether anything of this run is ever drawn (EngineSettings::model_geometry). When not,
+  // behaviours on visual_only objects and below get no FixedUpdate, Update or LateUpdate; they
+  // still wake, start, take events and invocations. Their objects are out of the state hash,
+  // so a drawn and an undrawn run of the same input hash the same.
+  bool draws() const { return settings_.model_geometry; }
 
   // A hash of the simulation after the last frame: frame count, game time and the fixed-step
   // backlog, the pause state and screen size; every live object in creation order (name, tag,
@@ -192,8 +198,9 @@ class Engine {
   // component_scratch_; returns where they start.
   size_t CollectComponents(GameObject* object);
   void RunPendingStarts();
-  // Calls hook on each started, active and enabled component of list present at the start.
-  static void RunFrameHook(const std::vector<Handle<Component>>& list, void (Component::*hook)());
+  // Calls hook on each started, active and enabled component of list present at the start,
+  // but on no unseen picture (GameObject::unseenPicture).
+  void RunFrameHook(const std::vector<Handle<Component>>& list, void (Component::*hook)()) const;
   // Drops handles of freed components from components_ and the hook lists.
   void DropFreedComponents();
   void FixedStep();

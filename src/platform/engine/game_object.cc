@@ -61,6 +61,27 @@ bool GameObject::activeInHierarchy() const {
   return active;
 }
 
+void GameObject::set_visual_only(bool v) {
+  if (visual_only_ == v) return;
+  visual_only_ = v;
+  if (engine_) engine_->OnHierarchyChanged();
+}
+
+bool GameObject::visualInHierarchy() const {
+  const std::uint64_t seen = engine_ ? engine_->hierarchyChanges() : 0;
+  if (seen != 0 && seen == visual_seen_) return visual_cached_;
+  bool visual = false;
+  for (const GameObject* o = this; o && !visual; o = o->transform_.parent_)
+    visual = o->visual_only_;
+  visual_cached_ = visual;
+  visual_seen_ = seen;
+  return visual;
+}
+
+bool GameObject::unseenPicture() const {
+  return engine_ && !engine_->draws() && visualInHierarchy();
+}
+
 void GameObject::SetActive(bool active) {
   if (active_self_ == active) return;
   active_self_ = active;

@@ -46,10 +46,18 @@ class GameObject : public Tracked {
   void SetActive(bool active);
   bool destroyed() const { return destroying_; }
   bool dont_destroy_on_load() const { return persistent_; }
-  // A picture only (a ghost of a past run): it and everything below it stay out of
-  // Engine::StateHash, so a run hashes the same whether or not it was drawn.
+  // A picture only (a ghost of a past run, a camera rig, a wheel's model): it and everything
+  // below it stay out of Engine::StateHash, so a run hashes the same whether or not it was
+  // drawn, and in a run that draws nothing their behaviours get no FixedUpdate, Update or
+  // LateUpdate (Engine::draws). Nothing the simulation, the game flow or the HUD reads may sit
+  // on such an object: its pose and state are left as they are when nothing is drawn.
   bool visual_only() const { return visual_only_; }
-  void set_visual_only(bool v) { visual_only_ = v; }
+  void set_visual_only(bool v);
+  // This object or one above it is visual_only.
+  bool visualInHierarchy() const;
+  // A picture nobody sees: visual in hierarchy in a run that draws nothing. Its frame work is
+  // skipped.
+  bool unseenPicture() const;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -133,6 +141,9 @@ class GameObject : public Tracked {
   // activeInHierarchy as of the engine's hierarchyChanges() count in active_seen_.
   mutable bool active_cached_ = false;
   mutable std::uint64_t active_seen_ = 0;
+  // visualInHierarchy as of the engine's hierarchyChanges() count in visual_seen_.
+  mutable bool visual_cached_ = false;
+  mutable std::uint64_t visual_seen_ = 0;
   bool persistent_ = false;
   bool visual_only_ = false;
   Transform transform_{this};

@@ -54,9 +54,9 @@ class Builder {
   std::vector<GameObject*>* created_;  // every object of this build, for a clean refusal
 };
 
-const char* const kObjectKeys[] = {"name",       "tag",      "layer", "active",
-                                   "position",   "rotation", "scale", "template",
-                                   "components", "children", "static"};
+const char* const kObjectKeys[] = {"name",       "tag",      "layer",  "active",
+                                   "position",   "rotation", "scale",  "template",
+                                   "components", "children", "static", "visual_only"};
 
 // An entry's name as its path shows it: "?" for an entry without a usable one, which
 // BuildObject then refuses by name.
@@ -110,6 +110,11 @@ bool Builder::ApplyObjectFields(const Json& entry, GameObject* object, const std
   if (entry.contains("active")) {
     if (!entry["active"].is_boolean()) return Fail(where + ": field 'active'", "expected bool");
     object->SetActive(entry["active"].get<bool>());
+  }
+  if (entry.contains("visual_only")) {
+    if (!entry["visual_only"].is_boolean())
+      return Fail(where + ": field 'visual_only'", "expected bool");
+    object->set_visual_only(entry["visual_only"].get<bool>());
   }
   return true;
 }
@@ -303,6 +308,7 @@ Json SerializeObject(const GameObject& o, SaveContext& ctx) {
   entry["tag"] = o.tag();
   entry["layer"] = o.layer();
   entry["active"] = o.activeSelf();
+  if (o.visual_only()) entry["visual_only"] = true;
   const Transform& t = o.transform();
   entry["position"] = {t.localPosition().x, t.localPosition().y, t.localPosition().z};
   const Quaternion& q = t.localRotation();

@@ -656,7 +656,7 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
 
 void WheelSolver::PlaceVisual(WheelCollider& w) {
   GameObject* visual = w.visual.get();
-  if (!visual) return;
+  if (!visual || visual->unseenPicture()) return;
   Vector3 position;
   Quaternion rotation;
   w.GetWorldPose(&position, &rotation);
