@@ -155,6 +155,27 @@ TEST_F(ReplayTest, AnotherProcessReplaysTheRecordingToTheSameHash) {
   EXPECT_EQ(log.find("saved progress"), std::string::npos) << log;
 }
 
+// A player records in a window, where every camera rig and wheel model moves; the check runs
+// headless, where they are left be. Both hash the same. A headless run with a screenshot draws
+// as a window does.
+TEST_F(ReplayTest, ARunRecordedWhileDrawnReplaysHeadlessToItsHash) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const fs::path drawn_recording = dir_ / "T1_05-drawn.rlinput";
+  const Exit drawn =
+      Run({"--headless", "--scene", "T1_05", "--autopilot", "--seconds", "8", "--screenshot",
+           (dir_ / "T1_05.png").string(), "--width", "160", "--height", "90", "--record",
+           drawn_recording.string(), "--hash", "--data-dir", FreshDataDir().string()});
+  if (drawn.status == 3) GTEST_SKIP() << "no EGL device for the offscreen driver";
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  ASSERT_TRUE(fs::exists(dir_ / "T1_05.png")) << "the run was drawn";
+  const Exit replay = Run({"--headless", "--replay", drawn_recording.string(), "--hash",
+                           "--data-dir", FreshDataDir().string()});
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.out, drawn.out);
+  EXPECT_EQ(drawn.out.rfind("state hash ", 0), 0u) << drawn.out;
+}
+
 TEST_F(ReplayTest, TwoReplaysInOneProcessGiveTheRecordedHash) {
   EXPECT_EQ(RunHere({"--replay", recording_.string()}), hash_line_);
   // Options that agree with the recording are welcome.

@@ -45,6 +45,15 @@ class DriveFixture : public ::testing::Test {
     engine_.reset();
     Start();
   }
+  // A first run of the game on an emptied data folder; drawn false is a run that draws nothing
+  // (EngineSettings::model_geometry), as headless runs and level checks are.
+  void StartOver(bool drawn) {
+    engine_.reset();
+    std::filesystem::remove_all(settings_.data_dir);
+    std::filesystem::create_directories(settings_.data_dir);
+    settings_.model_geometry = drawn;
+    Start();
+  }
   void Step(int frames = 1) { engine_->RunFrames(frames, kStep); }
   Engine& engine() { return *engine_; }
   PreferenceStore& prefs() { return *engine_->GetSystem<PreferenceStore>(); }
