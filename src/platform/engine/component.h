@@ -16,7 +16,9 @@
 //   OnApplicationPause(bool) / OnApplicationQuit  from the application.
 // Components run in creation order. Structural changes during iteration are deferred, never
 // refused: Destroy disables at once and frees at the end of the frame; a component created
-// during an update wakes at once and first updates on the next frame.
+// during an update wakes at once and first updates on the next frame. In a run that draws
+// nothing, components on visual_only objects get no FixedUpdate, Update or LateUpdate
+// (Engine::draws); every other moment still comes.
 
 #include <string>
 #include <string_view>
