@@ -36,8 +36,11 @@ float TowardZero(float value, float amount) {
   return 0;
 }
 
+// The tyre solve calls the curve and the impulse helpers about a hundred times a step; they
+// are inlined into it (the call overhead was a tenth of the solve).
+
 // The friction curve and its slope (per unit slip) at slip x >= 0.
-float CurveAt(const WheelFrictionCurve& c, float x, float* slope) {
+[[gnu::always_inline]] inline float CurveAt(const WheelFrictionCurve& c, float x, float* slope) {
   const float ext = std::max(c.extremumSlip, 1e-4f);
   if (x < ext) {
     const float u = x / ext;
@@ -58,7 +61,8 @@ float CurveAt(const WheelFrictionCurve& c, float x, float* slope) {
 // Tyre force coefficient along one direction for normalised slips (slip / extremum slip) of
 // this direction (own) and the other (cross), shared out over the friction ellipse; *slope is
 // its derivative with respect to own.
-float Combined(const WheelFrictionCurve& curve, float own, float cross, float* slope) {
+[[gnu::always_inline]] inline float Combined(const WheelFrictionCurve& curve, float own,
+                                             float cross, float* slope) {
   const float s2 = own * own + cross * cross;
   if (s2 < 1e-12f) {  // slope at zero slip
     *slope = 2.0f * curve.extremumValue * curve.stiffness;
@@ -167,8 +171,9 @@ struct Row {
   btVector3 suspension{0, 0, 0};   // N·s
 };
 
-void ApplyImpulse(btVector3& v, btVector3& w, float inv_mass, const btMatrix3x3& inv_inertia,
-                  const btVector3& rho, const btVector3& impulse) {
+[[gnu::always_inline]] inline void ApplyImpulse(btVector3& v, btVector3& w, float inv_mass,
+                                                const btMatrix3x3& inv_inertia,
+                                                const btVector3& rho, const btVector3& impulse) {
   v += impulse * inv_mass;
   w += inv_inertia * rho.cross(impulse);
 }
