@@ -171,6 +171,21 @@ struct Row {
   btVector3 suspension{0, 0, 0};   // N·s
 };
 
+// All that the sweeps change in a row: kept to start the mirrored pass where the first one
+// started, and to average the two.
+struct Sweep {
+  float lx, ly, slip_lx, slip_ly, sx, sy;
+  static Sweep Of(const Row& r) { return {r.lx, r.ly, r.slip_lx, r.slip_ly, r.sx, r.sy}; }
+  void Into(Row& r) const {
+    r.lx = lx;
+    r.ly = ly;
+    r.slip_lx = slip_lx;
+    r.slip_ly = slip_ly;
+    r.sx = sx;
+    r.sy = sy;
+  }
+};
+
 [[gnu::always_inline]] inline void ApplyImpulse(btVector3& v, btVector3& w, float inv_mass,
                                                 const btMatrix3x3& inv_inertia,
                                                 const btVector3& rho, const btVector3& impulse) {
@@ -277,10 +292,11 @@ struct WheelSolver::Contact {
   const btCollisionObject* object = nullptr;
 };
 
-// The rows of one body's solve: the wheels' order, its start, and the first of the two passes.
-// Only the first n rows of each are used.
+// The rows of one body's solve in the wheels' order, and the sweeps' start and the first of the
+// two passes. Only the first n of each are used.
 struct WheelSolver::Scratch {
-  std::array<Row, kMaxWheels> rows, start, first;
+  std::array<Row, kMaxWheels> rows;
+  std::array<Sweep, kMaxWheels> start, first;
   std::array<Fan, kMaxWheels> fans;
   Candidates near;
 };
@@ -582,13 +598,18 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
       }
     }
   }
-  std::array<Row, kMaxWheels>& start = scratch_->start;
-  std::array<Row, kMaxWheels>& first = scratch_->first;
-  std::copy_n(rows.begin(), n, start.begin());
+  std::array<Sweep, kMaxWheels>& start = scratch_->start;
+  std::array<Sweep, kMaxWheels>& first = scratch_->first;
+  if (paired)
+    for (int i = 0; i < n; ++i)
+      start[static_cast<size_t>(i)] = Sweep::Of(rows[static_cast<size_t>(i)]);
   for (int pass = 0; pass < (paired ? 2 : 1); ++pass) {
     if (pass == 1) {
-      std::copy_n(rows.begin(), n, first.begin());
-      std::copy_n(start.begin(), n, rows.begin());
+      for (int i = 0; i < n; ++i) {
+        Row& r = rows[static_cast<size_t>(i)];
+        first[static_cast<size_t>(i)] = Sweep::Of(r);
+        start[static_cast<size_t>(i)].Into(r);
+      }
     }
     btVector3 pv_lin = v, pv_ang = w;
     for (int it = 0; it < kIterations; ++it) {
@@ -612,7 +633,7 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
   if (paired) {
     for (int i = 0; i < n; ++i) {
       Row& r = rows[static_cast<size_t>(i)];
-      const Row& o = first[static_cast<size_t>(i)];
+      const Sweep& o = first[static_cast<size_t>(i)];
       r.lx = 0.5f * (r.lx + o.lx);
       r.ly = 0.5f * (r.ly + o.ly);
       r.sx = 0.5f * (r.sx + o.sx);
