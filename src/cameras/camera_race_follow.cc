@@ -29,8 +29,8 @@ void CameraRaceFollow::FixedUpdate() {
 
   wantedHeight = targetPos.y + height;
   currentHeight = cam.position().y;
-  wantedRotationAngle = t->transform().eulerAngles().y;
-  currentRotationAngle = cam.eulerAngles().y;
+  wantedRotationAngle = t->transform().rotation().yaw();
+  currentRotationAngle = cam.rotation().yaw();
   currentRotationAngle = mathf::SmoothDampAngle(currentRotationAngle, wantedRotationAngle,
                                                 yVelocity, rotationSnapTime, mathf::kInfinity, dt);
   currentHeight = mathf::Lerp(currentHeight, wantedHeight, heightDamping * dt);

@@ -89,6 +89,18 @@ Vector3 Quaternion::eulerAngles() const {
   return {Wrap360(ex * kRad2DegD), Wrap360(ey * kRad2DegD), Wrap360(ez * kRad2DegD)};
 }
 
+float Quaternion::yaw() const {
+  // eulerAngles().y by the same steps, without working out the other two angles.
+  double qx = x, qy = y, qz = z, qw = w;
+  double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+  if (n == 0.0) return 0;
+  qx /= n, qy /= n, qz /= n, qw /= n;
+  double r02 = 2 * (qx * qz + qw * qy), r22 = 1 - 2 * (qx * qx + qy * qy);
+  if (std::hypot(r02, r22) > kGimbalCos) return Wrap360(std::atan2(r02, r22) * kRad2DegD);
+  double r00 = 1 - 2 * (qy * qy + qz * qz), r20 = 2 * (qx * qz - qw * qy);
+  return Wrap360(std::atan2(-r20, r00) * kRad2DegD);
+}
+
 Quaternion Quaternion::AngleAxis(float deg, Vector3 axis) {
   float mag = axis.magnitude();
   if (mag == 0.0f) return Identity();

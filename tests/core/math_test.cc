@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "core/mathf.h"
 #include "core/matrix4x4.h"
@@ -264,6 +265,18 @@ TEST(Quaternion, EulerAnglesRoundTrip) {
     Quaternion q = rng.RotationUniform();
     ASSERT_TRUE(SameRotation(Quaternion::Euler(q.eulerAngles()), q));
   }
+}
+
+TEST(Quaternion, YawIsTheEulerHeadingBitForBit) {
+  std::vector<Quaternion> qs = {Quaternion{0, 0, 0, 0}, Quaternion{0, 0, 0, 2}};
+  for (Vector3 in : {Vector3{0, 0, 0}, Vector3{10, 20, 30}, Vector3{-30, -45, -60},
+                     Vector3{0, 180, 0}, Vector3{0, 359.99f, 0}, Vector3{90, 30, 40},
+                     Vector3{-90, 10, 75}, Vector3{89.9995f, 60, 20}, Vector3{-89.99f, 200, 300}})
+    qs.push_back(Quaternion::Euler(in));
+  Random rng(11);
+  for (int i = 0; i < 500; ++i) qs.push_back(rng.RotationUniform());
+  for (const Quaternion& q : qs)
+    ASSERT_EQ(q.yaw(), q.eulerAngles().y) << q.x << "," << q.y << "," << q.z << "," << q.w;
 }
 
 TEST(Quaternion, LookRotation) {

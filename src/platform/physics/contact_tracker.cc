@@ -49,8 +49,12 @@ ContactTracker::ContactTracker(PhysicsWorldImpl& world) : world_(world) {
 
 void ContactTracker::Scan(btDispatcher& dispatcher, float dt) {
   touches_.clear();
+  // Most manifolds of a level are empty (pairs whose boxes overlap without touching).
   const int n = dispatcher.getNumManifolds();
-  for (int i = 0; i < n; ++i) ScanManifold(*dispatcher.getManifoldByIndexInternal(i), i, dt);
+  btPersistentManifold* const* manifolds =
+      n > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
+  for (int i = 0; i < n; ++i)
+    if (manifolds[i]->getNumContacts() > 0) ScanManifold(*manifolds[i], i, dt);
   std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
     return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
   });
@@ -109,7 +113,6 @@ void ContactTracker::HashState(StateHasher& h) const {
 
 void ContactTracker::ScanManifold(btPersistentManifold& m, int index, float dt) {
   const int points = m.getNumContacts();
-  if (points == 0) return;
   const Actor* a = ActorOf(m.getBody0());
   const Actor* b = ActorOf(m.getBody1());
   if (!a || !b) return;

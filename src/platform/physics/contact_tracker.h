@@ -66,6 +66,7 @@ class ContactTracker {
     uint32_t first_contact, contact_count;
   };
 
+  // A manifold with contact points.
   void ScanManifold(btPersistentManifold& m, int index, float dt);
   void AddBegin(size_t first, size_t end);
   void AddTriggerEntry(ColliderRecord& a, ColliderRecord& b);

@@ -101,7 +101,9 @@ bool RayTerrain(const TerrainFrame& g, const btVector3& from, const btVector3& t
     return btVector3(static_cast<btScalar>(x), h[static_cast<size_t>(z) * nx + x],
                      static_cast<btScalar>(z));
   };
-  auto triangle = [&](const btVector3& p0, const btVector3& p1, const btVector3& p2) {
+  // Inlined into the cell loop: two calls per cell per wheel ray cost a tenth of the test.
+  auto triangle = [&](const btVector3& p0, const btVector3& p1, const btVector3& p2)
+      __attribute__((always_inline)) {
     // Moller-Trumbore, both faces.
     const btVector3 e1 = p1 - p0, e2 = p2 - p0;
     const btVector3 q = d.cross(e2);

@@ -36,8 +36,11 @@ float TowardZero(float value, float amount) {
   return 0;
 }
 
+// The tyre solve calls the curve and the impulse helpers about a hundred times a step; they
+// are inlined into it (the call overhead was a tenth of the solve).
+
 // The friction curve and its slope (per unit slip) at slip x >= 0.
-float CurveAt(const WheelFrictionCurve& c, float x, float* slope) {
+[[gnu::always_inline]] inline float CurveAt(const WheelFrictionCurve& c, float x, float* slope) {
   const float ext = std::max(c.extremumSlip, 1e-4f);
   if (x < ext) {
     const float u = x / ext;
@@ -58,7 +61,8 @@ float CurveAt(const WheelFrictionCurve& c, float x, float* slope) {
 // Tyre force coefficient along one direction for normalised slips (slip / extremum slip) of
 // this direction (own) and the other (cross), shared out over the friction ellipse; *slope is
 // its derivative with respect to own.
-float Combined(const WheelFrictionCurve& curve, float own, float cross, float* slope) {
+[[gnu::always_inline]] inline float Combined(const WheelFrictionCurve& curve, float own,
+                                             float cross, float* slope) {
   const float s2 = own * own + cross * cross;
   if (s2 < 1e-12f) {  // slope at zero slip
     *slope = 2.0f * curve.extremumValue * curve.stiffness;
@@ -157,6 +161,9 @@ struct Row {
   float impulse = 0;  // N·s, load × step
   float kf = 0, ks = 0;
   float vref = 1, stick = 0;
+  // Fixed for the sweeps: the friction ellipse's axes (N·s), the slips' scales (1 / (vref ×
+  // extremum slip)), the brake's hold on the spin and the spin's stiffness against the ground.
+  float limit_x = 0, limit_y = 0, scale_x = 1, scale_y = 1, hold = 0, spin_stiffness = 0;
   float inertia = 1, radius = 0.35f, brake = 0, omega0 = 0;
   float lx = 0, ly = 0;            // tyre impulses along f and s, N·s
   float slip_lx = 0, slip_ly = 0;  // the slip model's part, the next sweep's first guess
@@ -164,8 +171,24 @@ struct Row {
   btVector3 suspension{0, 0, 0};   // N·s
 };
 
-void ApplyImpulse(btVector3& v, btVector3& w, float inv_mass, const btMatrix3x3& inv_inertia,
-                  const btVector3& rho, const btVector3& impulse) {
+// All that the sweeps change in a row: kept to start the mirrored pass where the first one
+// started, and to average the two.
+struct Sweep {
+  float lx, ly, slip_lx, slip_ly, sx, sy;
+  static Sweep Of(const Row& r) { return {r.lx, r.ly, r.slip_lx, r.slip_ly, r.sx, r.sy}; }
+  void Into(Row& r) const {
+    r.lx = lx;
+    r.ly = ly;
+    r.slip_lx = slip_lx;
+    r.slip_ly = slip_ly;
+    r.sx = sx;
+    r.sy = sy;
+  }
+};
+
+[[gnu::always_inline]] inline void ApplyImpulse(btVector3& v, btVector3& w, float inv_mass,
+                                                const btMatrix3x3& inv_inertia,
+                                                const btVector3& rho, const btVector3& impulse) {
   v += impulse * inv_mass;
   w += inv_inertia * rho.cross(impulse);
 }
@@ -179,14 +202,14 @@ float EffectiveInverseMass(float inv_mass, const btMatrix3x3& inv_inertia, const
 // Wheel spin after a tyre impulse lam (the brake and rolling resistance hold it up to their
 // capacity).
 float SpinAfter(const Row& r, float lam) {
-  return TowardZero(r.omega0 - lam * r.radius / r.inertia, r.brake / r.inertia);
+  return TowardZero(r.omega0 - lam * r.radius / r.inertia, r.hold);
 }
 
 // Tyre impulse along f that leaves no longitudinal slip, taking the wheel's spin, brake and
 // inertia into account: the slip falls monotonically with the impulse, so one of the three
 // spin regimes (locked, turning forward, turning backward) holds the root.
 float StickLongitudinal(const Row& r, float vx) {
-  const float a = r.omega0, c = r.radius / r.inertia, b = r.brake / r.inertia;
+  const float a = r.omega0, c = r.radius / r.inertia, b = r.hold;
   const float locked = -vx / r.kf;
   const float w_locked = a - c * locked;
   if (std::fabs(w_locked) <= b) return locked;
@@ -204,19 +227,15 @@ float ClampEllipse(float lam, float limit, float other, float other_limit) {
 }
 
 float SolveLongitudinal(Row& r, float vx) {
-  const WheelCollider& w = *r.wheel;
-  const WheelFrictionCurve& curve = w.forwardFriction;
-  const float limit = r.impulse * curve.Peak();
-  const float lateral_limit = r.impulse * w.sidewaysFriction.Peak();
-  const float scale = 1.0f / (r.vref * curve.extremumSlip);
+  const WheelFrictionCurve& curve = r.wheel->forwardFriction;
+  const float limit = r.limit_x, lateral_limit = r.limit_y, scale = r.scale_x;
   float slip_lam = 0, stick_lam = 0;
   if (r.stick < 1) {
-    const float b = r.brake / r.inertia;
+    const float b = r.hold;
     auto h = [&](float lam, float* dh) {
       const float spin_free = r.omega0 - lam * r.radius / r.inertia;
       const float slip = TowardZero(spin_free, b) * r.radius - (vx + r.kf * lam);
-      const float dslip =
-          -(std::fabs(spin_free) > b ? r.radius * r.radius / r.inertia : 0.0f) - r.kf;
+      const float dslip = -(std::fabs(spin_free) > b ? r.spin_stiffness : 0.0f) - r.kf;
       float dc;
       const float c = Combined(curve, slip * scale, r.sy, &dc);
       *dh = 1 - r.impulse * dc * dslip * scale;
@@ -232,11 +251,8 @@ float SolveLongitudinal(Row& r, float vx) {
 }
 
 float SolveLateral(Row& r, float vy) {
-  const WheelCollider& w = *r.wheel;
-  const WheelFrictionCurve& curve = w.sidewaysFriction;
-  const float limit = r.impulse * curve.Peak();
-  const float longitudinal_limit = r.impulse * w.forwardFriction.Peak();
-  const float scale = 1.0f / (r.vref * curve.extremumSlip);
+  const WheelFrictionCurve& curve = r.wheel->sidewaysFriction;
+  const float limit = r.limit_y, longitudinal_limit = r.limit_x, scale = r.scale_y;
   float slip_lam = 0, stick_lam = 0;
   if (r.stick < 1) {
     auto h = [&](float lam, float* dh) {
@@ -262,6 +278,8 @@ struct WheelSolver::Fan {
   btVector3 lo, hi;  // bounds of the rays
   float r = 0, length = 0, lift = 0, reach = 0;
   int rays = 1;
+  // The rays' angles off the suspension axis, kept while the ray count and spread stay the same.
+  float spread = -1;
   std::array<float, kMaxRays> sines{}, cosines{};
   std::array<btVector3, kMaxRays> ends;
 };
@@ -274,10 +292,11 @@ struct WheelSolver::Contact {
   const btCollisionObject* object = nullptr;
 };
 
-// The rows of one body's solve: the wheels' order, its start, and the first of the two passes.
-// Only the first n rows of each are used.
+// The rows of one body's solve in the wheels' order, and the sweeps' start and the first of the
+// two passes. Only the first n of each are used.
 struct WheelSolver::Scratch {
-  std::array<Row, kMaxWheels> rows, start, first;
+  std::array<Row, kMaxWheels> rows;
+  std::array<Sweep, kMaxWheels> start, first;
   std::array<Fan, kMaxWheels> fans;
   Candidates near;
 };
@@ -305,15 +324,21 @@ void WheelSolver::Aim(const BodyRecord& b, const ColliderRecord& c, Fan& f) {
   f.lift = f.r;
   f.reach = f.lift + f.length + f.r;
   f.start = f.mount + up * f.lift;
-  f.rays = std::clamp(w.groundRays, 1, kMaxRays);
+  const int rays = std::clamp(w.groundRays, 1, kMaxRays);
   const float spread = std::clamp(w.groundRayAngle, 0.0f, kMaxRayAngle) * mathf::kDeg2Rad;
+  if (rays != f.rays || !(spread == f.spread)) {
+    f.rays = rays;
+    f.spread = spread;
+    for (int i = 0; i < rays; ++i) {
+      const float angle = rays == 1 ? 0.0f : spread * (2.0f * i / (rays - 1) - 1.0f);
+      f.sines[static_cast<size_t>(i)] = std::sin(angle);
+      f.cosines[static_cast<size_t>(i)] = std::cos(angle);
+    }
+  }
   f.lo = f.start;
   f.hi = f.start;
   for (int i = 0; i < f.rays; ++i) {
     const size_t k = static_cast<size_t>(i);
-    const float angle = f.rays == 1 ? 0.0f : spread * (2.0f * i / (f.rays - 1) - 1.0f);
-    f.sines[k] = std::sin(angle);
-    f.cosines[k] = std::cos(angle);
     const btVector3 dir = -up * f.cosines[k] + f.forward * f.sines[k];
     f.ends[k] = f.start + dir * f.reach;
     f.lo.setMin(f.ends[k]);
@@ -543,6 +568,12 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
     // Soft ground holds the tyre less: the friction limits scale with the load impulse.
     r.impulse *= wc.surface_grip_;
     r.omega0 = wc.spin_ + wc.motor_torque_ * dt / r.inertia;
+    r.limit_x = r.impulse * wc.forwardFriction.Peak();
+    r.limit_y = r.impulse * wc.sidewaysFriction.Peak();
+    r.scale_x = 1.0f / (r.vref * wc.forwardFriction.extremumSlip);
+    r.scale_y = 1.0f / (r.vref * wc.sidewaysFriction.extremumSlip);
+    r.hold = r.brake / r.inertia;
+    r.spin_stiffness = r.radius * r.radius / r.inertia;
     r.sx = (r.omega0 * r.radius - vx) / (r.vref * wc.forwardFriction.extremumSlip);
     r.sy = -pv.dot(r.s) / (r.vref * wc.sidewaysFriction.extremumSlip);
     r.friction = true;
@@ -567,13 +598,18 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
       }
     }
   }
-  std::array<Row, kMaxWheels>& start = scratch_->start;
-  std::array<Row, kMaxWheels>& first = scratch_->first;
-  std::copy_n(rows.begin(), n, start.begin());
+  std::array<Sweep, kMaxWheels>& start = scratch_->start;
+  std::array<Sweep, kMaxWheels>& first = scratch_->first;
+  if (paired)
+    for (int i = 0; i < n; ++i)
+      start[static_cast<size_t>(i)] = Sweep::Of(rows[static_cast<size_t>(i)]);
   for (int pass = 0; pass < (paired ? 2 : 1); ++pass) {
     if (pass == 1) {
-      std::copy_n(rows.begin(), n, first.begin());
-      std::copy_n(start.begin(), n, rows.begin());
+      for (int i = 0; i < n; ++i) {
+        Row& r = rows[static_cast<size_t>(i)];
+        first[static_cast<size_t>(i)] = Sweep::Of(r);
+        start[static_cast<size_t>(i)].Into(r);
+      }
     }
     btVector3 pv_lin = v, pv_ang = w;
     for (int it = 0; it < kIterations; ++it) {
@@ -597,7 +633,7 @@ void WheelSolver::Step(BodyRecord& b, float dt) {
   if (paired) {
     for (int i = 0; i < n; ++i) {
       Row& r = rows[static_cast<size_t>(i)];
-      const Row& o = first[static_cast<size_t>(i)];
+      const Sweep& o = first[static_cast<size_t>(i)];
       r.lx = 0.5f * (r.lx + o.lx);
       r.ly = 0.5f * (r.ly + o.ly);
       r.sx = 0.5f * (r.sx + o.sx);
