@@ -18,6 +18,7 @@
 
 #include "app/data_folder_lock.h"
 #include "levels/scene_loader.h"
+#include "support/scoped_no_leak_check.h"
 
 namespace rl {
 namespace {
@@ -163,16 +164,7 @@ TEST_F(GameAppRunTest, SigtermAndSigintQuitCleanlyAndSave) {
 // The settings page keeps the window choice in the preferences; the next start opens the window
 // that way (offscreen here, so no display is needed).
 TEST_F(GameAppRunTest, TheWindowOpensAsTheStoredFullscreenChoiceSays) {
-  // A fullscreen offscreen window leaves a few bytes of the GL driver (a module loaded at run
-  // time) unfreed at exit; a sanitizer build's leak check would fail the run for that alone.
-  const char* before = std::getenv("ASAN_OPTIONS");
-  const std::string kept = before ? before : "";
-  ::setenv("ASAN_OPTIONS", (kept.empty() ? "" : kept + ":").append("detect_leaks=0").c_str(), 1);
-  struct Restore {
-    const char* before;
-    std::string kept;
-    ~Restore() { before ? ::setenv("ASAN_OPTIONS", kept.c_str(), 1) : ::unsetenv("ASAN_OPTIONS"); }
-  } restore{before, kept};
+  const ScopedNoLeakCheck gl_driver_bytes;
   for (const int fullscreen : {1, 0}) {
     SCOPED_TRACE(fullscreen);
     const fs::path data = dir_ / std::to_string(fullscreen);

@@ -30,6 +30,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/state_hasher.h"
 #include "platform/store/preference_store.h"
+#include "support/scoped_no_leak_check.h"
 
 extern char** environ;
 
@@ -162,6 +163,7 @@ TEST_F(ReplayTest, ARunRecordedWhileDrawnReplaysHeadlessToItsHash) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   const fs::path drawn_recording = dir_ / "T1_05-drawn.rlinput";
+  const ScopedNoLeakCheck gl_driver_bytes;  // the drawn run's offscreen window
   const Exit drawn =
       Run({"--headless", "--scene", "T1_05", "--autopilot", "--seconds", "8", "--screenshot",
            (dir_ / "T1_05.png").string(), "--width", "160", "--height", "90", "--record",
