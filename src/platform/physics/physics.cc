@@ -1,6 +1,5 @@
 #include "platform/physics/physics.h"
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
@@ -125,44 +124,7 @@ struct BundleRay {
   ClosestQuery query;
 };
 
-// Whether the box [lo, hi] passes above every sample under it of the height field that object
-// is (one of ours): then no ray inside the box can touch it. The ground round a bundle's rays
-// is met by every one of them; this looks at it once for all.
-bool AboveHeightField(const btCollisionObject* object, const btVector3& lo, const btVector3& hi) {
-  const btCollisionShape* shape = object->getCollisionShape();
-  if (shape->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return false;
-  const auto* field = static_cast<const btHeightfieldTerrainShape*>(shape);
-  const auto* rec = static_cast<const ColliderRecord*>(field->getUserPointer());
-  if (!rec || rec->built.heights.empty()) return false;
-  const int nx = rec->built.height_columns, nz = rec->built.height_rows;
-  // Grid space: x and z in samples, y in height units; the shape's origin is its box centre.
-  const btVector3& scaling = field->getLocalScaling();
-  const btTransform inv = object->getWorldTransform().inverse();
-  const btVector3 centre(0.5f * static_cast<btScalar>(nx - 1),
-                         0.5f * (rec->built.height_min + rec->built.height_max),
-                         0.5f * static_cast<btScalar>(nz - 1));
-  const btVector3 mid = (inv * (0.5f * (lo + hi))) / scaling + centre;
-  const btVector3 half = 0.5f * (hi - lo);
-  const btMatrix3x3& basis = inv.getBasis();
-  const btVector3 reach = btVector3(basis[0].absolute().dot(half), basis[1].absolute().dot(half),
-                                    basis[2].absolute().dot(half)) /
-                          scaling;
-  const btVector3 glo = mid - reach, ghi = mid + reach;
-  // Samples of the cells under the box, clamped in floats first so any box converts safely.
-  auto sample = [](btScalar v, int n) {
-    return static_cast<int>(std::floor(std::clamp(v, btScalar(-1), static_cast<btScalar>(n))));
-  };
-  const int x0 = std::max(0, sample(glo.x(), nx)), x1 = std::min(nx - 1, sample(ghi.x(), nx) + 1);
-  const int z0 = std::max(0, sample(glo.z(), nz)), z1 = std::min(nz - 1, sample(ghi.z(), nz) + 1);
-  constexpr int kMaxSamples = 256;  // beyond, the rays decide one by one
-  if (x0 > x1 || z0 > z1 || (x1 - x0 + 1) * (z1 - z0 + 1) > kMaxSamples) return false;
-  const std::vector<float>& h = rec->built.heights;
-  for (int z = z0; z <= z1; ++z)
-    for (int x = x0; x <= x1; ++x)
-      if (!(h[static_cast<size_t>(z) * static_cast<size_t>(nx) + static_cast<size_t>(x)] < glo.y()))
-        return false;
-  return true;
-}
+constexpr int kMaxBundleSamples = 256;  // beyond, the rays decide one by one
 
 struct BundleVisit final : btBroadphaseAabbCallback {
   BundleRay* rays = nullptr;
@@ -172,7 +134,8 @@ struct BundleVisit final : btBroadphaseAabbCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     if (!filter->ObjectMayHit(proxy)) return true;
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (AboveHeightField(object, lo, hi)) return true;
+    // The ground round a bundle's rays is met by every one of them: one look for all.
+    if (RayCast::PassesAbove(object, lo, hi, kMaxBundleSamples)) return true;
     const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
     for (int i = 0; i < count; ++i) {
       BundleRay& r = rays[i];

@@ -138,15 +138,9 @@ bool RayTerrain(const TerrainFrame& g, const btVector3& from, const btVector3& t
   return true;
 }
 
-// Whether every ray from `from` to to[0..n) passes above all the samples of the cells under the
-// rays' bounds: then none of them can touch the field. The land round a course is tested by
-// every wheel but lies beyond the walls, so most fans leave it after a handful of samples.
-bool FanClear(const TerrainFrame& g, const btVector3& from, const btVector3* to, int n) {
-  btVector3 lo = from, hi = from;
-  for (int i = 0; i < n; ++i) {
-    lo.setMin(to[i]);
-    hi.setMax(to[i]);
-  }
+// Whether the world box [lo, hi] passes above every sample of the cells under it: then no ray
+// inside it can touch the field. More than max_samples under it: no answer (false).
+bool BoxClear(const TerrainFrame& g, const btVector3& lo, const btVector3& hi, int max_samples) {
   // The world box in grid space: its centre moved, its half extents through |rotation|.
   const btMatrix3x3& basis = g.inv.getBasis();
   const btVector3 mid = (g.inv * (0.5f * (lo + hi))) / g.scaling + g.centre;
@@ -164,7 +158,7 @@ bool FanClear(const TerrainFrame& g, const btVector3& from, const btVector3* to,
   const int z0 = std::max(0, sample(glo.z(), g.nz));
   const int z1 = std::min(g.nz - 1, sample(ghi.z(), g.nz) + 1);
   // Off the grid, or too wide a box to be worth it: the rays decide.
-  if (x0 > x1 || z0 > z1 || (x1 - x0 + 1) * (z1 - z0 + 1) > 4 * kMaxCells) return false;
+  if (x0 > x1 || z0 > z1 || (x1 - x0 + 1) * (z1 - z0 + 1) > max_samples) return false;
   const std::vector<float>& h = g.rec->built.heights;
   for (int z = z0; z <= z1; ++z)
     for (int x = x0; x <= x1; ++x)
@@ -172,6 +166,18 @@ bool FanClear(const TerrainFrame& g, const btVector3& from, const btVector3* to,
             glo.y()))
         return false;
   return true;
+}
+
+// Whether every ray from `from` to to[0..n) passes above the field. The land round a course is
+// tested by every wheel but lies beyond the walls, so most fans leave it after a handful of
+// samples.
+bool FanClear(const TerrainFrame& g, const btVector3& from, const btVector3* to, int n) {
+  btVector3 lo = from, hi = from;
+  for (int i = 0; i < n; ++i) {
+    lo.setMin(to[i]);
+    hi.setMax(to[i]);
+  }
+  return BoxClear(g, lo, hi, 4 * kMaxCells);
 }
 
 // One box against a ray given in the box's frame (lfrom, lto).
@@ -267,6 +273,16 @@ void RayCast::TestShape(const btVector3& from, const btVector3& to, const btColl
   btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
                                   btTransform(btQuaternion::getIdentity(), to),
                                   const_cast<btCollisionObject*>(object), shape, pose, relay);
+}
+
+bool RayCast::PassesAbove(const btCollisionObject* object, const btVector3& lo, const btVector3& hi,
+                          int max_samples) {
+  const btCollisionShape* shape = object->getCollisionShape();
+  if (shape->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return false;
+  TerrainFrame g;
+  return g.Set(lo, *static_cast<const btHeightfieldTerrainShape*>(shape),
+               object->getWorldTransform()) &&
+         BoxClear(g, lo, hi, max_samples);
 }
 
 void RayCast::TestFan(const btVector3& from, const btVector3* to, int n,

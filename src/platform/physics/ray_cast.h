@@ -26,6 +26,11 @@ struct RayCast {
   void TestFan(const btVector3& from, const btVector3* to, int n, const btCollisionObject* object,
                btCollisionWorld::RayResultCallback* const* cb) const;
 
+  // Whether object is one of our height fields and the world box [lo, hi] passes above every
+  // sample under it, so that no ray inside the box can touch it; false beyond max_samples.
+  static bool PassesAbove(const btCollisionObject* object, const btVector3& lo, const btVector3& hi,
+                          int max_samples);
+
   // Every object in the broadphase along [from, to] that cb->needsCollision accepts.
   void TestWorld(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
                  btCollisionWorld::RayResultCallback& cb) const;
